@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+namespace talvik::cli {
+
+void AddServeCommand(CLI::App&, int&) {}
+
+}  // namespace talvik::cli

@@ -1,0 +1,69 @@
+#include "model/grouping_error.h"
+
+#include <array>
+#include <utility>
+
+namespace talvik {
+
+namespace {
+
+const std::array<std::string, 20> kMessages = {
+    "",
+    "",
+    "is blank",
+    "is invalid",
+    "UZ01 - Invalid Primary Diagnosis",
+    "UZ02 - Poorly Coded Primary Diagnosis",
+    "is not unique in the spell",
+    "Spell exceeds 87 episodes",
+    "rises by more than expected in the spell",
+    "falls in episodes in the spell",
+    "is inconsistent in spell",
+    "UZ05 - Invalid procedure for Casemix grouping purposes",
+    "UZ06 - Poorly coded procedure for Casemix grouping purposes",
+    "UZ14 - Renal (NRD) Error",
+    "UZ11 - Neonatal Critical Care Error",
+    "UZ21 - CCAC Inappropriate for NCC",
+    "UZ13 - ACC grouping error",
+    "UZ03 - Diagnosis Conflicts with Age",
+    "UZ04 - Diagnosis Conflicts with Anatomical Site",
+    "UZ15 - Burns primary diagnosis code of unspecified body region or with no subsequent "
+    "total body surface area(TBSA) code",
+};
+
+const std::array<std::string, 2> kSections = {"episode", "spell"};
+
+const std::string kEmpty;
+
+}  // namespace
+
+GroupingError::GroupingError(std::string field, std::string value, int32_t index,
+                             int32_t messageCode, int32_t section)
+    : field(std::move(field)),
+      value(std::move(value)),
+      index(std::to_string(index)),
+      messageCode(messageCode),
+      section(section) {}
+
+GroupingError::GroupingError(std::string field, std::string value, int32_t messageCode,
+                             int32_t section)
+    : field(std::move(field)), value(std::move(value)), messageCode(messageCode),
+      section(section) {}
+
+GroupingError::GroupingError(std::string field, std::string message)
+    : field(std::move(field)),
+      value(std::move(message)),
+      messageCode(kMessageCustom),
+      section(kSectionEpisode) {}
+
+const std::string& MessageText(int32_t messageCode) {
+  if (messageCode < 0 || messageCode >= static_cast<int32_t>(kMessages.size())) return kEmpty;
+  return kMessages[messageCode];
+}
+
+const std::string& SectionText(int32_t section) {
+  if (section < 0 || section >= static_cast<int32_t>(kSections.size())) return kEmpty;
+  return kSections[section];
+}
+
+}  // namespace talvik

@@ -1,0 +1,70 @@
+// The in-memory records of one grouping request: a spell holding its episodes.
+// Every value is text; single items live in `items`, list items in `arrays`
+// (which map a name belongs to follows its kind in the data item dictionary).
+#ifndef TALVIK_MODEL_RECORDS_H_
+#define TALVIK_MODEL_RECORDS_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/grouping_error.h"
+
+namespace talvik {
+
+using StringList = std::vector<std::string>;
+// Keys are ordered byte by byte; std::less<> allows lookups by string_view or
+// literal without building a key.
+using ItemMap = std::map<std::string, std::string, std::less<>>;
+using ArrayMap = std::map<std::string, StringList, std::less<>>;
+
+struct EpisodeRecord {
+  // Find without creating; null when absent.
+  const std::string* findItem(std::string_view name) const;
+  std::string* findItem(std::string_view name);
+  const StringList* findArray(std::string_view name) const;
+  StringList* findArray(std::string_view name);
+
+  // The value, or an empty text when absent; never creates the item.
+  const std::string& itemOrEmpty(std::string_view name) const;
+  // True when the item is present with a non-empty value.
+  bool hasValue(std::string_view name) const;
+
+  // Index-and-create: an absent item or list is created empty.
+  std::string& item(std::string_view name);
+  StringList& array(std::string_view name);
+
+  // Assignment replaces the value (creating the item when absent).
+  void setItem(std::string_view name, std::string value);
+  // Insert-if-absent: keeps an existing value. Returns true when it inserted.
+  bool insertItem(std::string_view name, std::string value);
+
+  bool success = false;
+  std::vector<GroupingError> errors;
+  ItemMap items;
+  ArrayMap arrays;
+};
+
+// A spell is an episode-shaped record (so every step that takes an EpisodeRecord
+// can work on it) plus its episodes.
+struct SpellRecord : EpisodeRecord {
+  SpellRecord() : outputRecord(this) {}
+  SpellRecord(const SpellRecord&) = delete;
+  SpellRecord& operator=(const SpellRecord&) = delete;
+
+  // The record the spell-level output items are read from: the spell itself, or
+  // (for a one-episode admitted spell) its episode.
+  EpisodeRecord* outputRecord;
+  // Filled while the request is read and never resized afterwards, so pointers
+  // to episodes stay valid for the whole call.
+  std::vector<EpisodeRecord> episodes;
+  // One entry per element appended to the spell's merged "Procedure" list,
+  // naming the episode that element came from.
+  std::vector<const EpisodeRecord*> procedureSources;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_MODEL_RECORDS_H_

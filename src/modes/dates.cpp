@@ -1,0 +1,77 @@
+#include "modes/dates.h"
+
+#include <optional>
+#include <string_view>
+
+namespace talvik {
+
+namespace {
+
+struct DateParts {
+  int year;
+  int month;
+  int day;
+};
+
+// Reads a part the way strtol does: leading blanks and a sign, then digits up to
+// the first other character. Nothing when there is no digit at all.
+std::optional<int> ReadPart(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  int value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+std::optional<DateParts> ReadDate(const std::string& text) {
+  std::string_view view(text);
+  auto year = ReadPart(view.substr(0, 4));
+  auto month = ReadPart(view.substr(4, 2));
+  auto day = ReadPart(view.substr(6, 2));
+  if (!year || !month || !day) return std::nullopt;
+  return DateParts{*year, *month, *day};
+}
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// The Julian Day Number of a proleptic Gregorian date.
+long DayNumber(const DateParts& date) {
+  long a = (14 - date.month) / 12;
+  long y = date.year + 4800L - a;
+  long m = date.month + 12 * a - 3;
+  return date.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+bool IsValid(const DateParts& date) { return IsValidDate(date.year, date.month, date.day); }
+
+}  // namespace
+
+bool IsValidDate(int year, int month, int day) {
+  if (year < 1583 || year > 4999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  if (day == 31 && (month == 2 || month == 4 || month == 6 || month == 9 || month == 11)) {
+    return false;
+  }
+  if (month == 2 && day > 29) return false;
+  if (month == 2 && day == 29 && !IsLeapYear(year)) return false;
+  return true;
+}
+
+bool IsValidDateText(const std::string& text) {
+  if (text.size() != 8) return false;
+  auto date = ReadDate(text);
+  return date && IsValid(*date);
+}
+
+int DaysBetween(const std::string& a, const std::string& b) {
+  if (a.size() != 8 || b.size() != 8) return 0;
+  auto first = ReadDate(a);
+  auto second = ReadDate(b);
+  if (!first || !second) return 0;
+  if (!IsValid(*first) || !IsValid(*second)) return -1;
+  return static_cast<int>(DayNumber(*second) - DayNumber(*first));
+}
+
+}  // namespace talvik

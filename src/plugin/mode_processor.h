@@ -1,0 +1,35 @@
+// IModeProcessor: the interface every grouping mode implements. The processor
+// registers one object per mode under its Name and hands it each request.
+#ifndef TALVIK_PLUGIN_MODE_PROCESSOR_H_
+#define TALVIK_PLUGIN_MODE_PROCESSOR_H_
+
+#include <cstdint>
+
+#include "model/records.h"
+
+namespace talvik {
+
+class ReferenceData;
+
+class IModeProcessor {
+ public:
+  virtual ~IModeProcessor() = default;
+
+  virtual const char* Name() const = 0;
+  virtual const char* Description() const = 0;
+  // Takes what the mode needs from the loaded tables; keeps `data` as a
+  // non-owning pointer. False when something the mode needs is missing.
+  virtual bool Prepare(const ReferenceData& data) = 0;
+  // Groups one spell in place. False only when the mode cannot run at all.
+  virtual bool Process(SpellRecord& spell) = 0;
+  virtual const StringList& OutputSpellFields() const = 0;
+  virtual const StringList& OutputEpisodeFields() const = 0;
+  virtual const StringList& InputSpellFields() const = 0;
+  virtual const StringList& InputEpisodeFields() const = 0;
+  virtual int32_t MaxEpisodes() const = 0;
+  virtual bool HideSpellOutput() const = 0;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_PLUGIN_MODE_PROCESSOR_H_

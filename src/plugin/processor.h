@@ -1,0 +1,61 @@
+// Processor: the one object behind the exports. It owns the reference data, the
+// registry of grouping modes and one object of each mode.
+#ifndef TALVIK_PLUGIN_PROCESSOR_H_
+#define TALVIK_PLUGIN_PROCESSOR_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modes/apc/apc_processor.h"
+#include "modes/criticalcare/acc_processor.h"
+#include "modes/criticalcare/ncc_processor.h"
+#include "modes/criticalcare/pcc_processor.h"
+#include "modes/other/em_processor.h"
+#include "modes/other/nac_processor.h"
+#include "modes/other/renal_processor.h"
+#include "plugin/mode_processor.h"
+#include "refdata/reference_data.h"
+#include "talvik/talvik.h"
+
+namespace talvik {
+
+// What the last Prepare found, for the command's table tools.
+struct PrepareReport {
+  bool loaded = false;                    // all six files opened and loaded
+  std::vector<std::string> missingFiles;  // files that could not be opened
+  std::string loaderMessage;              // why loading stopped, when it did
+  std::vector<std::string> failedModes;   // modes whose preparation failed
+};
+
+class Processor final : public IProcessor {
+ public:
+  Processor();
+  ~Processor() override;
+
+  unsigned Process(int32_t unused, const char* request, char* output,
+                   unsigned outputSize) override;
+  unsigned GetSchema(char* output, unsigned outputSize) override;
+  bool Prepare(const char* directoryPrefix) override;
+
+  const PrepareReport& lastPrepare() const { return lastPrepare_; }
+  // The registered mode of that name, or null.
+  IModeProcessor* mode(std::string_view name) const;
+
+ private:
+  ReferenceData referenceData_;
+  std::map<std::string, IModeProcessor*, std::less<>> modes_;
+  RenalProcessor renal_;
+  NCCProcessor ncc_;
+  NACProcessor nac_;
+  ACCProcessor acc_;
+  APCProcessor apc_;
+  EMProcessor em_;
+  PCCProcessor pcc_;
+  PrepareReport lastPrepare_;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_PLUGIN_PROCESSOR_H_

@@ -1,0 +1,127 @@
+// ReferenceData: the six reference tables (validation lists, valued lists, rule
+// sets, trigger tables, procedure combinations and codes) loaded from enciphered
+// files and then only read. Pointers it hands out stay valid until the next load.
+#ifndef TALVIK_REFDATA_REFERENCE_DATA_H_
+#define TALVIK_REFDATA_REFERENCE_DATA_H_
+
+#include <boost/functional/hash.hpp>
+#include <boost/unordered_map.hpp>
+#include <boost/unordered_set.hpp>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/data_item_dictionary.h"
+
+namespace talvik {
+
+template <typename Value>
+using TextMap = boost::unordered_map<std::string, Value, boost::hash<std::string>>;
+using CodeSet = boost::unordered_set<std::string, boost::hash<std::string>>;
+// Code to its value (a rank, a weight...); -1 when the file gives none.
+using ValueList = TextMap<int32_t>;
+
+enum class RuleType : int8_t {
+  kDataItemInList = 0,
+  kNestedDataItemInList = 1,
+  kDgvpInList = 2,
+  kNestedDgvpInList = 3,
+  kTrue = 4,
+  kSumListValues = 5,
+  kSumDistinctValues = 6,
+  kRelDataItemInList = 7,
+  kAllDataItemInList = 8,
+  kNextDataItemInList = 9,
+};
+
+struct RuleDef {
+  RuleType type = RuleType::kTrue;
+  std::string dataItem;
+  const ValueList* list = nullptr;
+  int32_t from = 0;
+  int32_t to = 0;
+  int16_t threshold = 0;
+  // Resolved when the rule is loaded so that evaluation builds no names:
+  // the dictionary kind of dataItem, and dataItem + "Old".
+  DataItemKind kind = kNotInDictionary;
+  std::string oldDataItem;
+};
+
+// The rules filed under one rule-set name, in file order; a conjunction.
+using RuleSet = std::vector<RuleDef>;
+
+struct TriggerRow {
+  std::string hrg;    // the HRG, or the replacement code of a combination
+  std::string code2;  // a second code such as "UZ01"; empty for combinations
+  const RuleSet* rules = nullptr;
+};
+
+// Consecutive trigger rows that share one gate rule set.
+struct TriggerGroup {
+  const RuleSet* gate = nullptr;
+  std::vector<TriggerRow> rows;
+};
+
+using TriggerGroups = std::vector<TriggerGroup>;
+// Trigger value to its groups, for one hierarchy and trigger item.
+using TriggerValueMap = TextMap<TriggerGroups>;
+
+// Raised when the tables contradict each other (a rule naming a missing list, a
+// trigger or combination naming a missing rule set). what() is the loader message.
+class LoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ReferenceData {
+ public:
+  // The six files, in loading order.
+  static const std::vector<std::string>& FileNames();
+
+  // Loads the six files named by directory + file name (no separator is added).
+  // Every file is attempted; true only when all six opened. Throws LoadError
+  // when the tables are inconsistent; the tables read so far stay as they are.
+  bool load(const std::string& directory);
+
+  // The files the last load could not open.
+  const std::vector<std::string>& missingFiles() const { return missingFiles_; }
+
+  const CodeSet* validationList(const std::string& name) const;
+  const ValueList* list(const std::string& name) const;
+  const RuleSet* ruleSet(const std::string& name) const;
+  const TriggerValueMap* triggerItems(const std::string& hierarchy,
+                                      const std::string& item) const;
+  const TriggerGroups* triggerGroups(const std::string& hierarchy, const std::string& item,
+                                     const std::string& value) const;
+  const std::vector<TriggerRow>* combination(const std::string& code) const;
+  const std::string* code(const std::string& code) const;
+
+  // Whole tables, for the table tools and tests.
+  const TextMap<CodeSet>& validationLists() const { return validationLists_; }
+  const TextMap<ValueList>& lists() const { return lists_; }
+  const TextMap<RuleSet>& ruleSets() const { return ruleSets_; }
+  const TextMap<TextMap<TriggerValueMap>>& triggers() const { return triggers_; }
+  const TextMap<std::vector<TriggerRow>>& combinations() const { return combinations_; }
+  const TextMap<std::string>& codes() const { return codes_; }
+
+ private:
+  bool loadValidationLists(const std::string& path);
+  bool loadLists(const std::string& path);
+  bool loadRuleDefs(const std::string& path);
+  bool loadTriggers(const std::string& path);
+  bool loadCombinations(const std::string& path);
+  bool loadCodes(const std::string& path);
+
+  TextMap<CodeSet> validationLists_;
+  TextMap<ValueList> lists_;
+  TextMap<RuleSet> ruleSets_;
+  TextMap<TextMap<TriggerValueMap>> triggers_;
+  TextMap<std::vector<TriggerRow>> combinations_;
+  TextMap<std::string> codes_;
+  std::vector<std::string> missingFiles_;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_REFDATA_REFERENCE_DATA_H_

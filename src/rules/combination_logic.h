@@ -1,0 +1,32 @@
+// CombinationLogic: rewrites a record's "Procedure" list where the Combination
+// table has a row whose rules hold: the procedure becomes the row's code and the
+// procedures the rules used are emptied.
+#ifndef TALVIK_RULES_COMBINATION_LOGIC_H_
+#define TALVIK_RULES_COMBINATION_LOGIC_H_
+
+#include "model/records.h"
+#include "refdata/reference_data.h"
+#include "rules/code_delete_logic.h"
+#include "rules/rule_evaluator.h"
+
+namespace talvik {
+
+class CombinationLogic {
+ public:
+  bool prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+               const ReferenceData& data);
+  // False (record untouched) when not ready.
+  bool apply(EpisodeRecord& record) const;
+
+ private:
+  bool ready_ = false;
+  const ValueList* site_ = nullptr;
+  const ValueList* approach_ = nullptr;
+  const RuleEvaluator* evaluator_ = nullptr;
+  const TextMap<std::vector<TriggerRow>>* combinations_ = nullptr;
+  const CodeDeleteLogic* deleter_ = nullptr;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_RULES_COMBINATION_LOGIC_H_

@@ -1,0 +1,2 @@
+// Placeholder: enciphers the demonstration tables.
+int main() { return 0; }
