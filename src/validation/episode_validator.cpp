@@ -1,1 +1,97 @@
-// Placeholder.
+#include "validation/episode_validator.h"
+
+#include <utility>
+
+namespace talvik {
+
+namespace {
+
+bool InList(const CodeSet& list, const std::string& value) {
+  return list.find(value) != list.end();
+}
+
+}  // namespace
+
+EpisodeValidator::EpisodeValidator(const ReferenceData& data) : data_(data) {}
+
+EpisodeValidator::~EpisodeValidator() = default;
+
+int32_t EpisodeValidator::Section() const { return kSectionEpisode; }
+
+bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
+                               const std::string& itemName) {
+  return AddRule(listName, blankAllowed, std::string(), std::string(), std::string(), itemName);
+}
+
+bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
+                               const std::string& replacement, const std::string& itemName) {
+  return AddRule(listName, blankAllowed, replacement, std::string(), std::string(), itemName);
+}
+
+bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
+                               const std::string& replacement, const std::string& errorField,
+                               const std::string& itemName) {
+  return AddRule(listName, blankAllowed, replacement, errorField, std::string(), itemName);
+}
+
+bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
+                               const std::string& replacement, const std::string& errorField,
+                               const std::string& flagItem, const std::string& itemName) {
+  ValidationRule rule;
+  rule.itemName = itemName;
+  rule.blankAllowed = blankAllowed;
+  rule.kind = KindOf(itemName);
+  rule.replacement = replacement;
+  rule.errorField = errorField;
+  rule.flagItem = flagItem;
+  if (!listName.empty()) {
+    rule.list = data_.validationList(listName);
+    if (rule.list == nullptr) return false;
+  }
+  rules_.push_back(std::move(rule));
+  return true;
+}
+
+bool EpisodeValidator::Validate(EpisodeRecord& record) const {
+  const int32_t section = Section();
+  bool result = true;
+  for (const ValidationRule& rule : rules_) {
+    if (rule.kind == kSingleItem) {
+      const std::string& field = rule.errorField.empty() ? rule.itemName : rule.errorField;
+      std::string* value = record.findItem(rule.itemName);
+      if (value != nullptr && !value->empty()) {
+        if (rule.list == nullptr || InList(*rule.list, *value)) continue;
+        result = false;
+        record.errors.emplace_back(field, *value, kMessageInvalid, section);
+        if (!rule.replacement.empty()) *value = rule.replacement;
+        if (!rule.flagItem.empty()) record.insertItem(rule.flagItem, "F");
+      } else if (!rule.blankAllowed) {
+        result = false;
+        if (value == nullptr) record.insertItem(rule.itemName, std::string());
+        record.errors.emplace_back(field, std::string(), kMessageBlank, section);
+      }
+    } else if (rule.kind == kListItem) {
+      StringList* elements = record.findArray(rule.itemName);
+      if (elements == nullptr) {
+        if (rule.blankAllowed) continue;
+        result = false;
+        record.array(rule.itemName);
+        record.errors.emplace_back(rule.itemName, std::string(), 0, kMessageBlank, section);
+        continue;
+      }
+      if (rule.list == nullptr) continue;
+      int32_t position = 0;
+      for (std::string& element : *elements) {
+        const int32_t index = position++;
+        if (rule.blankAllowed && element.empty()) continue;
+        if (InList(*rule.list, element)) continue;
+        result = false;
+        record.errors.emplace_back(rule.itemName, element, index, kMessageInvalid, section);
+        if (!rule.replacement.empty()) element = rule.replacement;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace talvik

@@ -1,0 +1,121 @@
+#include "validation/spell_validator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvik {
+
+namespace {
+
+constexpr size_t kMaxEpisodes = 87;
+constexpr int64_t kDaysPerYear = 365;
+
+// Reads text as atoi does (leading blanks and a sign, digits up to the first other
+// character, 0 when there are none), saturating instead of overflowing.
+int64_t LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
+  }
+  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
+}
+
+}  // namespace
+
+SpellValidator::SpellValidator(const ReferenceData& data) : EpisodeValidator(data) {}
+
+int32_t SpellValidator::Section() const { return kSectionSpell; }
+
+void SpellValidator::AddConsistencyField(const std::string& name) {
+  consistencyFields_.push_back(name);
+}
+
+bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
+  bool result = true;
+  bool fallsReported = false;
+  bool risesReported = false;
+  bool duplicateReported = false;
+  std::vector<std::string_view> inconsistentReported;
+  std::set<std::string, std::less<>> identifiers;
+
+  const std::vector<EpisodeRecord>& episodes = spell.episodes;
+  if (episodes.empty() || episodes.size() > kMaxEpisodes) {
+    spell.errors.emplace_back(std::string(), std::string(), kMessageTooManyEpisodes,
+                              kSectionEpisode);
+    result = false;
+  }
+  if (!episodes.empty()) {
+    if (const std::string* id = episodes.front().findItem("Id")) identifiers.insert(*id);
+  }
+
+  for (size_t i = 1; i < episodes.size(); ++i) {
+    const EpisodeRecord& previous = episodes[i - 1];
+    const EpisodeRecord& current = episodes[i];
+
+    for (const std::string& name : consistencyFields_) {
+      const std::string* before = previous.findItem(name);
+      const std::string* now = current.findItem(name);
+      if (before != nullptr && now != nullptr && *before == *now) continue;
+      result = false;
+      if (std::find(inconsistentReported.begin(), inconsistentReported.end(), name) !=
+          inconsistentReported.end()) {
+        continue;
+      }
+      inconsistentReported.push_back(name);
+      spell.errors.emplace_back(name, std::string(), kMessageInconsistent, kSectionEpisode);
+    }
+
+    const std::string* previousAge = previous.findItem("Age");
+    const std::string* currentAge = current.findItem("Age");
+    if (previousAge == nullptr || currentAge == nullptr) {
+      spell.errors.emplace_back("Age", "Age must be present in every episode");
+      return false;
+    }
+
+    const int64_t before = LeadingInteger(*previousAge);
+    const int64_t now = LeadingInteger(*currentAge);
+    const int64_t duration = LeadingInteger(previous.itemOrEmpty("EpiDurValue"));
+    if (now < before) {
+      result = false;
+      if (!fallsReported) {
+        fallsReported = true;
+        spell.errors.emplace_back("Age", std::string(), kMessageAgeFalls, kSectionEpisode);
+      }
+    }
+    const int64_t allowance = (duration + kDaysPerYear) / kDaysPerYear;
+    if (now - before > allowance) {
+      result = false;
+      if (!risesReported) {
+        risesReported = true;
+        spell.errors.emplace_back("Age", std::string(), kMessageAgeRises, kSectionEpisode);
+      }
+    }
+
+    const std::string* previousId = previous.findItem("Id");
+    const std::string* currentId = current.findItem("Id");
+    if (previousId != nullptr && currentId != nullptr) {
+      if (identifiers.find(*currentId) != identifiers.end()) {
+        result = false;
+        if (!duplicateReported) {
+          duplicateReported = true;
+          spell.errors.emplace_back("Id", std::string(), kMessageNotUnique, kSectionEpisode);
+        }
+      } else {
+        identifiers.insert(*currentId);
+      }
+    }
+  }
+
+  return Validate(spell) && result;
+}
+
+}  // namespace talvik
