@@ -1,9 +1,140 @@
 #include "modes/criticalcare/acc_processor.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "modes/dates.h"
+
 namespace talvik {
 
-bool ACCProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool ACCProcessor::Process(SpellRecord&) { return false; }
+// The day counts in the order the trigger rules read them from "ACCDays".
+constexpr std::string_view kDayItems[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
+                                          "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+
+struct DayRule {
+  const char* item;
+  const char* replacement;  // read as 0 in the day arithmetic when invalid
+};
+
+constexpr DayRule kDayRules[] = {{"BCSD", ""},   {"ACSD", ""},  {"BRSD", "0"}, {"ARSD", "0"},
+                                 {"RSD", ""},    {"NSD", ""},   {"DSD", ""},   {"LSD", ""},
+                                 {"CCL2D", "0"}, {"CCL3D", "0"}};
+
+const ModeFieldLists& FieldLists() {
+  static const ModeFieldLists kLists = {
+      {},
+      {"HRG", "Calc_CC_Days", "Flag"},
+      {},
+      {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
+       "CC_Start_Date", "CC_Discharge_Date"}};
+  return kLists;
+}
+
+// Reads text as atoi does (leading blanks and a sign, digits up to the first
+// other character, 0 when there are none), saturating instead of overflowing.
+int64_t LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
+  }
+  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
+}
+
+// Days from start to discharge, both counted; -1 when a date is missing or
+// unusable or the discharge comes first.
+int64_t PeriodDays(const EpisodeRecord& episode) {
+  const std::string* start = episode.findItem("CC_Start_Date");
+  const std::string* discharge = episode.findItem("CC_Discharge_Date");
+  if (start == nullptr || start->empty() || discharge == nullptr || discharge->empty()) {
+    return -1;
+  }
+  const int between = DaysBetween(*start, *discharge);
+  return between >= 0 ? between + 1 : -1;
+}
+
+// "Calc_CC_Days", and "Flag" when the level or respiratory days do not fit the
+// period, or respiratory support outlasts the level 2 and 3 days.
+void DeriveDays(EpisodeRecord& episode) {
+  const int64_t days = PeriodDays(episode);
+  const int64_t levelDays =
+      LeadingInteger(episode.item("CCL2D")) + LeadingInteger(episode.item("CCL3D"));
+  const int64_t respiratoryDays =
+      LeadingInteger(episode.item("BRSD")) + LeadingInteger(episode.item("ARSD"));
+  if (days < 0 || days < levelDays || days < respiratoryDays || levelDays < respiratoryDays) {
+    episode.setItem("Flag", "F");
+  }
+  episode.setItem("Calc_CC_Days", std::to_string(days));
+}
+
+}  // namespace
+
+ACCProcessor::ACCProcessor() = default;
+
+ACCProcessor::~ACCProcessor() = default;
+
+bool ACCProcessor::Prepare(const ReferenceData& data) {
+  // Nothing bound to an earlier table set may survive a preparation that fails.
+  step_ = TriggerStep();
+  data_ = nullptr;
+
+  validator_.reset();
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  // A rule whose list is missing is left out; the item then goes unchecked.
+  validator_->AddRule("ACC_CCUF", false, "ACC_CCUF");
+  for (const DayRule& rule : kDayRules) {
+    validator_->AddRule("ACCDays", true, rule.replacement, rule.item);
+  }
+
+  if (!evaluator_.prepare(data)) return false;
+  if (!step_.prepare(evaluator_, data, "ACC1", "ACC_CCUF")) return false;
+
+  data_ = &data;
+  fields_ = FieldLists();
+  return true;
+}
+
+void ACCProcessor::group(EpisodeRecord& episode) const {
+  if (!step_.prepared()) return;
+  const std::string* unitFunction = episode.findItem("ACC_CCUF");
+  if (unitFunction == nullptr) return;
+  const TriggerRow* row = step_.match(episode, *unitFunction, /*excludeDgvp=*/true);
+  if (row == nullptr) return;
+  episode.setItem("HRG", row->hrg);
+  if (row->code2 == "UZ13") {
+    episode.errors.emplace_back("ACC_CCUF", *unitFunction, kMessageUZ13, kSectionEpisode);
+  }
+}
+
+bool ACCProcessor::Process(SpellRecord& spell) {
+  bool result = true;
+  for (EpisodeRecord& episode : spell.episodes) {
+    if (validator_) validator_->Validate(episode);
+
+    StringList& days = episode.array("ACCDays");
+    for (std::string_view name : kDayItems) days.push_back(episode.itemOrEmpty(name));
+
+    group(episode);
+    DeriveDays(episode);
+
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      episode.setItem("HRG", "UZ01Z");
+      episode.success = false;
+      result = false;
+    }
+  }
+  spell.success = result;
+  return true;
+}
 
 }  // namespace talvik
