@@ -1,9 +1,100 @@
 #include "modes/other/em_processor.h"
 
+#include <string>
+
 namespace talvik {
 
-bool EMProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool EMProcessor::Process(SpellRecord&) { return false; }
+const std::string kHierarchy = "EM";
+const std::string kErrorHrg = "UZ01Z";
+
+}  // namespace
+
+bool EMProcessor::Prepare(const ReferenceData& data) {
+  // Nothing may keep pointing into the tables of an earlier load, whatever
+  // step of this preparation fails.
+  combinations_ = TriggerStep();
+  patientGroupStep_ = TriggerStep();
+  validator_.reset();
+
+  if (data.triggerItems(kHierarchy, "Combination") == nullptr) return false;
+  if (!ruleEvaluator_.prepare(data)) return false;
+  if (!patientGroupStep_.prepare(ruleEvaluator_, data, kHierarchy, "AEPatGroup")) return false;
+  combinations_.prepare(ruleEvaluator_, data, kHierarchy, "Combination");
+
+  fields_ = ModeFieldLists();
+  fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
+  fields_.outputEpisode = {"HRG"};
+
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  validator_->AddRule("Invest", true, "Invest");
+  validator_->AddRule("Treat", true, "Treat");
+  validator_->AddRule("Age", false, "Age");
+  validator_->AddRule("AEPatGroup", true, "AEPatGroup");
+  return true;
+}
+
+bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
+  StringList& invest = episode.array("Invest");
+  StringList& treat = episode.array("Treat");
+  if (invest.empty() && treat.empty()) {
+    episode.errors.emplace_back("Invest", "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back("Treat", "", 0, kMessageBlank, kSectionEpisode);
+  } else if (invest.empty()) {
+    invest.emplace_back("24");
+  } else if (treat.empty()) {
+    treat.emplace_back("99");
+  }
+  return validator_ == nullptr || validator_->Validate(episode);
+}
+
+void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
+  if (!combinations_.prepared()) return;
+  std::string& hrg = episode.item("HRG");
+  const StringList& invest = episode.array("Invest");
+  const StringList& treat = episode.array("Treat");
+  std::string key;
+  for (const std::string& investigation : invest) {
+    for (const std::string& treatment : treat) {
+      key.assign("I ").append(investigation).append("+T ").append(treatment);
+      const TriggerRow* row = combinations_.match(episode, key, false);
+      if (row == nullptr) continue;
+      // std::string compares bytes as unsigned characters, a prefix first.
+      if (!hrg.empty() && !(row->hrg < hrg)) continue;
+      hrg = row->hrg;
+      episode.setItem("PINV", investigation);
+      episode.setItem("PTRE", treatment);
+    }
+  }
+}
+
+void EMProcessor::groupPatientGroup(EpisodeRecord& episode) const {
+  if (!patientGroupStep_.prepared()) return;
+  std::string& hrg = episode.item("HRG");
+  if (!episode.errors.empty() || hrg.empty()) return;
+  const TriggerRow* row = patientGroupStep_.match(episode, episode.item("AEPatGroup"), false);
+  if (row != nullptr && row->hrg != kErrorHrg) hrg = row->hrg;
+}
+
+bool EMProcessor::Process(SpellRecord& spell) {
+  bool allValid = true;
+  for (EpisodeRecord& episode : spell.episodes) {
+    if (prepareEpisode(episode)) {
+      episode.item("HRG");
+      groupCombinations(episode);
+      groupPatientGroup(episode);
+    }
+    std::string& hrg = episode.item("HRG");
+    if (hrg.empty() || !episode.errors.empty()) {
+      hrg = kErrorHrg;
+      allValid = false;
+    } else {
+      episode.success = true;
+    }
+  }
+  spell.success = allValid;
+  return true;
+}
 
 }  // namespace talvik

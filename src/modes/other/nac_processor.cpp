@@ -1,9 +1,103 @@
 #include "modes/other/nac_processor.h"
 
+#include <cctype>
+#include <string>
+
 namespace talvik {
 
-bool NACProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool NACProcessor::Process(SpellRecord&) { return false; }
+void UpperCase(std::string& text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+bool NACProcessor::Prepare(const ReferenceData& data) {
+  // Every step starts unprepared, so that one this preparation does not reach
+  // keeps no pointer into the tables of an earlier load.
+  evaluator_ = RuleEvaluator();
+  deleter_ = CodeDeleteLogic();
+  combination_ = CombinationLogic();
+  unbundled_ = NacUnbundledLogic();
+  palliativeCare_ = NacSpcLogic();
+  procedureHrg_ = ProcedureHrgLogic();
+  consultationHrg_ = ConsultationHrgLogic();
+  alternativeHrg_ = AlternativeHrgLogic();
+
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  validator_->AddRule("Age", false, "Age");
+  validator_->AddRule("SEX", false, "SEX");
+  validator_->AddRule("MAINSPEF", false, "MAINSPEF");
+  validator_->AddRule("TRETSPEF", false, "TRETSPEF");
+  validator_->AddRule("FIRSTATT", false, "FIRSTATT");
+  validator_->AddRule("OPCS", true, "Procedure");
+
+  if (!deleter_.prepare(data)) return false;
+  if (!evaluator_.prepare(data)) return false;
+  if (!combination_.prepare(deleter_, evaluator_, data)) return false;
+  if (!unbundled_.prepare(deleter_, evaluator_, data)) return false;
+  if (!palliativeCare_.prepare(evaluator_, data)) return false;
+  if (!procedureHrg_.prepare(evaluator_, data)) return false;
+  if (!consultationHrg_.prepare(evaluator_, data)) return false;
+  if (!alternativeHrg_.prepare(evaluator_, data)) return false;
+
+  fields_ = ModeFieldLists();
+  fields_.inputEpisode = {"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT", "Procedure"};
+  fields_.outputEpisode = {"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"};
+  return true;
+}
+
+bool NACProcessor::checkEpisode(EpisodeRecord& episode) const {
+  episode.array("Diagnosis");
+  episode.array("DiagnosisCC");
+  for (std::string& code : episode.array("Procedure")) UpperCase(code);
+  return validator_->Validate(episode);
+}
+
+bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
+  const bool valid = checkEpisode(episode);
+  // Kept as received (upper-cased); restored by the alternative HRG step.
+  episode.array("ProcedureOld") = episode.array("Procedure");
+  episode.setItem("EpiDur", "0");
+  combination_.apply(episode);
+  const bool unbundledOk = unbundled_.group(episode);
+  palliativeCare_.group(episode);
+  procedureHrg_.group(episode);
+  consultationHrg_.group(episode);
+  alternativeHrg_.group(episode);
+
+  bool grouped = true;
+  if (!(unbundledOk && valid)) {
+    episode.setItem("HRG", "UZ01Z");
+    episode.setItem("GroupingMethodFlag", "U");
+    grouped = false;
+  }
+  if (episode.itemOrEmpty("HRG") == "UZ01Z") episode.setItem("ALT_HRG", "");
+  return grouped;
+}
+
+bool NACProcessor::Process(SpellRecord& spell) {
+  spell.success = false;
+  if (validator_ == nullptr) {
+    spell.errors.emplace_back("PLUGIN", "NAC Processor has not been initalised");
+    return false;
+  }
+  if (spell.episodes.empty()) return true;
+  bool result = true;
+  for (EpisodeRecord& episode : spell.episodes) {
+    episode.success = false;
+    if (!groupEpisode(episode)) result = false;
+    // An episode can succeed while the spell does not: the error HRG may come
+    // from an unbundled "UZ01Z" row that added no error.
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      result = false;
+    }
+  }
+  spell.success = result;
+  return true;
+}
 
 }  // namespace talvik

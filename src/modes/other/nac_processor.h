@@ -1,9 +1,22 @@
-// NACProcessor: the "NAC" grouping mode. Placeholder until the mode is built.
+// NACProcessor: the "NAC" grouping mode. An outpatient attendance is validated,
+// its procedure combinations are rewritten, its unbundled HRGs derived, and its
+// attendance HRG and alternative HRG chosen.
 #ifndef TALVIK_MODES_OTHER_NAC_PROCESSOR_H_
 #define TALVIK_MODES_OTHER_NAC_PROCESSOR_H_
 
+#include <memory>
+
 #include "model/mode_field_lists.h"
+#include "modes/other/alternative_hrg_logic.h"
+#include "modes/other/consultation_hrg_logic.h"
+#include "modes/other/nac_spc_logic.h"
+#include "modes/other/nac_unbundled_logic.h"
 #include "plugin/mode_processor.h"
+#include "rules/code_delete_logic.h"
+#include "rules/combination_logic.h"
+#include "rules/procedure_hrg_logic.h"
+#include "rules/rule_evaluator.h"
+#include "validation/episode_validator.h"
 
 namespace talvik {
 
@@ -12,6 +25,7 @@ class NACProcessor final : public IModeProcessor {
   const char* Name() const override { return "NAC"; }
   const char* Description() const override { return "Non-Admitted Consultations (NAC)"; }
   bool Prepare(const ReferenceData& data) override;
+  // False only when the mode has never been prepared.
   bool Process(SpellRecord& spell) override;
   const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
   const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
@@ -21,7 +35,21 @@ class NACProcessor final : public IModeProcessor {
   bool HideSpellOutput() const override { return true; }
 
  private:
+  // Normalises the procedures and validates; true when nothing was found.
+  bool checkEpisode(EpisodeRecord& episode) const;
+  // False when the episode's HRG had to become the error HRG.
+  bool groupEpisode(EpisodeRecord& episode) const;
+
+  std::unique_ptr<EpisodeValidator> validator_;
+  RuleEvaluator evaluator_;
+  CodeDeleteLogic deleter_;
+  CombinationLogic combination_;
   ModeFieldLists fields_;
+  NacUnbundledLogic unbundled_;
+  NacSpcLogic palliativeCare_;
+  ProcedureHrgLogic procedureHrg_;
+  ConsultationHrgLogic consultationHrg_;
+  AlternativeHrgLogic alternativeHrg_;
 };
 
 }  // namespace talvik

@@ -1,9 +1,88 @@
 #include "modes/other/renal_processor.h"
 
+#include <cctype>
+#include <string>
+
 namespace talvik {
 
-bool RenalProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool RenalProcessor::Process(SpellRecord&) { return false; }
+// The virus markers, normalised in this order.
+const char* const kMarkers[] = {"HBV", "HCV", "HIV"};
+// ... and gathered into "RenalBBV" in this one.
+const char* const kBloodBorneViruses[] = {"HCV", "HBV", "HIV"};
+
+void UpperCase(std::string& text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+bool RenalProcessor::Prepare(const ReferenceData& data) {
+  // Unprepared until the step is bound again, so a failed preparation keeps no
+  // pointer into the tables of an earlier load.
+  modalities_ = TriggerStep();
+
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  validator_->AddRule("Age", false, "Age");
+  validator_->AddRule("RenalMod", false, "RenalMod");
+  validator_->AddRule("RenalSite", false, "RenalSite");
+  validator_->AddRule("RenalAccess", true, "RenalAccess");
+  validator_->AddRule("RenalBBV", true, "HCV");
+  validator_->AddRule("RenalBBV", true, "HBV");
+  validator_->AddRule("RenalBBV", true, "HIV");
+
+  if (!evaluator_.prepare(data)) return false;
+  if (!modalities_.prepare(evaluator_, data, "Renal", "RenalMod")) return false;
+
+  fields_ = ModeFieldLists();
+  fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
+  fields_.outputEpisode = {"HRG"};
+  return true;
+}
+
+bool RenalProcessor::checkEpisode(EpisodeRecord& episode) const {
+  if (validator_ == nullptr) return false;
+  episode.item("RenalAccess");
+  for (const char* marker : kMarkers) UpperCase(episode.item(marker));
+  return validator_->Validate(episode);
+}
+
+bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
+  episode.success = checkEpisode(episode);
+  StringList& viruses = episode.array("RenalBBV");
+  for (const char* marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
+
+  const std::string& modality = episode.item("RenalMod");
+  if (const TriggerRow* row = modalities_.match(episode, modality, false)) {
+    if (row->hrg.starts_with("U")) {
+      // Other "U" rows stand for no HRG and no error.
+      if (row->code2 == "UZ14") {
+        episode.success = false;
+        episode.errors.emplace_back("RenalMod", modality, kMessageUZ14, kSectionEpisode);
+      }
+    } else if (episode.success) {
+      episode.setItem("HRG", row->hrg);
+    }
+  }
+  if (episode.success) return true;
+  episode.setItem("HRG", "UZ01Z");
+  return false;
+}
+
+bool RenalProcessor::Process(SpellRecord& spell) {
+  spell.success = false;
+  if (!modalities_.prepared()) {
+    spell.errors.emplace_back("PLUGIN", "Renal Processor has not been initalised");
+    return false;
+  }
+  if (spell.episodes.empty()) return true;
+  bool result = true;
+  for (EpisodeRecord& episode : spell.episodes) {
+    if (!groupEpisode(episode)) result = false;
+  }
+  spell.success = result;
+  return true;
+}
 
 }  // namespace talvik

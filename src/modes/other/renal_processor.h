@@ -1,9 +1,16 @@
-// RenalProcessor: the "NRD" grouping mode. Placeholder until the mode is built.
+// RenalProcessor: the "NRD" grouping mode. A renal record is normalised and
+// validated, its virus markers are gathered into "RenalBBV" for the rules, and
+// its HRG comes from hierarchy "Renal" by the renal modality.
 #ifndef TALVIK_MODES_OTHER_RENAL_PROCESSOR_H_
 #define TALVIK_MODES_OTHER_RENAL_PROCESSOR_H_
 
+#include <memory>
+
 #include "model/mode_field_lists.h"
+#include "modes/trigger_step.h"
 #include "plugin/mode_processor.h"
+#include "rules/rule_evaluator.h"
+#include "validation/episode_validator.h"
 
 namespace talvik {
 
@@ -12,6 +19,7 @@ class RenalProcessor final : public IModeProcessor {
   const char* Name() const override { return "NRD"; }
   const char* Description() const override { return "National Renal Dataset (NRD)"; }
   bool Prepare(const ReferenceData& data) override;
+  // False only when the mode is not prepared.
   bool Process(SpellRecord& spell) override;
   const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
   const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
@@ -21,6 +29,15 @@ class RenalProcessor final : public IModeProcessor {
   bool HideSpellOutput() const override { return true; }
 
  private:
+  // Normalises the access and virus items and validates; true when nothing was
+  // found.
+  bool checkEpisode(EpisodeRecord& episode) const;
+  // Writes the HRG or the "UZ14" error; false when the episode failed.
+  bool groupEpisode(EpisodeRecord& episode) const;
+
+  TriggerStep modalities_;
+  std::unique_ptr<EpisodeValidator> validator_;
+  RuleEvaluator evaluator_;
   ModeFieldLists fields_;
 };
 

@@ -1,0 +1,101 @@
+#include "modes/other/consultation_hrg_logic.h"
+
+#include <string>
+#include <string_view>
+
+namespace talvik {
+
+namespace {
+
+// Assessment procedures all begin with this.
+constexpr std::string_view kAssessmentPrefix = "X62";
+
+}  // namespace
+
+bool ConsultationHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = ConsultationHrgLogic();
+  procHier_ = data.list("ProcHier");
+  opcsTriggers_ = data.triggerItems("Core1", "OPCS");
+  const TriggerValueMap* defaults = data.triggerItems("Core5", "Default");
+  if (procHier_ == nullptr || opcsTriggers_ == nullptr || defaults == nullptr) return false;
+  auto entry = defaults->find("0");
+  if (entry != defaults->end()) defaultGroups_ = &entry->second;
+  evaluator_ = &evaluator;
+  prepared_ = true;
+  return true;
+}
+
+bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
+  if (!prepared_) return false;
+  if (!episode.errors.empty()) {
+    episode.setItem("HRG", "UZ01Z");
+    episode.setItem("GroupingMethodFlag", "U");
+    return true;
+  }
+  const std::string* procedureHrg = episode.findItem("ProcHRG");
+  if (procedureHrg != nullptr && !procedureHrg->empty()) {
+    episode.setItem("HRG", *procedureHrg);
+    episode.setItem("GroupingMethodFlag", "P");
+    return true;
+  }
+  if (groupAssessment(episode) || groupDefault(episode)) return true;
+  groupAttendance(episode);
+  return true;
+}
+
+bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
+  const std::string* best = nullptr;
+  int32_t bestRank = -1;
+  for (const std::string& code : episode.array("Procedure")) {
+    if (!code.starts_with(kAssessmentPrefix)) continue;
+    auto ranked = procHier_->find(code);
+    // Strictly greater: of equal ranks the earlier procedure is kept.
+    if (ranked != procHier_->end() && ranked->second > bestRank) {
+      bestRank = ranked->second;
+      best = &code;
+    }
+  }
+  if (best == nullptr) return false;
+  auto entry = opcsTriggers_->find(*best);
+  if (entry == opcsTriggers_->end()) return false;
+  TriggerMatch match;
+  if (!evaluator_->matchTrigger(episode, entry->second, match, false)) return false;
+  if (match.row->code2.starts_with("UZ")) episode.setItem("HRG_ERROR", match.row->code2);
+  episode.setItem("HRG", match.row->hrg);
+  episode.setItem("GroupingMethodFlag", "P");
+  return true;
+}
+
+bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
+  if (defaultGroups_ == nullptr) return false;
+  TriggerMatch match;
+  if (!evaluator_->matchTrigger(episode, *defaultGroups_, match, false)) return false;
+  episode.setItem("HRG", match.row->hrg);
+  episode.setItem("GroupingMethodFlag", "G");
+  return true;
+}
+
+void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
+  bool multiple = false;
+  for (const std::string& code : episode.array("Procedure")) {
+    if (code == "X622" || code == "X623") {
+      multiple = true;
+      break;
+    }
+  }
+  const std::string& firstAttendance = episode.itemOrEmpty("FIRSTATT");
+  const char* hrg;
+  if (firstAttendance == "3") {
+    hrg = multiple ? "WF02D" : "WF01D";
+  } else if (firstAttendance == "4") {
+    hrg = multiple ? "WF02C" : "WF01C";
+  } else if (firstAttendance == "1") {
+    hrg = multiple ? "WF02B" : "WF01B";
+  } else {
+    hrg = multiple ? "WF02A" : "WF01A";
+  }
+  episode.setItem("HRG", hrg);
+  episode.setItem("GroupingMethodFlag", "O");
+}
+
+}  // namespace talvik

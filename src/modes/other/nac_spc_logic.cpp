@@ -1,0 +1,23 @@
+#include "modes/other/nac_spc_logic.h"
+
+#include <string>
+
+namespace talvik {
+
+bool NacSpcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  return specialties_.prepare(evaluator, data, "USPC2", "TRETSPEF");
+}
+
+bool NacSpcLogic::group(EpisodeRecord& episode) const {
+  if (!specialties_.prepared()) return false;
+  const std::string* days = episode.findItem("SPCDAYS");
+  const bool given = days != nullptr && !days->empty() && *days != "0";
+  const TriggerRow* row = specialties_.match(episode, episode.item("TRETSPEF"), false);
+  // "UZ99" marks a specialty that reports no palliative care HRG.
+  if (row != nullptr && row->hrg != "UZ99") {
+    episode.array("UnbundledHRG").push_back(row->hrg + "*" + (given ? *days : std::string("1")));
+  }
+  return true;
+}
+
+}  // namespace talvik

@@ -1,0 +1,74 @@
+#include "modes/other/nac_unbundled_logic.h"
+
+#include <string>
+
+namespace talvik {
+
+namespace {
+
+// Tried in this order; the first that matches a procedure wins.
+const std::array<std::string, 9> kHierarchyNames = {
+    "Uassess", "UChem1", "UChem2", "UDrugs", "URad", "URadiot1", "URadiot2", "Urehab", "URenal"};
+
+}  // namespace
+
+bool NacUnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+                                const ReferenceData& data) {
+  deleter_ = &deleter;
+  evaluator_ = &evaluator;
+  prepared_ = false;
+  for (size_t i = 0; i < kHierarchyCount; ++i) {
+    hierarchies_[i] = data.triggerItems(kHierarchyNames[i], "OPCS");
+    if (hierarchies_[i] == nullptr) return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
+  if (!prepared_) return false;
+  bool result = true;
+  StringList& procedures = episode.array("Procedure");
+  episode.setItem("GateTriggerField", "Procedure");
+  std::string& gatePosition = episode.item("GateTriggerPos");
+  StringList& unbundled = episode.array("UnbundledHRG");
+  // Deletion only empties entries, so the size is fixed and positions keep their
+  // meaning; an entry emptied by an earlier match is passed over.
+  for (size_t i = 0; i < procedures.size(); ++i) {
+    const std::string& code = procedures[i];
+    if (code.empty()) continue;
+    gatePosition = std::to_string(i);
+    for (size_t h = 0; h < kHierarchyCount; ++h) {
+      auto entry = hierarchies_[h]->find(code);
+      if (entry == hierarchies_[h]->end()) continue;
+      TriggerMatch match;
+      if (!evaluator_->matchTrigger(episode, entry->second, match, false)) continue;
+      const TriggerRow& row = *match.row;
+      const int index = static_cast<int>(i);
+      if (row.hrg == "UZ01Z") {
+        result = false;
+        if (row.code2 == "UZ05") {
+          episode.errors.emplace_back("Procedure", code, index, kMessageUZ05, kSectionEpisode);
+        } else if (row.code2 == "UZ06") {
+          episode.errors.emplace_back("Procedure", code, index, kMessageUZ06, kSectionEpisode);
+        }
+        unbundled.push_back(row.hrg);
+      } else if (h == kRehabilitation) {
+        const std::string* days = episode.findItem("REHABILITATIONDAYS");
+        const bool given = days != nullptr && !days->empty() && *days != "0";
+        unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
+      } else {
+        unbundled.push_back(row.hrg);
+      }
+      // A combination code stands for procedures that were rewritten away; keep it
+      // with the procedures as received.
+      if (code.find('+') != std::string::npos) episode.array("ProcedureOld").push_back(code);
+      // Empties `code` itself, so it must be the last use of it.
+      deleter_->deleteTriggerProcedures(index, match, procedures);
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace talvik
