@@ -1,0 +1,100 @@
+#include "plugin/response_writer.h"
+
+#include "model/data_item_dictionary.h"
+#include "model/grouping_error.h"
+
+namespace talvik {
+
+void ResponseWriter::WriteEmpty() {
+  writer_.StartObject();
+  Close();
+}
+
+void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMode,
+                           const GroupingRequest& request) {
+  writer_.StartObject();
+  WriteKey(writer_, "Success");
+  writer_.Bool(spell.success);
+  if (!spell.errors.empty()) WriteErrors(spell.errors, kSectionSpell);
+  if (ranMode) {
+    WriteItem("Id", spell);
+    WriteItems(ranMode->OutputSpellFields(), *spell.outputRecord);
+    WriteItems(request.extraSpellItems, *spell.outputRecord);
+  }
+  WriteKey(writer_, "Episodes");
+  writer_.StartArray();
+  for (const EpisodeRecord& episode : spell.episodes) WriteEpisode(episode, ranMode, request);
+  writer_.EndArray();
+  Close();
+}
+
+void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
+                                  const GroupingRequest& request) {
+  writer_.StartObject();
+  WriteItem("Id", episode);
+  WriteKey(writer_, "Success");
+  writer_.Bool(episode.success);
+  if (!episode.errors.empty()) WriteErrors(episode.errors, kSectionEpisode);
+  if (ranMode) {
+    WriteItems(ranMode->OutputEpisodeFields(), episode);
+    WriteItems(request.extraEpisodeItems, episode);
+  }
+  writer_.EndObject();
+}
+
+void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, int32_t level) {
+  static const std::string kNothing;
+  WriteKey(writer_, "Errors");
+  writer_.StartArray();
+  for (const GroupingError& error : errors) {
+    const bool custom = error.messageCode == kMessageCustom;
+    writer_.StartObject();
+    WriteKey(writer_, "Field");
+    WriteString(writer_, error.field);
+    WriteKey(writer_, "Message");
+    WriteString(writer_, custom ? error.value : MessageText(error.messageCode));
+    WriteKey(writer_, "Value");
+    WriteString(writer_, custom ? kNothing : error.value);
+    WriteKey(writer_, "Index");
+    WriteString(writer_, custom ? kNothing : error.index);
+    const std::string& section = SectionText(error.section);
+    if (!section.empty() && error.section != level) {
+      WriteKey(writer_, "Section");
+      WriteString(writer_, section);
+    }
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+void ResponseWriter::WriteItems(const StringList& names, const EpisodeRecord& record) {
+  for (const std::string& name : names) WriteItem(name, record);
+}
+
+void ResponseWriter::WriteItem(const std::string& name, const EpisodeRecord& record) {
+  switch (KindOf(name)) {
+    case kSingleItem:
+      if (const std::string* value = record.findItem(name)) {
+        WriteKey(writer_, name);
+        WriteString(writer_, *value);
+      }
+      break;
+    case kListItem:
+      if (const StringList* values = record.findArray(name)) {
+        WriteKey(writer_, name);
+        writer_.StartArray();
+        for (const std::string& value : *values) WriteString(writer_, value);
+        writer_.EndArray();
+      }
+      break;
+    case kNotInDictionary:
+      break;
+  }
+}
+
+void ResponseWriter::Close() {
+  writer_.EndObject();
+  stream_.Terminate();
+}
+
+}  // namespace talvik

@@ -1,0 +1,51 @@
+// ResponseWriter: writes the grouping response of one request, compact JSON in
+// a fixed key order, into the host's buffer.
+#ifndef TALVIK_PLUGIN_RESPONSE_WRITER_H_
+#define TALVIK_PLUGIN_RESPONSE_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "plugin/bounded_output_stream.h"
+#include "plugin/json_writer.h"
+#include "plugin/mode_processor.h"
+#include "plugin/request_reader.h"
+
+namespace talvik {
+
+class ResponseWriter {
+ public:
+  explicit ResponseWriter(BoundedOutputStream& stream) : stream_(stream), writer_(stream) {}
+
+  ResponseWriter(const ResponseWriter&) = delete;
+  ResponseWriter& operator=(const ResponseWriter&) = delete;
+
+  // The response to a request that was not understood: {}.
+  void WriteEmpty();
+
+  // The response for a spell. `ranMode` is the mode whose Process succeeded, or
+  // null when no mode ran; only a mode that ran contributes output items.
+  // Both calls end by terminating the text.
+  void Write(const SpellRecord& spell, const IModeProcessor* ranMode,
+             const GroupingRequest& request);
+
+ private:
+  void WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
+                    const GroupingRequest& request);
+  // `level` is the section of the record holding the list; an error about
+  // another level says so with "Section".
+  void WriteErrors(const std::vector<GroupingError>& errors, int32_t level);
+  void WriteItems(const StringList& names, const EpisodeRecord& record);
+  // Writes nothing for a name outside the dictionary or absent from the record.
+  void WriteItem(const std::string& name, const EpisodeRecord& record);
+  void Close();
+
+  BoundedOutputStream& stream_;
+  JsonWriter writer_;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_PLUGIN_RESPONSE_WRITER_H_

@@ -1,0 +1,118 @@
+#include "plugin/schema_writer.h"
+
+#include "model/data_item_dictionary.h"
+#include "model/field_attributes.h"
+
+namespace talvik {
+
+namespace {
+
+const char* TypeOf(const std::string& name) {
+  switch (KindOf(name)) {
+    case kSingleItem:
+      return "string";
+    case kListItem:
+      return "stringarray";
+    case kNotInDictionary:
+      break;
+  }
+  return "default";
+}
+
+}  // namespace
+
+void SchemaWriter::Write(const std::map<std::string, IModeProcessor*, std::less<>>& modes) {
+  writer_.StartObject();
+  WriteKey(writer_, "SchemaHeader");
+  writer_.StartObject();
+  WriteKey(writer_, "Format");
+  WriteString(writer_, "SpellEpisode");
+  WriteKey(writer_, "Version");
+  WriteString(writer_, "1.4");
+  writer_.EndObject();
+  WriteKey(writer_, "SpellEpisode");
+  writer_.StartObject();
+  WriteKey(writer_, "Modes");
+  writer_.StartArray();
+  for (const auto& [name, mode] : modes) WriteMode(*mode);
+  writer_.EndArray();
+  writer_.EndObject();
+  writer_.EndObject();
+  stream_.Terminate();
+}
+
+void SchemaWriter::WriteMode(const IModeProcessor& mode) {
+  const std::string name = mode.Name();
+  writer_.StartObject();
+  WriteKey(writer_, "Name");
+  WriteString(writer_, name);
+  WriteKey(writer_, "Description");
+  WriteString(writer_, mode.Description());
+  WriteKey(writer_, "MaxEpisodes");
+  writer_.Int(mode.MaxEpisodes());
+  WriteKey(writer_, "HideSpellOutput");
+  writer_.Bool(mode.HideSpellOutput());
+
+  // The spell-level input is the identifier alone; the mode's own spell input
+  // list adds nothing to it.
+  WriteKey(writer_, "InputSpellFields");
+  writer_.StartArray();
+  OpenField("Id", "string");
+  WriteAttributes(name, "Id");
+  writer_.EndObject();
+  writer_.EndArray();
+
+  WriteKey(writer_, "InputEpisodeFields");
+  WriteInputFields(name, mode.InputEpisodeFields());
+  WriteKey(writer_, "OutputSpellFields");
+  WriteOutputFields(mode.OutputSpellFields());
+  WriteKey(writer_, "OutputEpisodeFields");
+  WriteOutputFields(mode.OutputEpisodeFields());
+  writer_.EndObject();
+}
+
+void SchemaWriter::WriteInputFields(const std::string& modeName, const StringList& names) {
+  writer_.StartArray();
+  OpenField("Id", "string");
+  WriteKey(writer_, "required");
+  WriteString(writer_, "true");
+  writer_.EndObject();
+  for (const std::string& name : names) {
+    OpenField(name, TypeOf(name));
+    WriteAttributes(modeName, name);
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+void SchemaWriter::WriteOutputFields(const StringList& names) {
+  writer_.StartArray();
+  OpenField("Id", "string");
+  writer_.EndObject();
+  OpenField("Errors", "errorarray");
+  writer_.EndObject();
+  for (const std::string& name : names) {
+    OpenField(name, TypeOf(name));
+    writer_.EndObject();
+  }
+  writer_.EndArray();
+}
+
+void SchemaWriter::OpenField(const std::string& name, const char* type) {
+  writer_.StartObject();
+  WriteKey(writer_, "Name");
+  WriteString(writer_, name);
+  WriteKey(writer_, "Type");
+  WriteString(writer_, type);
+}
+
+void SchemaWriter::WriteAttributes(const std::string& modeName, const std::string& item) {
+  const FieldAttributes* attributes = AttributesFor(modeName, item);
+  if (!attributes) return;
+  for (const auto& [attribute, value] : *attributes) {
+    WriteKey(writer_, attribute);
+    WriteString(writer_, value);
+  }
+}
+
+}  // namespace talvik
