@@ -1,32 +1,20 @@
 #include "plugin/processor.h"
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "plugin/bounded_output_stream.h"
-#include "plugin/request_reader.h"
-#include "plugin/response_writer.h"
+#include "plugin/request_handler.h"
 #include "plugin/schema_writer.h"
 
 namespace talvik {
 
 namespace {
 
-// Below this size no response is written at all.
-constexpr unsigned kMinimumResponseBuffer = 256;
-
-const char kUnknownMethod[] = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
-const char kModeFailed[] = "Internal grouping processor error";
-
-// The last resort when a request could not be answered (memory ran out while it
-// was read or written): a whole {} document, written without allocating.
-unsigned WriteEmptyDocument(char* output, unsigned outputSize) {
-  BoundedOutputStream stream(output, outputSize);
-  stream.Put('{');
-  stream.Put('}');
-  stream.Terminate();
-  return stream.count();
-}
+// A copy in place of the move would leave the modes' pointers aimed at the
+// staging tables; only a true move is nothrow.
+static_assert(std::is_nothrow_move_assignable_v<ReferenceData>);
 
 // Loads the six tables into `tables`. False when a file could not be opened or
 // the tables contradict each other; `report` says which.
@@ -62,35 +50,7 @@ IModeProcessor* Processor::mode(std::string_view name) const {
 }
 
 unsigned Processor::Process(int32_t, const char* request, char* output, unsigned outputSize) {
-  if (!output || outputSize < kMinimumResponseBuffer) return 0;
-  try {
-    BoundedOutputStream stream(output, outputSize);
-    ResponseWriter writer(stream);
-    SpellRecord spell;
-    GroupingRequest parsed;
-    if (!request || !ReadRequest(request, parsed, spell)) {
-      writer.WriteEmpty();
-      return stream.count();
-    }
-    IModeProcessor* selected = mode(parsed.method);
-    bool ran = false;
-    if (!selected) {
-      spell.errors.emplace_back("PLUGIN", kUnknownMethod);
-    } else {
-      // A failure the mode raises instead of recording (running out of memory)
-      // is answered like one it reports.
-      try {
-        ran = selected->Process(spell);
-      } catch (...) {
-        ran = false;
-      }
-      if (!ran) spell.errors.emplace_back("PLUGIN", kModeFailed);
-    }
-    writer.Write(spell, ran ? selected : nullptr, parsed);
-    return stream.count();
-  } catch (...) {
-    return WriteEmptyDocument(output, outputSize);
-  }
+  return AnswerRequest(modes_, request, output, outputSize);
 }
 
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {
@@ -114,13 +74,16 @@ bool Processor::Prepare(const char* directoryPrefix) {
     // tables, and a failed reload leaves them, and the modes, as they were.
     ReferenceData loaded;
     if (!LoadTables(directoryPrefix, loaded, lastPrepare_)) return false;
-    // The move hands over the tables' nodes, so pointers into them stay valid.
-    referenceData_ = std::move(loaded);
 
     IModeProcessor* const inRegistrationOrder[] = {&renal_, &nac_, &apc_, &ncc_,
                                                    &acc_,   &em_,  &pcc_};
     for (IModeProcessor* m : inRegistrationOrder) modes_.try_emplace(m->Name(), m);
+    lastPrepare_.failedModes.reserve(modes_.size());
 
+    // From the move on nothing may throw, or a mode could be left pointing into
+    // the tables the move released. The move hands over the tables' nodes, so
+    // pointers into them stay valid.
+    referenceData_ = std::move(loaded);
     // Every mode is prepared, even after one has failed.
     bool prepared = true;
     for (const auto& [name, m] : modes_) {

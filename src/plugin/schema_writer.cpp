@@ -21,7 +21,7 @@ const char* TypeOf(const std::string& name) {
 
 }  // namespace
 
-void SchemaWriter::Write(const std::map<std::string, IModeProcessor*, std::less<>>& modes) {
+void SchemaWriter::Write(const ModeRegistry& modes) {
   writer_.StartObject();
   WriteKey(writer_, "SchemaHeader");
   writer_.StartObject();

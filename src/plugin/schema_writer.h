@@ -4,14 +4,12 @@
 #ifndef TALVIK_PLUGIN_SCHEMA_WRITER_H_
 #define TALVIK_PLUGIN_SCHEMA_WRITER_H_
 
-#include <functional>
-#include <map>
 #include <string>
 
 #include "model/records.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
-#include "plugin/mode_processor.h"
+#include "plugin/mode_registry.h"
 
 namespace talvik {
 
@@ -25,7 +23,7 @@ class SchemaWriter {
   // Describes the registered modes in name order and terminates the text. Only
   // registered modes are described, so before a successful preparation "Modes"
   // is an empty array: no mode can be asked for anything then.
-  void Write(const std::map<std::string, IModeProcessor*, std::less<>>& modes);
+  void Write(const ModeRegistry& modes);
 
  private:
   void WriteMode(const IModeProcessor& mode);

@@ -1,0 +1,24 @@
+// Answering one grouping request: read it, let the mode it names group the
+// spell, and write the response into the host's buffer.
+#ifndef TALVIK_PLUGIN_REQUEST_HANDLER_H_
+#define TALVIK_PLUGIN_REQUEST_HANDLER_H_
+
+#include "plugin/mode_registry.h"
+
+namespace talvik {
+
+// Buffers smaller than this get no response at all.
+inline constexpr unsigned kMinimumResponseBuffer = 256;
+
+// Returns the count of the bounded stream (the response length plus one when it
+// fit with its NUL, else the full length), or 0 for a null buffer or one below
+// kMinimumResponseBuffer, which is then left untouched. Never throws: a mode
+// that raises is answered like one whose Process returned false, and a request
+// that cannot be answered at all (memory ran out while reading or writing it)
+// gets {}.
+unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* output,
+                       unsigned outputSize);
+
+}  // namespace talvik
+
+#endif  // TALVIK_PLUGIN_REQUEST_HANDLER_H_
