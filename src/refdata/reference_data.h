@@ -90,8 +90,7 @@ class ReferenceData {
   const CodeSet* validationList(const std::string& name) const;
   const ValueList* list(const std::string& name) const;
   const RuleSet* ruleSet(const std::string& name) const;
-  const TriggerValueMap* triggerItems(const std::string& hierarchy,
-                                      const std::string& item) const;
+  const TriggerValueMap* triggerItems(const std::string& hierarchy, const std::string& item) const;
   const TriggerGroups* triggerGroups(const std::string& hierarchy, const std::string& item,
                                      const std::string& value) const;
   const std::vector<TriggerRow>* combination(const std::string& code) const;

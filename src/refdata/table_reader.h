@@ -1,0 +1,67 @@
+// TableReader: reads one enciphered comma-separated table file record by
+// record, deciphering it chunk by chunk while it reads. It knows nothing of
+// what the tables mean; ReferenceData decides which field counts it accepts.
+#ifndef TALVIK_REFDATA_TABLE_READER_H_
+#define TALVIK_REFDATA_TABLE_READER_H_
+
+#include <cstdint>
+#include <fstream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "refdata/blowfish.h"
+
+namespace talvik {
+
+struct TableReaderOptions {
+  bool skipFirstLine = false;  // the first line is a header
+  char separator = ',';
+  char quote = '"';
+};
+
+class TableReader {
+ public:
+  static constexpr int32_t kChunkSize = 4096;
+
+  TableReader() = default;
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+
+  // Runs the key schedule, opens the file and skips its first line when asked.
+  // False when the file cannot be opened or the key is empty.
+  bool open(const std::string& path, std::string_view key, TableReaderOptions options);
+
+  // Reads the next record: a line ended by a line feed outside quotes. Returns
+  // its number of fields (at least 1), or 0 once the data has ended.
+  int32_t nextRecord();
+
+  // The fields of the current record, valid until the next call. The caller
+  // may move them out.
+  std::span<std::string> fields() { return {fields_.data(), fieldCount_}; }
+  std::span<const std::string> fields() const { return {fields_.data(), fieldCount_}; }
+
+ private:
+  // Reads and deciphers the next chunk; false when no more can be read.
+  bool readChunk();
+  std::string& newField();
+
+  Blowfish cipher_;
+  std::ifstream stream_;
+  int32_t position_ = 0;
+  int32_t size_ = 0;
+  // Set by a short read: nothing more is read from the file.
+  bool endOfData_ = false;
+  // Whole blocks only: kChunkSize is a multiple of the block size, so a
+  // partial last block is deciphered inside the buffer.
+  uint8_t buffer_[kChunkSize] = {};
+  // Field strings are kept between records so that their storage is reused.
+  std::vector<std::string> fields_;
+  size_t fieldCount_ = 0;
+  TableReaderOptions options_;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_REFDATA_TABLE_READER_H_
