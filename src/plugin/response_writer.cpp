@@ -57,8 +57,10 @@ void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, int32
     WriteString(writer_, custom ? kNothing : error.value);
     WriteKey(writer_, "Index");
     WriteString(writer_, custom ? kNothing : error.index);
+    // A free-text error (the plug-in's own, such as the unknown method) speaks
+    // for the record whose list holds it and never names a section.
     const std::string& section = SectionText(error.section);
-    if (!section.empty() && error.section != level) {
+    if (!custom && !section.empty() && error.section != level) {
       WriteKey(writer_, "Section");
       WriteString(writer_, section);
     }

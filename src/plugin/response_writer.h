@@ -35,7 +35,7 @@ class ResponseWriter {
   void WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
                     const GroupingRequest& request);
   // `level` is the section of the record holding the list; an error about
-  // another level says so with "Section".
+  // another level says so with "Section" (free-text errors never do).
   void WriteErrors(const std::vector<GroupingError>& errors, int32_t level);
   void WriteItems(const StringList& names, const EpisodeRecord& record);
   // Writes nothing for a name outside the dictionary or absent from the record.
