@@ -1,0 +1,147 @@
+// Preparing the processor: loading the tables, registering and preparing the
+// modes, and what a failed or repeated preparation leaves in force.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/processor.h"
+#include "support/table_fixture.h"
+
+namespace talvik {
+namespace {
+
+const char kEmRequest[] =
+    R"({"Group":"EM","Spell":{"Id":"S1","Episodes":[{"Id":"1","Age":"40","Invest":["01"],"Treat":["01"]}]}})";
+
+std::string Process(Processor& processor, const char* request) {
+  std::vector<char> buffer(1 << 16);
+  unsigned count = processor.Process(0, request, buffer.data(), 1 << 16);
+  EXPECT_LT(count, 1u << 16);
+  return buffer.data();
+}
+
+std::string Schema(Processor& processor) {
+  std::vector<char> buffer(processor.GetSchema(nullptr, 0) + 1);
+  processor.GetSchema(buffer.data(), static_cast<unsigned>(buffer.size()));
+  return buffer.data();
+}
+
+std::vector<std::string> RegisteredModes(const Processor& processor) {
+  std::vector<std::string> names;
+  for (const char* name : {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"}) {
+    if (processor.mode(name)) names.push_back(name);
+  }
+  return names;
+}
+
+const std::vector<std::string> kAllModes = {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"};
+
+// Tables that load but contradict each other: a rule names a missing list.
+testing::PlainTables InconsistentTables() {
+  testing::PlainTables tables;
+  tables.ruleDefs = "TRUE,True,,,,,\nEM_CHILD,DataItemInList,Age,1,1,,NO_SUCH_LIST\n";
+  return tables;
+}
+
+TEST(PrepareTest, DemonstrationTablesPrepareEveryMode) {
+  auto processor = std::make_unique<Processor>();
+  EXPECT_TRUE(RegisteredModes(*processor).empty());
+  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  EXPECT_EQ(RegisteredModes(*processor), kAllModes);
+  const PrepareReport& report = processor->lastPrepare();
+  EXPECT_TRUE(report.loaded);
+  EXPECT_TRUE(report.missingFiles.empty());
+  EXPECT_TRUE(report.loaderMessage.empty());
+  EXPECT_TRUE(report.failedModes.empty());
+}
+
+TEST(PrepareTest, FilesThatCannotBeOpenedRegisterNothing) {
+  const std::string demo = TALVIK_DEMO_TABLES;
+  // Without its trailing separator the file names run on from the last component.
+  for (const std::string& prefix :
+       {std::string("/nonexistent/"), demo.substr(0, demo.size() - 1)}) {
+    auto processor = std::make_unique<Processor>();
+    EXPECT_FALSE(processor->Prepare(prefix.c_str())) << prefix;
+    EXPECT_FALSE(processor->lastPrepare().loaded);
+    EXPECT_EQ(processor->lastPrepare().missingFiles, ReferenceData::FileNames());
+    EXPECT_TRUE(RegisteredModes(*processor).empty());
+    EXPECT_NE(Process(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
+  }
+  auto processor = std::make_unique<Processor>();
+  EXPECT_FALSE(processor->Prepare(nullptr));
+  EXPECT_TRUE(RegisteredModes(*processor).empty());
+}
+
+TEST(PrepareTest, LoaderMessageStopsThePreparation) {
+  testing::TableDirectory tables(InconsistentTables());
+  auto processor = std::make_unique<Processor>();
+  EXPECT_FALSE(processor->Prepare(tables.prefix().c_str()));
+  const PrepareReport& report = processor->lastPrepare();
+  EXPECT_FALSE(report.loaded);
+  EXPECT_EQ(report.loaderMessage, "InputRules - Rule list missing from list database");
+  EXPECT_TRUE(RegisteredModes(*processor).empty());
+  EXPECT_NE(Process(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
+}
+
+// Tables that load but lack what the modes look up: the modes that fail are
+// named, and every mode stays registered and answers requests.
+TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
+  testing::PlainTables empty;
+  empty.ruleDefs = "TRUE,True,,,,,\n";
+  testing::TableDirectory tables(empty);
+  auto processor = std::make_unique<Processor>();
+  EXPECT_FALSE(processor->Prepare(tables.prefix().c_str()));
+  const PrepareReport& report = processor->lastPrepare();
+  EXPECT_TRUE(report.loaded);
+  EXPECT_FALSE(report.failedModes.empty());
+  EXPECT_EQ(RegisteredModes(*processor), kAllModes);
+  for (const std::string& mode : kAllModes) {
+    std::string request = R"({"Group":")" + mode + R"(","Spell":{"Episodes":[{"Id":"1"}]}})";
+    EXPECT_EQ(Process(*processor, request.c_str()).find("Unknown grouping method"),
+              std::string::npos)
+        << mode;
+  }
+}
+
+// A reload that fails leaves the tables and the modes prepared from them in
+// force; a later successful one replaces both. (Run under AddressSanitizer this
+// also shows that no mode is left pointing into released tables.)
+TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
+  auto processor = std::make_unique<Processor>();
+  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  const std::string response = Process(*processor, kEmRequest);
+  const std::string schema = Schema(*processor);
+  ASSERT_NE(response.find(R"("HRG":"VB)"), std::string::npos) << response;
+
+  testing::TableDirectory inconsistent(InconsistentTables());
+  EXPECT_FALSE(processor->Prepare(inconsistent.prefix().c_str()));
+  EXPECT_EQ(processor->lastPrepare().loaderMessage,
+            "InputRules - Rule list missing from list database");
+  EXPECT_EQ(Process(*processor, kEmRequest), response);
+
+  EXPECT_FALSE(processor->Prepare("/nonexistent/"));
+  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(RegisteredModes(*processor), kAllModes);
+
+  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(Schema(*processor), schema);
+}
+
+// Every preparation rebuilds the modes' field lists rather than adding to them.
+TEST(PrepareTest, RepeatedPreparationDescribesTheSameModes) {
+  auto processor = std::make_unique<Processor>();
+  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  const std::string schema = Schema(*processor);
+  const std::string response = Process(*processor, kEmRequest);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+    EXPECT_EQ(Schema(*processor), schema);
+    EXPECT_EQ(Process(*processor, kEmRequest), response);
+  }
+}
+
+}  // namespace
+}  // namespace talvik
