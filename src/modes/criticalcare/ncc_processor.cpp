@@ -1,9 +1,160 @@
 #include "modes/criticalcare/ncc_processor.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "modes/criticalcare/care_dates.h"
+
 namespace talvik {
 
-bool NCCProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool NCCProcessor::Process(SpellRecord&) { return false; }
+const ModeFieldLists& FieldLists() {
+  static const ModeFieldLists kLists = {{},
+                                        {"HRG"},
+                                        {},
+                                        {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days",
+                                         "DISMETH", "GestLen", "PerWt", "CCAC"}};
+  return kLists;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The weight band of a "PerWt" text: up to 2 kg, or above 2 and under 10 kg;
+// any other text (a bad form, no digits, 0 or less, 10 or more) is its own
+// band, for the validator to report.
+//
+// The form allows at most three digits either side of the point, so the weight
+// is read exactly in grams. A single-precision reading of such a text keeps its
+// order against 0, 2 and 10 (all exact in binary and every such text lies well
+// within float precision), so the bands are those of a float comparison without
+// depending on the locale's decimal point.
+std::string WeightBand(const std::string& weight) {
+  int32_t whole = 0;
+  int32_t wholeDigits = 0;
+  int32_t fraction = 0;
+  int32_t fractionDigits = 0;
+  bool point = false;
+  for (char c : weight) {
+    if (c == '.') {
+      if (point) return weight;
+      point = true;
+    } else if (!IsDigit(c)) {
+      return weight;
+    } else if (!point) {
+      if (++wholeDigits > 3) return weight;
+      whole = whole * 10 + (c - '0');
+    } else {
+      if (++fractionDigits > 3) return weight;
+      fraction = fraction * 10 + (c - '0');
+    }
+  }
+  if (wholeDigits + fractionDigits == 0) return weight;
+  for (int32_t i = fractionDigits; i < 3; ++i) fraction *= 10;
+  const int32_t grams = whole * 1000 + fraction;
+  if (grams > 0 && grams <= 2000) return "0001_2000";
+  if (grams > 2000 && grams < 10000) return "2001_9999";
+  return weight;
+}
+
+// Reads text as atoi does (leading blanks and a sign, digits up to the first
+// other character, 0 when there are none), saturating instead of overflowing.
+int64_t LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
+  }
+  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
+}
+
+// "09": a baby born before 34 weeks, or young for its gestation or weight.
+bool IsPretermOrSmall(EpisodeRecord& episode) {
+  const int64_t age = LeadingInteger(episode.item("Age_days"));
+  const int64_t gestation = LeadingInteger(episode.item("GestLen"));
+  return gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
+         (age < 3 && episode.itemOrEmpty("PerWtBand") == "0001_2000");
+}
+
+// "01": death on the day of care, or code "03" on a unit of function "13".
+bool IsDeathOrUnitActivity(const EpisodeRecord& episode, const StringList& codes) {
+  if (episode.itemOrEmpty("DISDATE") == episode.itemOrEmpty("CCDate") &&
+      episode.itemOrEmpty("DISMETH") == "4") {
+    return true;
+  }
+  return episode.itemOrEmpty("NCC_CCUF") == "13" &&
+         std::find(codes.begin(), codes.end(), "03") != codes.end();
+}
+
+}  // namespace
+
+NCCProcessor::NCCProcessor() = default;
+
+NCCProcessor::~NCCProcessor() = default;
+
+bool NCCProcessor::Prepare(const ReferenceData& data) {
+  // Nothing bound to an earlier table set may survive a preparation that fails.
+  step_ = DominantActivityStep();
+  data_ = nullptr;
+
+  validator_.reset();
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  // A rule whose list is missing is left out; the item then goes unchecked.
+  validator_->AddRule("DISMETH", false, "DISMETH");
+  validator_->AddRule("Age_days", false, "0", "Age_days");
+  validator_->AddRule("CCAC", true, "CCAC");
+  validator_->AddRule("NCC_CCUF", false, "NCC_CCUF");
+  // The band stands for the weight, so its findings are reported on "PerWt".
+  validator_->AddRule("PerWtBand", false, "", "PerWt", "PerWtBand");
+  validator_->AddRule("GestLen", false, "0", "GestLen");
+
+  if (!evaluator_.prepare(data)) return false;
+  if (!step_.prepare(evaluator_, data)) return false;
+
+  data_ = &data;
+  fields_ = FieldLists();
+  return true;
+}
+
+bool NCCProcessor::check(EpisodeRecord& episode) const {
+  if (!validator_) return false;
+  const bool datesValid = CheckCareDates(episode);
+  const bool itemsValid = validator_->Validate(episode);
+  return datesValid && itemsValid;
+}
+
+bool NCCProcessor::Process(SpellRecord& spell) {
+  for (EpisodeRecord& episode : spell.episodes) {
+    if (const std::string* weight = episode.findItem("PerWt")) {
+      episode.insertItem("PerWtBand", WeightBand(*weight));
+    }
+    StringList& codes = episode.array("CCAC");
+
+    if (check(episode)) {
+      const bool noCodes = codes.empty();
+      const bool pretermOrSmall = IsPretermOrSmall(episode);
+      const bool deathOrUnitActivity = IsDeathOrUnitActivity(episode, codes);
+      if (noCodes) codes.emplace_back("99");
+      if (pretermOrSmall) codes.emplace_back("09");
+      if (deathOrUnitActivity) codes.emplace_back("01");
+      step_.group(episode);
+    }
+
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      episode.setItem("HRG", "UZ01Z");
+      episode.setItem("GroupingMethodFlag", "U");
+    }
+  }
+  spell.success = spell.errors.empty();
+  return true;
+}
 
 }  // namespace talvik

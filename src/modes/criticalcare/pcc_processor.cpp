@@ -1,9 +1,122 @@
 #include "modes/criticalcare/pcc_processor.h"
 
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "modes/criticalcare/care_dates.h"
+
 namespace talvik {
 
-bool PCCProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool PCCProcessor::Process(SpellRecord&) { return false; }
+// Episodes of a spell that may keep activity code "13".
+constexpr int64_t kCode13Limit = 7;
+
+const ModeFieldLists& FieldLists() {
+  static const ModeFieldLists kLists = {
+      {},
+      {"HRG"},
+      {},
+      {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"}};
+  return kLists;
+}
+
+// Creates the list when absent, so that it is validated as present.
+void UpperCase(EpisodeRecord& episode, const char* name) {
+  for (std::string& code : episode.array(name)) {
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+}
+
+// Blanks a "13" once the spell has kept it on seven episodes; true when this
+// episode keeps one.
+bool LimitCode13(StringList& codes, int64_t episodesKeeping13) {
+  bool kept = false;
+  for (std::string& code : codes) {
+    if (code != "13") continue;
+    if (episodesKeeping13 < kCode13Limit) {
+      kept = true;
+    } else {
+      code.clear();
+    }
+  }
+  return kept;
+}
+
+bool HasCode(const StringList& codes) {
+  for (const std::string& code : codes) {
+    if (!code.empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PCCProcessor::PCCProcessor() = default;
+
+PCCProcessor::~PCCProcessor() = default;
+
+bool PCCProcessor::Prepare(const ReferenceData& data) {
+  // Nothing bound to an earlier table set may survive a preparation that fails.
+  step_ = PCCHierarchyStep();
+  data_ = nullptr;
+
+  validator_.reset();
+  validator_ = std::make_unique<EpisodeValidator>(data);
+  // A rule whose list is missing is left out; the item then goes unchecked.
+  validator_->AddRule("PCC_CCUF", false, "PCC_CCUF");
+  validator_->AddRule("CCAC", true, "CCAC");
+  validator_->AddRule("DISMETH", false, "DISMETH");
+  validator_->AddRule("ICD", true, "Diagnosis");
+  validator_->AddRule("OPCS", true, "Procedure");
+
+  if (!evaluator_.prepare(data)) return false;
+  if (!step_.prepare(evaluator_, data)) return false;
+
+  data_ = &data;
+  fields_ = FieldLists();
+  return true;
+}
+
+bool PCCProcessor::check(EpisodeRecord& episode) const {
+  if (!validator_) return false;
+  const bool datesValid = CheckCareDates(episode);
+  UpperCase(episode, "Diagnosis");
+  UpperCase(episode, "Procedure");
+  const bool itemsValid = validator_->Validate(episode);
+  return datesValid && itemsValid;
+}
+
+bool PCCProcessor::Process(SpellRecord& spell) {
+  bool result = true;
+  int64_t episodesKeeping13 = 0;
+  PCCActivityRuns runs;
+  for (EpisodeRecord& episode : spell.episodes) {
+    const bool passed = check(episode);
+
+    StringList& codes = episode.array("CCAC");
+    if (LimitCode13(codes, episodesKeeping13)) ++episodesKeeping13;
+    if (!HasCode(codes)) codes.emplace_back("99");
+
+    // A death belongs to the day of discharge; the other days of care are
+    // recorded with method "9".
+    if (episode.itemOrEmpty("DISMETH") == "4" &&
+        episode.itemOrEmpty("DISDATE") != episode.itemOrEmpty("CCDate")) {
+      episode.setItem("DISMETH", "9");
+    }
+
+    if (passed) step_.group(episode, runs);
+
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      episode.setItem("HRG", "UZ01Z");
+      result = false;
+    }
+  }
+  spell.success = result;
+  return true;
+}
 
 }  // namespace talvik

@@ -1,0 +1,32 @@
+#include "modes/criticalcare/care_dates.h"
+
+#include <string>
+
+#include "modes/dates.h"
+
+namespace talvik {
+
+namespace {
+
+bool CheckDate(EpisodeRecord& episode, const char* name) {
+  const std::string* date = episode.findItem(name);
+  if (date == nullptr || date->empty()) {
+    episode.errors.emplace_back(name, std::string(), kMessageBlank, kSectionEpisode);
+    return false;
+  }
+  if (!IsValidDateText(*date)) {
+    episode.errors.emplace_back(name, *date, kMessageInvalid, kSectionEpisode);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckCareDates(EpisodeRecord& episode) {
+  const bool careDate = CheckDate(episode, "CCDate");
+  const bool dischargeDate = CheckDate(episode, "DISDATE");
+  return careDate && dischargeDate;
+}
+
+}  // namespace talvik

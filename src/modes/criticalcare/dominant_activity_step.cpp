@@ -1,0 +1,55 @@
+#include "modes/criticalcare/dominant_activity_step.h"
+
+#include <cstdint>
+#include <string>
+
+namespace talvik {
+
+bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  ranks_ = nullptr;
+  trigger_ = TriggerStep();
+  const ValueList* ranks = data.list("NCCHier");
+  if (ranks == nullptr) return false;
+  if (!trigger_.prepare(evaluator, data, "NCC1", "CCAC")) return false;
+  ranks_ = ranks;
+  return true;
+}
+
+void DominantActivityStep::group(EpisodeRecord& episode) const {
+  if (!prepared()) return;
+  const StringList* codes = episode.findArray("CCAC");
+  if (codes == nullptr) return;
+
+  // Strictly greater ranks win, so ties keep the earlier code; codes without a
+  // rank (read as -1) never do.
+  int32_t best = -1;
+  size_t position = 0;
+  const std::string* dominant = nullptr;
+  for (size_t i = 0; i < codes->size(); ++i) {
+    auto rank = ranks_->find((*codes)[i]);
+    if (rank == ranks_->end() || rank->second <= best) continue;
+    best = rank->second;
+    position = i;
+    dominant = &(*codes)[i];
+  }
+  if (dominant == nullptr) return;
+
+  const std::string code = *dominant;
+  episode.setItem("DomCC", code);
+  episode.setItem("GateTriggerPos", std::to_string(position));
+  episode.setItem("GateTriggerField", "CCAC");
+  const TriggerRow* row = trigger_.match(episode, code, /*excludeDgvp=*/true);
+  if (row == nullptr) return;
+
+  episode.setItem("HRG", row->hrg);
+  const int32_t index = static_cast<int32_t>(position);
+  if (row->code2 == "UZ11") {
+    episode.errors.emplace_back("CCAC", code, index, kMessageUZ11, kSectionEpisode);
+  } else if (row->code2 == "UZ21") {
+    episode.errors.emplace_back("CCAC", code, index, kMessageUZ21, kSectionEpisode);
+  } else if (row->code2.starts_with("UZ")) {
+    episode.setItem("HRG_ERROR", row->code2);
+  }
+}
+
+}  // namespace talvik

@@ -1,0 +1,87 @@
+#include "modes/criticalcare/pcc_hierarchy_step.h"
+
+#include <string>
+
+namespace talvik {
+
+namespace {
+
+// Episodes of a run that keep their code; later ones are regrouped.
+constexpr int64_t kRunLimit = 90;
+
+}  // namespace
+
+bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  ranks_ = nullptr;
+  activity_ = TriggerStep();
+  refinement_ = TriggerStep();
+  const ValueList* ranks = data.list("PCCHier");
+  if (ranks == nullptr) return false;
+  if (!activity_.prepare(evaluator, data, "PCC1", "CCAC") ||
+      !refinement_.prepare(evaluator, data, "PCC2", "HRG6")) {
+    activity_ = TriggerStep();
+    refinement_ = TriggerStep();
+    return false;
+  }
+  ranks_ = ranks;
+  return true;
+}
+
+bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) const {
+  const StringList* codes = episode.findArray("CCAC");
+  if (codes == nullptr) return false;
+  // Strictly greater ranks win, so ties keep the earlier code; a code ranked 0
+  // is never dominant.
+  int32_t best = 0;
+  const std::string* dominant = nullptr;
+  for (size_t i = 0; i < codes->size(); ++i) {
+    auto rank = ranks_->find((*codes)[i]);
+    if (rank == ranks_->end() || rank->second <= best) continue;
+    best = rank->second;
+    position = i;
+    dominant = &(*codes)[i];
+  }
+  if (dominant == nullptr) return false;
+  episode.setItem("DomCC", *dominant);
+  return true;
+}
+
+void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
+  const std::string code = episode.itemOrEmpty("DomCC");
+  episode.setItem("GateTriggerPos", std::to_string(position));
+  // The paediatric rules name "Procedure" as the gate field, not "CCAC".
+  episode.setItem("GateTriggerField", "Procedure");
+  const TriggerRow* row = activity_.match(episode, code, /*excludeDgvp=*/true);
+  if (row == nullptr) return;
+
+  episode.setItem("HRG", row->hrg);
+  if (row->code2.starts_with("UZ")) episode.setItem("HRG_ERROR", row->code2);
+  const TriggerRow* refined =
+      refinement_.match(episode, row->hrg.substr(0, 4), /*excludeDgvp=*/true);
+  if (refined != nullptr) episode.setItem("HRG", refined->hrg);
+}
+
+void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
+                                std::string_view replacement, int64_t& run) const {
+  if (episode.itemOrEmpty("HRG") != "XB06Z" || episode.itemOrEmpty("DomCC") != code) {
+    run = 0;
+    return;
+  }
+  if (++run <= kRunLimit) return;
+  for (std::string& element : episode.array("CCAC")) {
+    if (element == code) element = replacement;
+  }
+  size_t position = 0;
+  if (chooseDominant(episode, position)) groupAt(episode, position);
+}
+
+void PCCHierarchyStep::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
+  if (!prepared()) return;
+  size_t position = 0;
+  if (!chooseDominant(episode, position)) return;
+  groupAt(episode, position);
+  limitRun(episode, "52", "57", runs.count52);
+  limitRun(episode, "53", "58", runs.count53);
+}
+
+}  // namespace talvik
