@@ -1,9 +1,432 @@
 #include "modes/apc/apc_processor.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "modes/apc/leading_integer.h"
+
 namespace talvik {
 
-bool APCProcessor::Prepare(const ReferenceData&) { return true; }
+namespace {
 
-bool APCProcessor::Process(SpellRecord&) { return false; }
+constexpr char kErrorHrg[] = "UZ01Z";
+constexpr char kErrorFlag[] = "U";
+
+struct Candidate {
+  std::string_view item;
+  const char* flag;
+};
+
+// The chapters in the order they take precedence.
+constexpr Candidate kCandidates[] = {
+    {"TraumaHRG", "M"}, {"BurnHRG", "B"}, {"ProcHRG", "P"}, {"ExceptHRG", "G"}, {"DiagHRG", "D"}};
+
+// Diagnosis and procedure code findings of the core HRG steps. On a merged spell
+// they only repeat what the episodes already reported.
+bool IsCodeFinding(const GroupingError& error) {
+  switch (error.messageCode) {
+    case kMessageUZ01:
+    case kMessageUZ02:
+    case kMessageUZ05:
+    case kMessageUZ06:
+    case kMessageUZ03:
+    case kMessageUZ04:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void UpperCase(StringList& codes) {
+  for (std::string& code : codes) {
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+}
+
+// Reads text the way std::stoi does: blanks, an optional sign, at least one
+// digit, the rest ignored; none when there is no digit or the value does not fit
+// 32 bits.
+std::optional<int32_t> WholeNumberPrefix(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+bool HasErrorHrg(const EpisodeRecord& record) { return record.itemOrEmpty("HRG") == kErrorHrg; }
+
+void SetErrorHrg(EpisodeRecord& record) {
+  record.setItem("HRG", kErrorHrg);
+  record.setItem("GroupingMethodFlag", kErrorFlag);
+}
+
+}  // namespace
+
+APCProcessor::APCProcessor() = default;
+
+APCProcessor::~APCProcessor() = default;
+
+bool APCProcessor::Prepare(const ReferenceData& data) {
+  // Every step starts unprepared, so that one this preparation does not reach
+  // keeps no pointer into the tables of an earlier load.
+  codeDeleteLogic_ = CodeDeleteLogic();
+  combinationLogic_ = CombinationLogic();
+  unbundledLogic_ = UnbundledLogic();
+  spcLogic_ = SpcLogic();
+  procedureHrgLogic_ = ProcedureHrgLogic();
+  ruleEvaluator_ = RuleEvaluator();
+  traumaLogic_ = TraumaLogic();
+  burnsLogic_ = BurnsLogic();
+  globalExceptionLogic_ = GlobalExceptionLogic();
+  diagnosisHrgLogic_ = DiagnosisHrgLogic();
+  episodePbcLogic_ = PbcLogic();
+  spellPbcLogic_ = PbcLogic();
+  spellHierarchyLogic_ = SpellHierarchyLogic();
+  bpLogic_ = BpLogic();
+  outputEpisodeFields_.clear();
+  outputSpellFields_.clear();
+  inputEpisodeFields_.clear();
+  inputSpellFields_.clear();
+
+  buildValidators(data);
+  if (!ruleEvaluator_.prepare(data)) return false;
+  if (!codeDeleteLogic_.prepare(data)) return false;
+  if (!combinationLogic_.prepare(codeDeleteLogic_, ruleEvaluator_, data)) return false;
+  if (!unbundledLogic_.prepare(codeDeleteLogic_, ruleEvaluator_, data)) return false;
+  if (!spcLogic_.prepare(codeDeleteLogic_, ruleEvaluator_, data)) return false;
+  if (!burnsLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!traumaLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!procedureHrgLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!globalExceptionLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!diagnosisHrgLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!episodePbcLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!spellHierarchyLogic_.prepare(data)) return false;
+  if (!bpLogic_.prepare(ruleEvaluator_, data)) return false;
+  if (!spellPbcLogic_.prepare(ruleEvaluator_, data)) return false;
+
+  // Rebuilt, not appended to, so that preparing again publishes each name once.
+  inputEpisodeFields_ = {"PROCODET",
+                         "Age",
+                         "SEX",
+                         "CLASSPAT",
+                         "ADMISORC",
+                         "ADMIMETH",
+                         "DISDEST",
+                         "DISMETH",
+                         "EpiDur",
+                         "MAINSPEF",
+                         "NEOCARE",
+                         "TRETSPEF",
+                         "Diagnosis",
+                         "Procedure",
+                         "CRITICALCAREDAYS",
+                         "REHABILITATIONDAYS",
+                         "SPCDAYS"};
+  outputSpellFields_ = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
+                        "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
+                        "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
+  outputEpisodeFields_ = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
+                          "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
+  return true;
+}
+
+void APCProcessor::buildValidators(const ReferenceData& data) {
+  episodeValidator_.reset();
+  spellValidator_.reset();
+
+  // A rule whose list is missing is left out; the item then goes unchecked.
+  episodeValidator_ = std::make_unique<EpisodeValidator>(data);
+  EpisodeValidator& episode = *episodeValidator_;
+  episode.AddRule("Age", false, "0", "Age");
+  episode.AddRule("SEX", false, "SEX");
+  episode.AddRule("ADMISORC", false, "ADMISORC");
+  episode.AddRule("ADMIMETH", false, "ADMIMETH");
+  episode.AddRule("DISDEST", false, "DISDEST");
+  episode.AddRule("DISMETH", false, "DISMETH");
+  episode.AddRule("MAINSPEF", false, "MAINSPEF");
+  episode.AddRule("TRETSPEF", false, "TRETSPEF");
+  episode.AddRule("NEOCARE", true, "NEOCARE");
+  episode.AddRule("ICD", true, "Diagnosis");
+  episode.AddRule("OPCS", true, "Procedure");
+  episode.AddRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur");
+  episode.AddRule("CLASSPAT", false, "CLASSPAT");
+  episode.AddRule("EpiDur", true, "0", "CRITICALCAREDAYS");
+  episode.AddRule("EpiDur", true, "0", "REHABILITATIONDAYS");
+  episode.AddRule("EpiDur", true, "0", "SPCDAYS");
+  episode.AddRule("EPIORDER", true, "Id");
+  episode.AddRule("", false, "PROCODET");
+
+  spellValidator_ = std::make_unique<SpellValidator>(data);
+  spellValidator_->AddRule("", false, "Id");
+  for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
+    spellValidator_->AddConsistencyField(field);
+  }
+}
+
+bool APCProcessor::validateEpisode(EpisodeRecord& episode) const {
+  if (episodeValidator_ == nullptr) return false;
+  bool valid = true;
+  if (!episode.hasValue("Id")) {
+    episode.errors.emplace_back("Id", "", kMessageBlank, kSectionEpisode);
+    valid = false;
+  }
+  StringList& diagnoses = episode.array("Diagnosis");
+  if (!diagnoses.empty() && !diagnoses.front().empty()) {
+    UpperCase(diagnoses);
+  } else {
+    episode.errors.emplace_back("Diagnosis", "", 0, kMessageBlank, kSectionEpisode);
+    valid = false;
+  }
+  UpperCase(episode.array("Procedure"));
+  const bool checked = episodeValidator_->Validate(episode);
+  return checked && valid;
+}
+
+bool APCProcessor::validateSpell(SpellRecord& spell) const {
+  bool episodesOk = true;
+  for (const EpisodeRecord& episode : spell.episodes) episodesOk = episodesOk && episode.success;
+  const bool spellOk = spellValidator_ != nullptr && spellValidator_->ValidateSpell(spell);
+  return episodesOk && spellOk;
+}
+
+void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
+  episode.setItem("SpellReportFlag", "0");
+  if (episode.findArray("ProcedureOld") == nullptr) {
+    StringList received = episode.array("Procedure");
+    episode.arrays.emplace("ProcedureOld", std::move(received));
+  }
+  const std::string duration = episode.item("EpiDur");
+  episode.setItem("EpiDurValue", duration);
+
+  const std::string& criticalCare = episode.item("CRITICALCAREDAYS");
+  const std::string& rehabilitation = episode.item("REHABILITATIONDAYS");
+  const std::string& palliativeCare = episode.item("SPCDAYS");
+  const int64_t net = int64_t{LeadingInteger(duration)} - LeadingInteger(criticalCare) -
+                      LeadingInteger(rehabilitation) - LeadingInteger(palliativeCare);
+  // Days counted under critical, rehabilitation or palliative care can exceed the
+  // episode; the core stay never goes below nothing.
+  const int64_t clamped = std::clamp<int64_t>(net, 0, std::numeric_limits<int32_t>::max());
+  const std::string netText = std::to_string(clamped);
+  episode.setItem("EpiDur", netText);
+
+  StringList& durations = episode.array("EpiDurArray");
+  durations.push_back(netText);
+  durations.push_back(criticalCare);
+  durations.push_back(rehabilitation);
+  durations.push_back(palliativeCare.empty() ? "0" : palliativeCare);
+
+  const std::string* classification = episode.findItem("CLASSPAT");
+  const bool ordinaryAdmission = classification != nullptr && *classification == "1";
+  // An ordinary admission that ends the day it starts still reports one day.
+  episode.setItem("ReportingEpiDur", clamped == 0 && ordinaryAdmission ? "1" : netText);
+}
+
+void APCProcessor::deriveAdmissionItems(EpisodeRecord& record) {
+  if (const std::string* age = record.findItem("PSSAge"); age != nullptr && !age->empty()) {
+    const std::optional<int32_t> years = WholeNumberPrefix(*age);
+    record.setItem("AgeType", !years ? "" : *years <= 18 ? "Child" : "Adult");
+  }
+  const std::string* found = record.findItem("PSSCLASSPAT");
+  const std::string* method = record.findItem("ADMIMETH");
+  if (found == nullptr || found->empty() || method == nullptr || method->empty()) return;
+  const std::string classification = *found;
+  const char methodGroup = method->front();
+  if (methodGroup != '1') {
+    record.setItem("AdmiType", "NON");
+  } else if (classification == "1") {
+    record.setItem("AdmiType", "ELE");
+  } else if (classification == "2") {
+    record.setItem("AdmiType", "DAY");
+  } else if (classification == "3" || classification == "4") {
+    record.setItem("AdmiType", "REG");
+  }
+  record.setItem("AdmiTypeNE", classification == "1" && methodGroup == '2' ? "EMR" : "");
+}
+
+void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
+  const StringList& diagnoses = record.array("Diagnosis");
+  StringList& comorbidities = record.array("DiagnosisCC");
+  if (diagnoses.empty()) return;
+  const std::string& primary = diagnoses.front();
+  comorbidities.push_back(primary);
+  for (size_t i = 1; i < diagnoses.size(); ++i) {
+    const std::string& code = diagnoses[i];
+    // A repeat of the primary code, or the unspecified subdivision of its
+    // category, adds no complication.
+    const bool restatesPrimary = code.size() >= 4 && code.compare(0, 3, primary, 0, 3) == 0 &&
+                                 (code[3] == '9' || code == primary);
+    if (!restatesPrimary) comorbidities.push_back(code);
+  }
+}
+
+void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
+  if (record.errors.empty()) {
+    const Candidate* chosen = nullptr;
+    const std::string* chosenHrg = nullptr;
+    bool errorCandidate = false;
+    for (const Candidate& candidate : kCandidates) {
+      const std::string* hrg = record.findItem(candidate.item);
+      if (hrg == nullptr || hrg->empty()) continue;
+      if (hrg->front() == 'U') errorCandidate = true;
+      if (chosen == nullptr) {
+        chosen = &candidate;
+        chosenHrg = hrg;
+      }
+    }
+    if (chosen != nullptr && !errorCandidate) {
+      record.setItem("HRG", *chosenHrg);
+      record.setItem("GroupingMethodFlag", chosen->flag);
+    }
+  }
+  if (!record.hasValue("HRG")) SetErrorHrg(record);
+}
+
+void APCProcessor::groupEpisode(EpisodeRecord& episode) const {
+  const bool valid = validateEpisode(episode);
+  prepareEpisodeDurations(episode);
+  deriveDiagnosisCC(episode);
+  combinationLogic_.apply(episode);
+  const bool unbundledOk = unbundledLogic_.group(episode);
+  spcLogic_.group(episode);
+  traumaLogic_.group(episode);
+  burnsLogic_.group(episode);
+  procedureHrgLogic_.group(episode);
+  globalExceptionLogic_.group(episode);
+  diagnosisHrgLogic_.group(episode);
+  selectEpisodeHrg(episode);
+  episodePbcLogic_.group(episode);
+
+  if (unbundledOk && valid && episode.errors.empty()) {
+    episode.success = true;
+  } else {
+    SetErrorHrg(episode);
+    episode.success = false;
+  }
+}
+
+bool APCProcessor::Process(SpellRecord& spell) {
+  bool allEpisodesOk = true;
+  for (EpisodeRecord& episode : spell.episodes) {
+    groupEpisode(episode);
+    allEpisodesOk = allEpisodesOk && episode.success;
+  }
+  if (spell.episodes.size() == 1) {
+    groupOneEpisodeSpell(spell);
+  } else {
+    groupMergedSpell(spell, allEpisodesOk);
+  }
+  return true;
+}
+
+void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
+  EpisodeRecord& episode = spell.episodes.front();
+  const bool spellOk = validateSpell(spell);
+  spell.outputRecord = &episode;
+
+  episode.setItem("SpellReportFlag", "1");
+  episode.insertItem("EpiCount", "1");
+  if (episode.item("CRITICALCAREDAYS").empty()) episode.setItem("CRITICALCAREDAYS", "0");
+  const StringList& diagnoses = episode.array("Diagnosis");
+  if (!diagnoses.empty()) {
+    episode.insertItem("PDiag", diagnoses.front());
+    if (diagnoses.size() >= 2) episode.insertItem("SDiag", diagnoses[1]);
+  }
+  if (!HasErrorHrg(episode)) {
+    episode.array("SpellSSC") = episode.array("SSC");
+    groupBp(episode);
+  }
+  episode.setItem("PSSCLASSPAT", episode.item("CLASSPAT"));
+  episode.setItem("PSSAge", episode.item("Age"));
+  episode.setItem("SpellReportingEpiDur", episode.item("ReportingEpiDur"));
+  episode.setItem("SpellEpiDurValue", episode.item("EpiDurValue"));
+  // The spell's verdict comes after "BP" and "SpellSSC", which depend only on the
+  // episode's own HRG.
+  if (!spellOk) SetErrorHrg(episode);
+  deriveAdmissionItems(episode);
+  episode.success = !HasErrorHrg(episode);
+  spell.success = episode.success;
+}
+
+void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) const {
+  spell.insertItem("EpiCount", std::to_string(spell.episodes.size()));
+  // Covers every episode's success as well as the spell checks.
+  const bool spellOk = validateSpell(spell);
+  mergeProcedures(spell);
+
+  combinationLogic_.apply(spell);
+  spellHierarchyLogic_.group(spell);
+  deriveDiagnosisCC(spell);
+  if (!spell.episodes.empty() && spell.episodes.front().findItem("TraumaHRG") != nullptr) {
+    traumaLogic_.group(spell);
+  }
+  burnsLogic_.group(spell);
+  procedureHrgLogic_.group(spell);
+  globalExceptionLogic_.group(spell);
+  diagnosisHrgLogic_.group(spell);
+  selectEpisodeHrg(spell);
+  spellPbcLogic_.groupSpell(spell);
+  std::erase_if(spell.errors, IsCodeFinding);
+  deriveAdmissionItems(spell);
+
+  if (!spellOk || !allEpisodesOk) SetErrorHrg(spell);
+  if (!HasErrorHrg(spell)) {
+    spell.array("SpellSSC") = spell.array("SSC");
+    groupBp(spell);
+  }
+  spell.success = !HasErrorHrg(spell);
+}
+
+void APCProcessor::mergeProcedures(SpellRecord& spell) {
+  StringList& merged = spell.array("Procedure");
+  StringList& mergedReceived = spell.array("ProcedureOld");
+  std::vector<const EpisodeRecord*>& sources = spell.procedureSources;
+  for (size_t e = 0; e < spell.episodes.size(); ++e) {
+    const EpisodeRecord& episode = spell.episodes[e];
+    auto append = [&](std::string code) {
+      merged.push_back(std::move(code));
+      sources.push_back(&episode);
+    };
+    if (const StringList* procedures = episode.findArray("Procedure")) {
+      // A run of emptied procedures becomes one gap; gaps at the end vanish.
+      bool gapPending = false;
+      for (const std::string& code : *procedures) {
+        if (code.empty()) {
+          gapPending = true;
+          continue;
+        }
+        if (gapPending) append(std::string());
+        gapPending = false;
+        append(code);
+      }
+    }
+    if (e + 1 < spell.episodes.size()) append("|");
+    if (const StringList* received = episode.findArray("ProcedureOld")) {
+      mergedReceived.insert(mergedReceived.end(), received->begin(), received->end());
+    }
+  }
+}
+
+void APCProcessor::groupBp(EpisodeRecord& record) const {
+  StringList& procedures = record.array("Procedure");
+  StringList grouped = std::move(procedures);
+  procedures = record.array("ProcedureOld");
+  bpLogic_.group(record);
+  record.array("Procedure") = std::move(grouped);
+}
 
 }  // namespace talvik

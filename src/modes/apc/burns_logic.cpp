@@ -1,0 +1,39 @@
+#include "modes/apc/burns_logic.h"
+
+namespace talvik {
+
+bool BurnsLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = BurnsLogic();
+  groups_ = data.triggerGroups("Core7", "Default", "0");
+  refinements_ = data.triggerItems("Core3", "HRG6");
+  if (groups_ == nullptr || refinements_ == nullptr) {
+    *this = BurnsLogic();
+    return false;
+  }
+  evaluator_ = &evaluator;
+  return true;
+}
+
+bool BurnsLogic::group(EpisodeRecord& record) const {
+  if (evaluator_ == nullptr) return false;
+  TriggerMatch match;
+  if (!evaluator_->matchTrigger(record, *groups_, match, false)) return true;
+  const TriggerRow& row = *match.row;
+  if (row.hrg.starts_with('U')) {
+    if (row.code2 == "UZ15") {
+      record.errors.emplace_back("Diagnosis", "", kMessageUZ15, kSectionEpisode);
+    }
+    record.setItem("BurnHRG", row.hrg);
+    return true;
+  }
+  record.setItem("BurnHRG", row.hrg);
+  auto found = refinements_->find(row.code2);
+  TriggerMatch refined;
+  if (found != refinements_->end() &&
+      evaluator_->matchTrigger(record, found->second, refined, false)) {
+    record.setItem("BurnHRG", refined.row->hrg);
+  }
+  return true;
+}
+
+}  // namespace talvik

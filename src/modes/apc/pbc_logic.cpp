@@ -1,0 +1,50 @@
+#include "modes/apc/pbc_logic.h"
+
+namespace talvik {
+
+namespace {
+
+// The category of activity that no diagnosis places.
+constexpr char kDefaultCategory[] = "PBC02U1";
+
+}  // namespace
+
+bool PbcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = PbcLogic();
+  icdTriggers_ = data.triggerItems("PBC1", "ICD");
+  if (icdTriggers_ == nullptr) return false;
+  evaluator_ = &evaluator;
+  return true;
+}
+
+bool PbcLogic::group(EpisodeRecord& record) const {
+  const StringList& diagnoses = record.array("Diagnosis");
+  if (evaluator_ == nullptr || diagnoses.empty()) {
+    record.insertItem("PBC", kDefaultCategory);
+    return false;
+  }
+  return groupValue(record, diagnoses.front());
+}
+
+bool PbcLogic::groupSpell(EpisodeRecord& spell) const {
+  const std::string* primary = spell.findItem("PDiag");
+  if (evaluator_ == nullptr || primary == nullptr || primary->empty()) {
+    spell.insertItem("PBC", kDefaultCategory);
+    return false;
+  }
+  return groupValue(spell, *primary);
+}
+
+bool PbcLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) const {
+  auto found = icdTriggers_->find(diagnosis);
+  TriggerMatch match;
+  if (found != icdTriggers_->end() &&
+      evaluator_->matchTrigger(record, found->second, match, false)) {
+    record.insertItem("PBC", "PBC" + match.row->hrg);
+  } else {
+    record.insertItem("PBC", kDefaultCategory);
+  }
+  return true;
+}
+
+}  // namespace talvik

@@ -1,0 +1,50 @@
+#include "modes/apc/spc_logic.h"
+
+#include <string>
+
+namespace talvik {
+
+namespace {
+
+// A palliative care row with this HRG stands for no palliative care HRG.
+constexpr char kNoHrg[] = "UZ99";
+// The trigger value of the fallback hierarchy.
+const std::string kFallbackValue = "SPC3";
+
+}  // namespace
+
+bool SpcLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+                       const ReferenceData& data) {
+  *this = SpcLogic();
+  treatmentTriggers_ = data.triggerItems("USPC1", "TRETSPEF");
+  if (treatmentTriggers_ == nullptr) return false;
+  fallbackTriggers_ = data.triggerItems("USPC3", "SPC");
+  if (fallbackTriggers_ == nullptr) return false;
+  evaluator_ = &evaluator;
+  deleter_ = &deleter;
+  return true;
+}
+
+bool SpcLogic::group(EpisodeRecord& record) const {
+  if (evaluator_ == nullptr || deleter_ == nullptr) return false;
+  const std::string* given = record.findItem("SPCDAYS");
+  const std::string days = given != nullptr && !given->empty() && *given != "0" ? *given : "1";
+
+  const std::string& treatment = record.item("TRETSPEF");
+  auto found = treatmentTriggers_->find(treatment);
+  TriggerMatch match;
+  if (found != treatmentTriggers_->end() &&
+      evaluator_->matchTrigger(record, found->second, match, false)) {
+    if (match.row->hrg != kNoHrg)
+      record.array("UnbundledHRG").push_back(match.row->hrg + "*" + days);
+    return true;
+  }
+  found = fallbackTriggers_->find(kFallbackValue);
+  if (found != fallbackTriggers_->end() &&
+      evaluator_->matchTrigger(record, found->second, match, false) && match.row->hrg != kNoHrg) {
+    record.array("UnbundledHRG").push_back(match.row->hrg + "*" + days);
+  }
+  return true;
+}
+
+}  // namespace talvik

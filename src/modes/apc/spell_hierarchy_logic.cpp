@@ -1,0 +1,169 @@
+#include "modes/apc/spell_hierarchy_logic.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modes/apc/leading_integer.h"
+
+namespace talvik {
+
+namespace {
+
+constexpr int64_t kNoRank = -1;
+// Once an episode is dominant by trauma or procedure, no diagnosis rank beats it.
+constexpr int64_t kFixedRank = 9999;
+// A procedure must rank above this to decide the dominant episode.
+constexpr int64_t kProcedureThreshold = 2;
+
+// The items the spell takes from its dominant episode.
+constexpr std::string_view kDominantItems[] = {"Age",      "SEX",      "CLASSPAT",
+                                               "MAINSPEF", "TRETSPEF", "NEOCARE"};
+
+void CopyItem(EpisodeRecord& to, std::string_view toName, const EpisodeRecord& from,
+              std::string_view fromName) {
+  to.setItem(toName, from.itemOrEmpty(fromName));
+}
+
+int64_t NumberOf(const EpisodeRecord& episode, std::string_view name) {
+  return LeadingInteger(episode.itemOrEmpty(name));
+}
+
+}  // namespace
+
+bool SpellHierarchyLogic::prepare(const ReferenceData& data) {
+  *this = SpellHierarchyLogic();
+  procedureRanks_ = data.list("ProcHier");
+  if (procedureRanks_ == nullptr) return false;
+  diagnosisRanks_ = data.list("DiagHier");
+  if (diagnosisRanks_ == nullptr) return false;
+  pnco_ = data.list("PNCO");
+  if (pnco_ == nullptr) return false;
+  prepared_ = true;
+  return true;
+}
+
+bool SpellHierarchyLogic::group(SpellRecord& spell) const {
+  if (!prepared_) return false;
+  std::vector<EpisodeRecord>& episodes = spell.episodes;
+  if (episodes.empty()) {
+    spell.errors.emplace_back("SPELL", "Zero episode spell");
+    return false;
+  }
+
+  int64_t rank = kNoRank;
+  size_t dominant = dominantByProcedure(spell);
+  if (dominant != kNone) rank = kFixedRank;
+
+  const EpisodeRecord& first = episodes.front();
+  CopyItem(spell, "ADMIMETH", first, "ADMIMETH");
+  CopyItem(spell, "ADMISORC", first, "ADMISORC");
+  CopyItem(spell, "PSSCLASSPAT", first, "CLASSPAT");
+  CopyItem(spell, "PSSAge", first, "Age");
+  if (first.hasValue("TraumaHRG")) {
+    dominant = 0;
+    rank = kFixedRank;
+  }
+
+  StringList& diagnoses = spell.array("Diagnosis");
+  bool blankPnco = false;
+  int64_t duration = 0;
+  int64_t durationValue = 0;
+  int64_t criticalCareDays = 0;
+  for (size_t e = 0; e < episodes.size(); ++e) {
+    const EpisodeRecord& episode = episodes[e];
+    if (const StringList* unbundled = episode.findArray("UnbundledHRG")) {
+      StringList& merged = spell.array("UnbundledHRG");
+      merged.insert(merged.end(), unbundled->begin(), unbundled->end());
+    }
+    const StringList* own = episode.findArray("Diagnosis");
+    if (own == nullptr || own->empty()) {
+      if (diagnoses.empty()) diagnoses.emplace_back();
+    } else {
+      if (rank < kFixedRank) {
+        auto ranked = diagnosisRanks_->find(own->front());
+        if (ranked != diagnosisRanks_->end() && ranked->second > rank) {
+          dominant = e;
+          rank = ranked->second;
+        }
+      }
+      // The dominant episode's diagnoses lead the spell's.
+      diagnoses.insert(dominant == e ? diagnoses.begin() : diagnoses.end(), own->begin(),
+                       own->end());
+    }
+    if (!blankPnco && lacksPnco(own)) blankPnco = true;
+    duration += NumberOf(episode, "EpiDur");
+    durationValue += NumberOf(episode, "EpiDurValue");
+    criticalCareDays += NumberOf(episode, "CRITICALCAREDAYS");
+  }
+  if (rank == kNoRank || dominant == kNone) dominant = 0;
+
+  EpisodeRecord& chosen = episodes[dominant];
+  chosen.setItem("SpellReportFlag", "1");
+  for (std::string_view name : kDominantItems) CopyItem(spell, name, chosen, name);
+  if (const StringList* own = chosen.findArray("Diagnosis"); own != nullptr && !own->empty()) {
+    spell.insertItem("PDiag", own->front());
+    if (own->size() >= 2) spell.insertItem("SDiag", (*own)[1]);
+  }
+  const EpisodeRecord& last = episodes.back();
+  CopyItem(spell, "DISMETH", last, "DISMETH");
+  CopyItem(spell, "DISDEST", last, "DISDEST");
+
+  cleanDiagnoses(diagnoses, blankPnco);
+
+  spell.setItem("EpiDur", std::to_string(duration));
+  spell.setItem("SpellEpiDurValue", std::to_string(durationValue));
+  spell.setItem("CRITICALCAREDAYS", std::to_string(criticalCareDays));
+  const std::string* classification = spell.findItem("CLASSPAT");
+  const bool ordinaryAdmission = classification != nullptr && *classification == "1";
+  spell.setItem("SpellReportingEpiDur",
+                duration == 0 && ordinaryAdmission ? "1" : std::to_string(duration));
+  return true;
+}
+
+size_t SpellHierarchyLogic::dominantByProcedure(const SpellRecord& spell) const {
+  const StringList* procedures = spell.findArray("Procedure");
+  if (procedures == nullptr) return kNone;
+  const std::vector<const EpisodeRecord*>& sources = spell.procedureSources;
+  // The episodes' procedures are the last entries of the list; entries the
+  // request put on the spell itself come before them, name no episode and take
+  // no part in the choice.
+  const size_t offset =
+      procedures->size() > sources.size() ? procedures->size() - sources.size() : 0;
+  int64_t best = kNoRank;
+  const EpisodeRecord* source = nullptr;
+  for (size_t i = offset; i < procedures->size() && i - offset < sources.size(); ++i) {
+    auto ranked = procedureRanks_->find((*procedures)[i]);
+    if (ranked == procedureRanks_->end() || ranked->second <= best) continue;
+    best = ranked->second;
+    source = sources[i - offset];
+  }
+  if (best <= kProcedureThreshold || source == nullptr) return kNone;
+  const EpisodeRecord* begin = spell.episodes.data();
+  const EpisodeRecord* end = begin + spell.episodes.size();
+  const std::less<const EpisodeRecord*> before;
+  if (before(source, begin) || !before(source, end)) return kNone;
+  return static_cast<size_t>(source - begin);
+}
+
+bool SpellHierarchyLogic::lacksPnco(const StringList* diagnoses) const {
+  if (diagnoses == nullptr) return true;
+  for (const std::string& code : *diagnoses) {
+    if (pnco_->find(code) != pnco_->end()) return false;
+  }
+  return true;
+}
+
+void SpellHierarchyLogic::cleanDiagnoses(StringList& diagnoses, bool blankPnco) const {
+  for (size_t i = 0; i < diagnoses.size(); ++i) {
+    if (i > 0 && diagnoses[i] == diagnoses.front()) {
+      diagnoses[i].clear();
+    } else if (blankPnco && pnco_->find(diagnoses[i]) != pnco_->end()) {
+      diagnoses[i].clear();
+    }
+  }
+}
+
+}  // namespace talvik
