@@ -1,1 +1,264 @@
-// Placeholder.
+#include "rules/rule_evaluator.h"
+
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "rules/trigger_position.h"
+
+namespace talvik {
+
+namespace {
+
+// The 0-based half-open index range of positions From..To (counted from 1)
+// that exist in a list of `size` elements.
+struct IndexRange {
+  IndexRange(const RuleDef& rule, size_t size)
+      : begin(rule.from < 1 ? 0 : static_cast<size_t>(rule.from) - 1),
+        end(rule.to < 1 ? 0 : std::min(size, static_cast<size_t>(rule.to))) {}
+  size_t begin;
+  size_t end;
+};
+
+const int32_t* ListValue(const ValueList& list, const std::string& code) {
+  auto it = list.find(code);
+  return it == list.end() ? nullptr : &it->second;
+}
+
+bool InList(const ValueList& list, const std::string& code) {
+  return list.find(code) != list.end();
+}
+
+// Whether an element at a position in From..To is in the rule's list. When
+// `passOver` is given, the first listed element equal to it does not count.
+bool AnyInList(const StringList& values, const RuleDef& rule, const std::string* passOver) {
+  const IndexRange range(rule, values.size());
+  for (size_t i = range.begin; i < range.end; ++i) {
+    if (!InList(*rule.list, values[i])) continue;
+    if (passOver != nullptr && values[i] == *passOver) {
+      passOver = nullptr;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The dominant procedure is passed over only in procedure lists.
+bool ExcludesDgvp(const RuleDef& rule, bool excludeDgvp) {
+  return excludeDgvp && std::string_view(rule.dataItem).starts_with("Procedure");
+}
+
+// DataItemInList on the array `name` (the rule's item or its "Old" twin).
+bool ArrayInList(EpisodeRecord& record, const RuleDef& rule, const std::string& name,
+                 bool excludeDgvp) {
+  const StringList* values = record.findArray(name);
+  if (values == nullptr) return false;
+  const std::string* dgvp = ExcludesDgvp(rule, excludeDgvp) ? &record.item("DGVP") : nullptr;
+  return AnyInList(*values, rule, dgvp);
+}
+
+bool DataItemInList(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp) {
+  switch (rule.kind) {
+    case kSingleItem: {
+      const std::string* value = record.findItem(rule.dataItem);
+      return value != nullptr && InList(*rule.list, *value);
+    }
+    case kListItem:
+      return ArrayInList(record, rule, rule.dataItem, excludeDgvp);
+    default:
+      return false;
+  }
+}
+
+bool SumListValues(const EpisodeRecord& record, const RuleDef& rule) {
+  const StringList* values = record.findArray(rule.dataItem);
+  if (values == nullptr) return false;
+  const IndexRange range(rule, values->size());
+  int64_t sum = 0;
+  for (size_t i = range.begin; i < range.end; ++i) {
+    if (const int32_t* value = ListValue(*rule.list, (*values)[i])) sum += *value;
+  }
+  return sum >= rule.threshold;
+}
+
+bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
+  const StringList* values = record.findArray(rule.dataItem);
+  if (values == nullptr) return false;
+  // Equal texts find the same list entry, so distinct entries are distinct texts.
+  boost::container::small_vector<const ValueList::value_type*, 16> found;
+  const IndexRange range(rule, values->size());
+  for (size_t i = range.begin; i < range.end; ++i) {
+    auto it = rule.list->find((*values)[i]);
+    if (it != rule.list->end()) found.push_back(&*it);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  int64_t sum = 0;
+  for (const auto* entry : found) sum += entry->second;
+  return sum >= rule.threshold;
+}
+
+// The array a positional rule reads and the trigger index k in it, or null when
+// the current trigger lookup is not about that array.
+const StringList* TriggerArray(EpisodeRecord& record, const RuleDef& rule, long long& k) {
+  if (rule.kind != kListItem) return nullptr;
+  const StringList* values = record.findArray(rule.dataItem);
+  if (values == nullptr) return nullptr;
+  if (record.item("GateTriggerField") != rule.dataItem) return nullptr;
+  k = TriggerPosition(record);
+  return values;
+}
+
+// The types that test elements against the rule's list.
+bool ReadsList(RuleType type) {
+  switch (type) {
+    case RuleType::kDataItemInList:
+    case RuleType::kNestedDataItemInList:
+    case RuleType::kSumListValues:
+    case RuleType::kSumDistinctValues:
+    case RuleType::kRelDataItemInList:
+    case RuleType::kAllDataItemInList:
+    case RuleType::kNextDataItemInList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool RuleEvaluator::prepare(const ReferenceData& data) {
+  approach_ = nullptr;
+  site_ = nullptr;
+  const ValueList* approach = data.list("Approach");
+  if (approach == nullptr) return false;
+  const ValueList* site = data.list("Site");
+  if (site == nullptr) return false;
+  approach_ = approach;
+  site_ = site;
+  return true;
+}
+
+bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const {
+  if (rules == nullptr) return false;
+  for (const RuleDef& rule : *rules) {
+    if (!evaluateRule(record, rule, excludeDgvp)) return false;
+  }
+  return true;
+}
+
+bool RuleEvaluator::matchTrigger(EpisodeRecord& record, const TriggerGroups& groups,
+                                 TriggerMatch& match, bool excludeDgvp) const {
+  match = TriggerMatch();
+  for (const TriggerGroup& group : groups) {
+    if (!evaluate(record, group.gate, excludeDgvp)) continue;
+    for (const TriggerRow& row : group.rows) {
+      if (evaluate(record, row.rules, excludeDgvp)) {
+        match.group = &group;
+        match.row = &row;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool RuleEvaluator::isApproachOrSite(const std::string& code) const {
+  if (code.empty()) return true;
+  return (approach_ != nullptr && InList(*approach_, code)) ||
+         (site_ != nullptr && InList(*site_, code));
+}
+
+bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
+                                 bool excludeDgvp) const {
+  if (ReadsList(rule.type) && rule.list == nullptr) return false;
+  switch (rule.type) {
+    case RuleType::kTrue:
+      return true;
+
+    case RuleType::kDataItemInList:
+      return DataItemInList(record, rule, excludeDgvp);
+
+    case RuleType::kNestedDataItemInList: {
+      // A chain: an element valued 1, then approach or site codes whose distinct
+      // values (up to Threshold) are counted until Threshold values are seen.
+      const StringList* values = record.findArray(rule.dataItem);
+      if (values == nullptr) return false;
+      const std::string* dgvp = excludeDgvp ? &record.item("DGVP") : nullptr;
+      boost::container::small_vector<int32_t, 8> seen;
+      bool open = false;
+      for (size_t i = 0; i < values->size(); ++i) {
+        const long long position = static_cast<long long>(i) + 1;
+        if (position < rule.from) continue;
+        if (position > rule.to) return false;
+        const std::string& code = (*values)[i];
+        const int32_t* value = ListValue(*rule.list, code);
+        if (open) {
+          if (!isApproachOrSite(code)) {
+            seen.clear();
+            open = false;
+          } else if (value != nullptr && *value <= rule.threshold) {
+            if (std::find(seen.begin(), seen.end(), *value) != seen.end()) {
+              seen.clear();
+              open = false;
+            } else {
+              seen.push_back(*value);
+            }
+          }
+        }
+        if (!open) {
+          if (dgvp != nullptr && code == *dgvp) {
+            dgvp = nullptr;
+            continue;
+          }
+          if (value != nullptr && *value == 1) {
+            seen.push_back(1);
+            open = true;
+          }
+        }
+        if (static_cast<long long>(seen.size()) >= rule.threshold) return true;
+      }
+      return false;
+    }
+
+    case RuleType::kSumListValues:
+      return SumListValues(record, rule);
+
+    case RuleType::kSumDistinctValues:
+      return SumDistinctValues(record, rule);
+
+    case RuleType::kRelDataItemInList: {
+      long long k = 0;
+      const StringList* values = TriggerArray(record, rule, k);
+      if (values == nullptr || k >= static_cast<long long>(values->size())) return false;
+      for (size_t i = k < 0 ? 0 : static_cast<size_t>(k) + 1; i < values->size(); ++i) {
+        if (!isApproachOrSite((*values)[i])) return false;
+        if (InList(*rule.list, (*values)[i])) return true;
+      }
+      return false;
+    }
+
+    case RuleType::kAllDataItemInList:
+      if (rule.kind != kListItem) return DataItemInList(record, rule, excludeDgvp);
+      return ArrayInList(record, rule, rule.dataItem, excludeDgvp) ||
+             ArrayInList(record, rule, rule.oldDataItem, excludeDgvp);
+
+    case RuleType::kNextDataItemInList: {
+      long long k = 0;
+      const StringList* values = TriggerArray(record, rule, k);
+      if (values == nullptr || k < -1 || k >= static_cast<long long>(values->size()) - 1) {
+        return false;
+      }
+      return InList(*rule.list, (*values)[static_cast<size_t>(k + 1)]);
+    }
+
+    default:
+      // "DGVPInList", "NestedDGVPInList" and unknown types decide nothing.
+      return false;
+  }
+}
+
+}  // namespace talvik

@@ -1,0 +1,56 @@
+#include "rules/combination_logic.h"
+
+#include <cstddef>
+
+#include "rules/procedure_marks.h"
+#include "rules/trigger_position.h"
+
+namespace talvik {
+
+bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+                               const ReferenceData& data) {
+  ready_ = false;
+  site_ = nullptr;
+  approach_ = nullptr;
+  evaluator_ = nullptr;
+  combinations_ = nullptr;
+  deleter_ = nullptr;
+  const ValueList* approach = data.list("Approach");
+  const ValueList* site = data.list("Site");
+  if (approach == nullptr || site == nullptr) return false;
+  site_ = site;
+  approach_ = approach;
+  evaluator_ = &evaluator;
+  combinations_ = &data.combinations();
+  deleter_ = &deleter;
+  ready_ = true;
+  return true;
+}
+
+bool CombinationLogic::apply(EpisodeRecord& record) const {
+  if (!ready_) return false;
+  StringList& procedures = record.array("Procedure");
+  record.item("GateTriggerField") = "Procedure";
+  ProcedureMarks marks;
+  for (size_t i = 0; i < procedures.size(); ++i) {
+    auto found = combinations_->find(procedures[i]);
+    if (found == combinations_->end()) continue;
+    SetTriggerPosition(record, i);
+    for (const TriggerRow& row : found->second) {
+      if (!evaluator_->evaluate(record, row.rules, false)) continue;
+      // Every mark is known before anything is emptied, so marking scans the
+      // procedures as they stood.
+      marks.clear();
+      marks.resize(procedures.size());
+      deleter_->markRuleProcedures(static_cast<int>(i), row.rules, procedures, marks, false);
+      for (size_t m = marks.find_first(); m != ProcedureMarks::npos; m = marks.find_next(m)) {
+        procedures[m].clear();
+      }
+      procedures[i] = row.hrg;
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace talvik

@@ -1,0 +1,58 @@
+#include "rules/diagnosis_hrg_logic.h"
+
+#include <string_view>
+
+#include "model/grouping_error.h"
+
+namespace talvik {
+
+namespace {
+
+// The errors a "U" row's second code reports against the primary diagnosis.
+struct DiagnosisError {
+  std::string_view code2;
+  MessageCode message;
+};
+
+constexpr DiagnosisError kDiagnosisErrors[] = {
+    {"UZ01", kMessageUZ01}, {"UZ02", kMessageUZ02}, {"UZ03", kMessageUZ03},
+    {"UZ04", kMessageUZ04}, {"UZ15", kMessageUZ15},
+};
+
+}  // namespace
+
+bool DiagnosisHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  evaluator_ = nullptr;
+  icdTriggers_ = data.triggerItems("Core1", "ICD");
+  if (icdTriggers_ == nullptr) return false;
+  evaluator_ = &evaluator;
+  return true;
+}
+
+bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
+  if (evaluator_ == nullptr || icdTriggers_ == nullptr) return false;
+  const StringList& diagnoses = record.array("Diagnosis");
+  if (diagnoses.empty()) return false;
+  const std::string& primary = diagnoses.front();
+  auto found = icdTriggers_->find(primary);
+  record.item("GateTriggerPos") = "0";
+  record.item("GateTriggerField") = "Diagnosis";
+  if (found == icdTriggers_->end()) return true;
+
+  TriggerMatch match;
+  if (!evaluator_->matchTrigger(record, found->second, match, false)) return true;
+  const TriggerRow& row = *match.row;
+  record.insertItem("DiagHRG", row.hrg);
+  if (row.hrg.starts_with('U')) {
+    record.setItem("HRG_ERROR", row.code2);
+    for (const DiagnosisError& error : kDiagnosisErrors) {
+      if (row.code2 == error.code2) {
+        record.errors.emplace_back("Diagnosis", primary, 0, error.message, kSectionEpisode);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace talvik

@@ -1,0 +1,68 @@
+#include "rules/procedure_hrg_logic.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/grouping_error.h"
+#include "rules/trigger_position.h"
+
+namespace talvik {
+
+bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  prepared_ = false;
+  evaluator_ = nullptr;
+  procHier_ = nullptr;
+  opcsTriggers_ = nullptr;
+  const TriggerValueMap* opcsTriggers = data.triggerItems("Core1", "OPCS");
+  if (opcsTriggers == nullptr) return false;
+  const ValueList* procHier = data.list("ProcHier");
+  if (procHier == nullptr) return false;
+  evaluator_ = &evaluator;
+  procHier_ = procHier;
+  opcsTriggers_ = opcsTriggers;
+  prepared_ = true;
+  return true;
+}
+
+bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
+  if (!prepared_) return false;
+  const StringList& procedures = record.array("Procedure");
+  if (procedures.empty()) return false;
+
+  // The dominant procedure: the highest rank, the earliest of equal ranks.
+  // Empty entries and spell separators are simply not in the list.
+  int64_t bestRank = -1;
+  size_t bestIndex = 0;
+  const std::string* best = nullptr;
+  for (size_t i = 0; i < procedures.size(); ++i) {
+    auto ranked = procHier_->find(procedures[i]);
+    if (ranked != procHier_->end() && ranked->second > bestRank) {
+      bestRank = ranked->second;
+      bestIndex = i;
+      best = &procedures[i];
+    }
+  }
+  if (best == nullptr) return false;
+
+  auto found = opcsTriggers_->find(*best);
+  record.item("DGVP") = *best;
+  SetTriggerPosition(record, bestIndex);
+  record.item("GateTriggerField") = "Procedure";
+  if (found == opcsTriggers_->end()) return false;
+
+  TriggerMatch match;
+  if (!evaluator_->matchTrigger(record, found->second, match, true)) return false;
+  const TriggerRow& row = *match.row;
+  record.item("ProcHRG") = row.hrg;
+  if (row.hrg.starts_with('U') || row.code2.starts_with("UZ")) {
+    const int32_t index = static_cast<int32_t>(bestIndex);
+    if (row.code2 == "UZ05") {
+      record.errors.emplace_back("Procedure", *best, index, kMessageUZ05, kSectionEpisode);
+    } else if (row.code2 == "UZ06") {
+      record.errors.emplace_back("Procedure", *best, index, kMessageUZ06, kSectionEpisode);
+    }
+  }
+  return true;
+}
+
+}  // namespace talvik
