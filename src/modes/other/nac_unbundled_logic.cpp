@@ -30,14 +30,12 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
   bool result = true;
   StringList& procedures = episode.array("Procedure");
   episode.setItem("GateTriggerField", "Procedure");
-  std::string& gatePosition = episode.item("GateTriggerPos");
-  StringList& unbundled = episode.array("UnbundledHRG");
   // Deletion only empties entries, so the size is fixed and positions keep their
   // meaning; an entry emptied by an earlier match is passed over.
   for (size_t i = 0; i < procedures.size(); ++i) {
     const std::string& code = procedures[i];
     if (code.empty()) continue;
-    gatePosition = std::to_string(i);
+    episode.setItem("GateTriggerPos", std::to_string(i));
     for (size_t h = 0; h < kHierarchyCount; ++h) {
       auto entry = hierarchies_[h]->find(code);
       if (entry == hierarchies_[h]->end()) continue;
@@ -45,6 +43,7 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       if (!evaluator_->matchTrigger(episode, entry->second, match, false)) continue;
       const TriggerRow& row = *match.row;
       const int index = static_cast<int>(i);
+      StringList& unbundled = episode.array("UnbundledHRG");
       if (row.hrg == "UZ01Z") {
         result = false;
         if (row.code2 == "UZ05") {

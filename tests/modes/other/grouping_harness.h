@@ -1,0 +1,75 @@
+// GroupingHarness: a processor prepared from purpose-built tables, answering
+// requests as the plug-in does. The tables' directory lives as long as the
+// harness, so a test can prepare again from other tables.
+#ifndef TALVIK_TESTS_MODES_OTHER_GROUPING_HARNESS_H_
+#define TALVIK_TESTS_MODES_OTHER_GROUPING_HARNESS_H_
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/processor.h"
+#include "support/table_fixture.h"
+
+namespace talvik::testing {
+
+class GroupingHarness {
+ public:
+  explicit GroupingHarness(const PlainTables& tables) { prepare(tables); }
+
+  // Prepares the processor again, from `tables`. The modes of other chapters
+  // find nothing of theirs and fail; that is expected.
+  void prepare(const PlainTables& tables) {
+    directories_.push_back(std::make_unique<TableDirectory>(tables));
+    processor_.Prepare(directories_.back()->prefix().c_str());
+    const PrepareReport& report = processor_.lastPrepare();
+    ASSERT_TRUE(report.loaded) << report.loaderMessage;
+  }
+
+  // Whether the named mode prepared in the last preparation.
+  bool prepared(const std::string& mode) const {
+    const std::vector<std::string>& failed = processor_.lastPrepare().failedModes;
+    return std::find(failed.begin(), failed.end(), mode) == failed.end();
+  }
+
+  std::string group(const std::string& request) {
+    std::vector<char> buffer(1 << 16);
+    const unsigned count =
+        processor_.Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size()));
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(count, buffer.size());
+    return std::string(buffer.data());
+  }
+
+  IModeProcessor& mode(const std::string& name) { return *processor_.mode(name); }
+
+ private:
+  Processor processor_;
+  std::vector<std::unique_ptr<TableDirectory>> directories_;
+};
+
+// The lists every rule evaluator needs.
+inline const char* const kApproachAndSite = "Approach,Y751,0\nSite,Z941,0\n";
+
+// A one-episode request of `mode` with spell Id "S" and episode Id "1".
+inline std::string OneEpisode(const std::string& mode, const std::string& members,
+                              const std::string& extra = "") {
+  return R"({"Group":")" + mode + R"(","Spell":{"Id":"S","Episodes":[{"Id":"1")" +
+         (members.empty() ? "" : "," + members) + "}]}" + extra + "}";
+}
+
+// The response to such a request whose episode ends with `result` (what
+// follows its "Success" member).
+inline std::string OneEpisodeResponse(bool spellSuccess, bool episodeSuccess,
+                                      const std::string& result) {
+  return std::string(R"({"Success":)") + (spellSuccess ? "true" : "false") +
+         R"(,"Id":"S","Episodes":[{"Id":"1","Success":)" + (episodeSuccess ? "true" : "false") +
+         result + "}]}";
+}
+
+}  // namespace talvik::testing
+
+#endif  // TALVIK_TESTS_MODES_OTHER_GROUPING_HARNESS_H_
