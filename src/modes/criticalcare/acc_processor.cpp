@@ -16,9 +16,11 @@ namespace {
 constexpr std::string_view kDayItems[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
                                           "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
 
+// Validation of the day counts against "ACCDays". The four counts that the Flag
+// arithmetic reads fall back to "0" when invalid; the others stay as given.
 struct DayRule {
   const char* item;
-  const char* replacement;  // read as 0 in the day arithmetic when invalid
+  const char* replacement;
 };
 
 constexpr DayRule kDayRules[] = {{"BCSD", ""},   {"ACSD", ""},  {"BRSD", "0"}, {"ARSD", "0"},
