@@ -48,7 +48,7 @@ TEST(ExamplesTest, EveryExampleGivesItsExpectedResponse) {
   if (files.empty()) GTEST_SKIP() << "no example requests";
   PluginHost host;
   ASSERT_TRUE(host.loaded());
-  ASSERT_TRUE(host.PrepareDemo());
+  EXPECT_TRUE(host.PrepareDemo()) << "a mode did not prepare with the demonstration tables";
   for (const fs::path& file : files) {
     const std::string name = file.filename().string();
     const fs::path expectedFile =

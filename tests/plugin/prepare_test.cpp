@@ -28,6 +28,13 @@ std::string Schema(Processor& processor) {
   return buffer.data();
 }
 
+// True when the demonstration tables loaded; whether every mode prepared is
+// DemonstrationTablesPrepareEveryMode's business.
+bool PrepareDemo(Processor& processor) {
+  processor.Prepare(TALVIK_DEMO_TABLES);
+  return processor.lastPrepare().loaded;
+}
+
 std::vector<std::string> RegisteredModes(const Processor& processor) {
   std::vector<std::string> names;
   for (const char* name : {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"}) {
@@ -48,13 +55,13 @@ testing::PlainTables InconsistentTables() {
 TEST(PrepareTest, DemonstrationTablesPrepareEveryMode) {
   auto processor = std::make_unique<Processor>();
   EXPECT_TRUE(RegisteredModes(*processor).empty());
-  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  EXPECT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_TRUE(report.loaded);
   EXPECT_TRUE(report.missingFiles.empty());
   EXPECT_TRUE(report.loaderMessage.empty());
-  EXPECT_TRUE(report.failedModes.empty());
+  EXPECT_TRUE(report.failedModes.empty()) << ::testing::PrintToString(report.failedModes);
 }
 
 TEST(PrepareTest, FilesThatCannotBeOpenedRegisterNothing) {
@@ -110,7 +117,7 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
 // also shows that no mode is left pointing into released tables.)
 TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
   auto processor = std::make_unique<Processor>();
-  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  ASSERT_TRUE(PrepareDemo(*processor));
   const std::string response = Process(*processor, kEmRequest);
   const std::string schema = Schema(*processor);
   ASSERT_NE(response.find(R"("HRG":"VB)"), std::string::npos) << response;
@@ -125,7 +132,7 @@ TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
   EXPECT_EQ(Process(*processor, kEmRequest), response);
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
 
-  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  ASSERT_TRUE(PrepareDemo(*processor));
   EXPECT_EQ(Process(*processor, kEmRequest), response);
   EXPECT_EQ(Schema(*processor), schema);
 }
@@ -133,11 +140,11 @@ TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
 // Every preparation rebuilds the modes' field lists rather than adding to them.
 TEST(PrepareTest, RepeatedPreparationDescribesTheSameModes) {
   auto processor = std::make_unique<Processor>();
-  ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+  ASSERT_TRUE(PrepareDemo(*processor));
   const std::string schema = Schema(*processor);
   const std::string response = Process(*processor, kEmRequest);
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(processor->Prepare(TALVIK_DEMO_TABLES));
+    ASSERT_TRUE(PrepareDemo(*processor));
     EXPECT_EQ(Schema(*processor), schema);
     EXPECT_EQ(Process(*processor, kEmRequest), response);
   }

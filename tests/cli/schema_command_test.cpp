@@ -1,0 +1,86 @@
+// talvik schema, run as a user runs it.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "talvik/talvik.h"
+
+namespace talvik {
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* file = fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    fclose(file);
+  }
+  return text;
+}
+
+CliRun RunCli(const std::string& arguments) {
+  const std::string base = testing::TempDir() + "talvik-schema-" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string command =
+      std::string(TALVIK_CLI_PATH) + " " + arguments + " >" + base + ".out 2>" + base + ".err";
+  CliRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadFile(base + ".out");
+  run.err = ReadFile(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return run;
+}
+
+// The document the library writes after preparing with the demonstration tables.
+std::string LibrarySchema() {
+  CS_Prepare(TALVIK_DEMO_TABLES);
+  std::string text(CS_GetSchema(nullptr, 0) + 1, '\0');
+  CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
+  text.pop_back();
+  return text;
+}
+
+TEST(SchemaCommandTest, CompactIsWhatTheLibraryWrites) {
+  const CliRun run = RunCli("schema --compact");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, LibrarySchema() + "\n");
+}
+
+TEST(SchemaCommandTest, IndentedIsTheSameDocument) {
+  const CliRun run = RunCli("schema");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n  \"SchemaHeader\": {\n"), std::string::npos) << run.out;
+  rapidjson::Document printed, library;
+  printed.Parse(run.out.c_str());
+  const std::string compact = LibrarySchema();
+  library.Parse(compact.c_str());
+  ASSERT_FALSE(printed.HasParseError());
+  EXPECT_TRUE(printed == library);
+}
+
+TEST(SchemaCommandTest, FailedPreparationWarnsAndStillPrints) {
+  const CliRun run = RunCli("schema --compact --tables /nonexistent");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/nonexistent/Code.csv.enc"), std::string::npos) << run.err;
+  EXPECT_EQ(
+      run.out,
+      R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})"
+      "\n");
+}
+
+}  // namespace
+}  // namespace talvik
