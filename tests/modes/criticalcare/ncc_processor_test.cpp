@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct BandCase {
   std::optional<std::string> band;  // nullopt: not written
   std::vector<std::string> errors;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.what; }
 
 class NccWeightBandTest : public NccTest, public ::testing::WithParamInterface<BandCase> {};
 
@@ -109,6 +112,8 @@ struct DerivedCase {
   StringList expected;
   std::optional<std::string> hrg;
 };
+
+void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.what; }
 
 class NccDerivedCodesTest : public NccTest, public ::testing::WithParamInterface<DerivedCase> {};
 
@@ -212,6 +217,8 @@ struct DateCase {
   std::vector<std::string> errors;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.what; }
+
 class NccDateTest : public NccTest, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(NccDateTest, ReportsAndDoesNotGroup) {
@@ -269,6 +276,8 @@ struct DominantCase {
   std::vector<std::string> errors;
   std::optional<std::string> hrgError;
 };
+
+void PrintTo(const DominantCase& c, std::ostream* os) { *os << c.what; }
 
 class NccDominantTest : public NccTest, public ::testing::WithParamInterface<DominantCase> {};
 
