@@ -35,7 +35,9 @@ bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   if (diagnoses.empty()) return false;
   const std::string& primary = diagnoses.front();
   auto found = icdTriggers_->find(primary);
-  record.item("GateTriggerPos") = "0";
+  // Written as count and character: GCC 12 at -O3 warns falsely (-Wrestrict)
+  // about assigning the literal here.
+  record.item("GateTriggerPos").assign(1, '0');
   record.item("GateTriggerField") = "Diagnosis";
   if (found == icdTriggers_->end()) return true;
 

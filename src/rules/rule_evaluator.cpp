@@ -31,14 +31,15 @@ bool InList(const ValueList& list, const std::string& code) {
   return list.find(code) != list.end();
 }
 
-// Whether an element at a position in From..To is in the rule's list. When
-// `passOver` is given, the first listed element equal to it does not count.
-bool AnyInList(const StringList& values, const RuleDef& rule, const std::string* passOver) {
+// Whether an element at a position in From..To is in the rule's list. With
+// `dgvpFrom`, the first listed element equal to that record's "DGVP" does not
+// count; "DGVP" is read only once a listed element needs the comparison.
+bool AnyInList(const StringList& values, const RuleDef& rule, EpisodeRecord* dgvpFrom) {
   const IndexRange range(rule, values.size());
   for (size_t i = range.begin; i < range.end; ++i) {
     if (!InList(*rule.list, values[i])) continue;
-    if (passOver != nullptr && values[i] == *passOver) {
-      passOver = nullptr;
+    if (dgvpFrom != nullptr && values[i] == dgvpFrom->item("DGVP")) {
+      dgvpFrom = nullptr;
       continue;
     }
     return true;
@@ -56,8 +57,7 @@ bool ArrayInList(EpisodeRecord& record, const RuleDef& rule, const std::string& 
                  bool excludeDgvp) {
   const StringList* values = record.findArray(name);
   if (values == nullptr) return false;
-  const std::string* dgvp = ExcludesDgvp(rule, excludeDgvp) ? &record.item("DGVP") : nullptr;
-  return AnyInList(*values, rule, dgvp);
+  return AnyInList(*values, rule, ExcludesDgvp(rule, excludeDgvp) ? &record : nullptr);
 }
 
 bool DataItemInList(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp) {
