@@ -1,7 +1,358 @@
+// talvik group: groups whole extracts, JSON lines or CSV, plain or gzip, on
+// every core. The tables are prepared once; worker processes forked after
+// that group batches of whole spells, and the results are written in input
+// order.
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/batch_grouper.h"
+#include "cli/batch_splitter.h"
+#include "cli/byte_source.h"
 #include "cli/commands.h"
+#include "cli/csv_grouper.h"
+#include "cli/csv_input_layout.h"
+#include "cli/csv_output_layout.h"
+#include "cli/gzip_member.h"
+#include "cli/input_file.h"
+#include "cli/json_lines_grouper.h"
+#include "cli/line_reader.h"
+#include "cli/mode_catalog.h"
+#include "cli/output_file.h"
+#include "cli/progress_bar.h"
+#include "cli/table_location.h"
+#include "cli/worker_pool.h"
+#include "plugin/processor.h"
+#include "talvik/talvik.h"
 
 namespace talvik::cli {
 
-void AddGroupCommand(CLI::App&, int&) {}
+namespace {
+
+enum ExitStatus : int {
+  kAllGrouped = 0,
+  kErrorRecords = 1,
+  kUsage = 2,
+  kTablesFailed = 3,
+  kInputOutputFailed = 4,
+};
+
+constexpr size_t kBatchTargetBytes = 256 * 1024;
+constexpr uint64_t kMaxWarningsShown = 100;
+
+const char kFooter[] = R"(Input
+  JSON lines: one request per line, as CS_Process takes it; each response is
+  written as a line. CSV: a header of data item names, then one row per
+  episode:
+    SpellId    consecutive rows with equal values form a spell (--spell-key);
+               the value is the spell's Id. Without it, each row is a spell.
+    EpisodeId  the episode's Id (--episode-key; else an "Id" column; else the
+               episode's number in its spell).
+    Group      the method of the spell, from its first row (else --mode).
+    any other  an episode data item. List items (Diagnosis, Procedure, CCAC,
+               Invest, Treat, ...) take ";"-separated values in one cell, or
+               numbered columns such as Diagnosis_1, Diagnosis_2, or both.
+               An empty cell is an item not given.
+  The format comes from --format, else from the name (.csv, .csv.gz: CSV;
+  anything else and standard input: JSON lines). Gzip input is expanded.
+  A quoted CSV cell may hold the separator but no line break. Blank lines are
+  no records.
+
+Output
+  The same format: JSON lines, or CSV with the key columns, Group,
+  Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
+  Success, each episode output item and Errors (lists as ";"-separated
+  values). A name ending in .gz is written gzip-compressed. Every input record
+  has exactly one output record: a record that cannot be grouped (not JSON, a
+  row with the wrong number of cells, no or an unknown method) is written as an
+  error record (Field "INPUT") and a warning names its line.
+
+Exit status
+  0  every record was read and grouped (grouping errors in the responses,
+     such as UZ01Z, are results, not failures)
+  1  some records were written as error records (see the warnings)
+  2  the command was used wrongly: options, or a CSV header it cannot use
+     (options the parser itself rejects end with its own status, above 100)
+  3  the tables did not prepare
+  4  the input or output failed, or the workers did; the output is incomplete)";
+
+struct GroupOptions {
+  std::string input = "-";
+  std::string output = "-";
+  std::string tables;
+  std::string format;
+  std::string mode;
+  std::string spellKey = "SpellId";
+  bool spellKeyGiven = false;
+  std::string episodeKey = "EpisodeId";
+  std::string separator = ",";
+  int jobs = 0;
+  bool quiet = false;
+};
+
+enum class Format { kJsonLines, kCsv };
+
+int Fail(int status, const std::string& message) {
+  std::cerr << "talvik group: " << message << "\n";
+  return status;
+}
+
+std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& error) {
+  if (!options.format.empty()) {
+    if (options.format == "csv") return Format::kCsv;
+    if (options.format == "json" || options.format == "jsonl") return Format::kJsonLines;
+    error = "unknown --format \"" + options.format + "\" (json or csv)";
+    return std::nullopt;
+  }
+  std::string name = options.input;
+  if (IsGzipName(name)) name.resize(name.size() - 3);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) return Format::kCsv;
+  return Format::kJsonLines;
+}
+
+int AvailableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+// Prepares the plug-in; on failure says which folder and what was wrong.
+bool Prepare(const GroupOptions& options, std::string& error) {
+  const std::string prefix = TablesPrefix(options.tables);
+  if (CS_Prepare(prefix.c_str())) return true;
+  error = "the tables in " + prefix + " did not prepare";
+  const auto* processor = static_cast<const Processor*>(GetPlugin());
+  if (!processor) return false;
+  const PrepareReport& report = processor->lastPrepare();
+  for (const std::string& file : report.missingFiles) error += "\n  cannot open " + prefix + file;
+  if (!report.loaderMessage.empty()) error += "\n  " + report.loaderMessage;
+  for (const std::string& mode : report.failedModes)
+    error += "\n  mode " + mode + " did not prepare";
+  return false;
+}
+
+// The lines of `batch` cut at every spell, for grouping them one by one.
+std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
+  MemorySource source(batch.text);
+  LineReader lines(source, kMaxLineBytes, batch.firstLine);
+  BatchSplitter splitter(lines, layout, 1);
+  std::vector<Batch> pieces;
+  Batch piece;
+  while (splitter.next(piece)) {
+    uint64_t lineCount = 0;
+    for (char c : piece.text) lineCount += c == '\n';
+    for (uint64_t line : batch.oversizedLines) {
+      if (line >= piece.firstLine && line < piece.firstLine + lineCount) {
+        piece.oversizedLines.push_back(line);
+      }
+    }
+    pieces.push_back(piece);
+  }
+  if (!pieces.empty()) pieces.front().warnings = batch.warnings;
+  return pieces;
+}
+
+// Writes results as they come, in order, with their warnings and counts.
+class ResultWriter {
+ public:
+  ResultWriter(OutputFile& output, ProgressBar& progress, const InputFile& input)
+      : output_(output), progress_(progress), input_(input) {}
+
+  bool deliver(const BatchResult& result) {
+    if (!result.warnings.empty()) warn(result.warnings);
+    stats_.add(result.stats);
+    progress_.update(stats_.records, input_.position());
+    return output_.write(result.output);
+  }
+
+  // Each line of `text` as a warning, up to the limit.
+  void warn(std::string_view text) {
+    progress_.clear();
+    while (!text.empty()) {
+      size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      ++shown_;
+      if (shown_ <= kMaxWarningsShown) {
+        std::cerr << "talvik group: warning: " << line << "\n";
+      } else if (shown_ == kMaxWarningsShown + 1) {
+        std::cerr << "talvik group: warning: further warnings are not shown; the summary counts "
+                     "them\n";
+      }
+    }
+  }
+
+  const GroupStats& stats() const { return stats_; }
+
+ private:
+  OutputFile& output_;
+  ProgressBar& progress_;
+  const InputFile& input_;
+  GroupStats stats_;
+  uint64_t shown_ = 0;
+};
+
+int RunGroup(const GroupOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string error;
+  const std::optional<Format> format = ChooseFormat(options, error);
+  if (!format) return Fail(kUsage, error);
+  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
+  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
+      options.separator == ";") {
+    return Fail(kUsage,
+                "--separator must be one character other than a quote, \";\" or a line break");
+  }
+  if (*format == Format::kJsonLines && !options.mode.empty()) {
+    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+  }
+  if (SameFile(options.input, options.output)) {
+    return Fail(kUsage, "the output would overwrite the input " + options.input);
+  }
+  if (!Prepare(options, error)) return Fail(kTablesFailed, error);
+  ModeCatalog catalog;
+  if (!catalog.parse(ModeCatalog::CurrentSchema())) {
+    return Fail(kTablesFailed, "the plug-in's schema cannot be read");
+  }
+  const ModeFields* onlyMode = nullptr;
+  if (!options.mode.empty()) {
+    onlyMode = catalog.find(options.mode);
+    if (!onlyMode) {
+      return Fail(kUsage,
+                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
+    }
+  }
+
+  std::unique_ptr<InputFile> input = InputFile::Open(options.input, error);
+  if (!input) return Fail(kInputOutputFailed, error);
+  LineReader lines(*input, kMaxLineBytes);
+
+  CsvInputLayout layout;
+  std::optional<CsvOutputLayout> outputLayout;
+  std::vector<std::string> notes;
+  bool empty = false;
+  if (*format == Format::kCsv) {
+    Line header;
+    if (!lines.next(header)) {
+      if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+      empty = true;
+    } else {
+      CsvInputOptions csv;
+      csv.separator = options.separator[0];
+      csv.spellKey = options.spellKey;
+      csv.spellKeyRequired = options.spellKeyGiven;
+      csv.episodeKey = options.episodeKey;
+      if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
+      if (!layout.build(header.text, csv, error, notes)) {
+        return Fail(kUsage, input->name() + ": " + error);
+      }
+      if (layout.groupColumn() < 0 && !onlyMode) {
+        return Fail(kUsage, input->name() +
+                                ": no grouping method: give --mode or a \"Group\" column (" +
+                                catalog.names() + ")");
+      }
+      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+    }
+  }
+
+  std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
+  if (!output) return Fail(kInputOutputFailed, error);
+  const bool compress = IsGzipName(options.output);
+  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
+  ResultWriter writer(*output, progress, *input);
+  for (const std::string& note : notes) writer.warn(note);
+
+  std::unique_ptr<BatchGrouper> grouper;
+  const CsvInputLayout* spellLayout = nullptr;
+  if (*format == Format::kCsv) {
+    if (outputLayout) {
+      const std::string header = outputLayout->headerRow(layout.separator());
+      if (!output->write(compress ? GzipMember(header) : header)) {
+        return Fail(kInputOutputFailed, output->error());
+      }
+      grouper =
+          std::make_unique<CsvGrouper>(layout, *outputLayout, catalog, options.mode, kMaxLineBytes);
+      spellLayout = &layout;
+    }
+  } else {
+    grouper = std::make_unique<JsonLinesGrouper>(catalog, kMaxLineBytes);
+  }
+
+  uint64_t replaced = 0;
+  if (grouper && !empty) {
+    BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
+    WorkerPool pool([&](Batch& batch) { return GroupBatch(*grouper, batch, compress); },
+                    [&](const Batch& batch) { return SplitIntoSpells(batch, spellLayout); },
+                    [&](const Batch& batch, const std::string& reason) {
+                      BatchResult result;
+                      grouper->fail(batch, reason, result);
+                      if (compress && !result.output.empty())
+                        result.output = GzipMember(result.output);
+                      return result;
+                    });
+    const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
+    std::cout.flush();
+    if (!pool.start(jobs, error) ||
+        !pool.run([&](Batch& batch) { return splitter.next(batch); },
+                  [&](BatchResult& result) { return writer.deliver(result); }, error)) {
+      progress.clear();
+      return Fail(kInputOutputFailed, error);
+    }
+    replaced = pool.replacedWorkers();
+  }
+  progress.clear();
+  if (!output->close()) return Fail(kInputOutputFailed, output->error());
+  if (!input->error().empty()) {
+    return Fail(kInputOutputFailed, input->error() + "; the records after line " +
+                                        std::to_string(writer.stats().records) +
+                                        " are not grouped");
+  }
+  if (replaced > 0) {
+    writer.warn(std::to_string(replaced) +
+                " worker processes stopped and were replaced; their spells were grouped one by "
+                "one, and those the grouper stopped on are written as error records");
+  }
+  if (!options.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PrintSummary(std::cerr, writer.stats(), seconds);
+  }
+  return writer.stats().errorRecords > 0 ? kErrorRecords : kAllGrouped;
+}
+
+}  // namespace
+
+void AddGroupCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<GroupOptions>();
+  CLI::App* command = app.add_subcommand(
+      "group", "Group a file of activity records (JSON lines or CSV, plain or gzip) on every core");
+  command->add_option("input", options->input, "Input file (default: standard input)");
+  command->add_option("-o,--output", options->output, "Output file (default: standard output)");
+  command->add_option("--tables", options->tables,
+                      "Reference-data directory (default: the demonstration tables)");
+  command->add_option("--format", options->format, "Input and output format: json or csv");
+  command->add_option("--mode", options->mode,
+                      "Grouping method for CSV rows without a Group cell (APC, ACC, ...)");
+  command->add_option("--spell-key", options->spellKey,
+                      "CSV column whose consecutive equal values form a spell (default SpellId)");
+  command->add_option("--episode-key", options->episodeKey,
+                      "CSV column with the episode Id (default EpisodeId)");
+  command->add_option("--separator", options->separator, "CSV separator (default ,)");
+  command->add_option("-j,--jobs", options->jobs,
+                      "Worker processes (default: one per available core)");
+  command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
+  command->footer(kFooter);
+  command->callback([options, command, &exitCode] {
+    options->spellKeyGiven = command->count("--spell-key") > 0;
+    exitCode = RunGroup(*options);
+  });
+}
 
 }  // namespace talvik::cli

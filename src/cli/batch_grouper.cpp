@@ -1,0 +1,19 @@
+#include "cli/batch_grouper.h"
+
+#include "cli/gzip_member.h"
+
+namespace talvik::cli {
+
+BatchResult GroupBatch(BatchGrouper& grouper, Batch& batch, bool compress) {
+  BatchResult result;
+  result.sequence = batch.sequence;
+  if (!batch.warnings.empty()) {
+    result.warnings = batch.warnings;
+    for (char c : batch.warnings) result.stats.warnings += c == '\n';
+  }
+  grouper.group(batch, result);
+  if (compress && !result.output.empty()) result.output = GzipMember(result.output);
+  return result;
+}
+
+}  // namespace talvik::cli

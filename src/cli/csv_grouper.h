@@ -1,0 +1,75 @@
+// CsvGrouper: groups CSV rows, one request per spell, and writes one output
+// row per input row (see csv_input_layout.h and csv_output_layout.h for what
+// the columns mean). A row that cannot be read is written as an error row in
+// its place and takes no part in any spell; blank lines are no records.
+#ifndef TALVIK_CLI_CSV_GROUPER_H_
+#define TALVIK_CLI_CSV_GROUPER_H_
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/batch_grouper.h"
+#include "cli/csv_input_layout.h"
+#include "cli/csv_output_layout.h"
+#include "cli/mode_catalog.h"
+#include "cli/response_buffer.h"
+
+namespace talvik::cli {
+
+class CsvGrouper final : public BatchGrouper {
+ public:
+  CsvGrouper(const CsvInputLayout& input, const CsvOutputLayout& output, const ModeCatalog& catalog,
+             std::string defaultMode, size_t maxLineBytes);
+  void group(Batch& batch, BatchResult& result) override;
+  void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
+
+ private:
+  struct Row {
+    uint64_t line = 0;
+    bool readable = false;
+    std::string problem;
+    std::vector<std::string> cells;
+  };
+
+  Row& addRow(uint64_t line);
+  // Writes the first `count` pending rows, grouped as one spell when any of
+  // them is readable, and keeps the rest pending.
+  void endSpell(size_t count, BatchResult& result);
+  void groupSpell(BatchResult& result);
+  std::string_view spellMode(BatchResult& result) const;
+  void writeRequest(std::string_view mode);
+  // Writes the readable rows from the response; false when it cannot be read.
+  bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
+  void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
+                          BatchResult& result);
+  void appendKeys(const Row& row, std::string_view mode, std::string& out) const;
+  void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
+                     std::string& out) const;
+  void appendValue(std::string& out, const rapidjson::Value& value) const;
+  void appendCell(std::string& out, std::string_view cell) const;
+
+  const CsvInputLayout& input_;
+  const CsvOutputLayout& output_;
+  const ModeCatalog& catalog_;
+  const std::string defaultMode_;
+  const size_t maxLineBytes_;
+  const char separator_;
+
+  std::vector<Row> rows_;  // a pool; the first rowCount_ are the pending rows
+  size_t rowCount_ = 0;
+  size_t readableCount_ = 0;
+  size_t firstReadable_ = 0;
+  size_t spellRows_ = 0;  // pending rows that make the spell being grouped
+  rapidjson::StringBuffer request_;
+  ResponseBuffer response_;
+  std::vector<std::string> values_;
+  std::string cell_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_CSV_GROUPER_H_

@@ -1,0 +1,52 @@
+#include "cli/csv_output_layout.h"
+
+#include <algorithm>
+
+#include "cli/csv_codec.h"
+
+namespace talvik::cli {
+
+namespace {
+
+void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& more) {
+  for (const std::string& name : more) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+}
+
+}  // namespace
+
+CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
+                                 const ModeFields* onlyMode) {
+  if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
+  if (input.episodeKeyColumn() >= 0) keys_.push_back(input.header()[input.episodeKeyColumn()]);
+  if (onlyMode) {
+    spellFields_ = onlyMode->spellOutput;
+    episodeFields_ = onlyMode->episodeOutput;
+  } else {
+    for (const ModeFields& mode : catalog.modes()) {
+      AddOnce(spellFields_, mode.spellOutput);
+      AddOnce(episodeFields_, mode.episodeOutput);
+    }
+  }
+}
+
+std::string CsvOutputLayout::headerRow(char separator) const {
+  std::vector<std::string> names = keys_;
+  names.push_back("Group");
+  names.push_back("Spell.Success");
+  for (const std::string& name : spellFields_) names.push_back("Spell." + name);
+  names.push_back("Spell.Errors");
+  names.push_back("Success");
+  names.insert(names.end(), episodeFields_.begin(), episodeFields_.end());
+  names.push_back("Errors");
+  std::string row;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) row += separator;
+    AppendCsvCell(row, names[i], separator);
+  }
+  row += '\n';
+  return row;
+}
+
+}  // namespace talvik::cli

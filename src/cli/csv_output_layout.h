@@ -1,0 +1,38 @@
+// CsvOutputLayout: the columns of the CSV that `talvik group` writes, one row
+// per input row: the input's key columns, "Group", then the spell's outcome
+// ("Spell.Success", "Spell.<item>" for each spell output item, "Spell.Errors")
+// and the episode's ("Success", each episode output item, "Errors"). The
+// items are those of the one method the file is grouped with, or of every
+// method when the file names methods in a "Group" column. List items are
+// written as one cell of ";"-separated values.
+#ifndef TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
+#define TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/csv_input_layout.h"
+#include "cli/mode_catalog.h"
+
+namespace talvik::cli {
+
+class CsvOutputLayout {
+ public:
+  // `onlyMode` null: the items of every mode in `catalog`, each once.
+  CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
+                  const ModeFields* onlyMode);
+
+  const std::vector<std::string>& spellFields() const { return spellFields_; }
+  const std::vector<std::string>& episodeFields() const { return episodeFields_; }
+  // The header row, with its line break.
+  std::string headerRow(char separator) const;
+
+ private:
+  std::vector<std::string> keys_;
+  std::vector<std::string> spellFields_;
+  std::vector<std::string> episodeFields_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_

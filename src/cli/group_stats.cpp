@@ -1,0 +1,137 @@
+#include "cli/group_stats.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace talvik::cli {
+
+namespace {
+
+// Reads the next space- or newline-separated number; false when there is none.
+bool ReadNumber(std::string_view& text, uint64_t& value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+bool ReadWord(std::string_view& text, std::string_view& word) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n')) text.remove_prefix(1);
+  size_t end = text.find_first_of(" \n");
+  if (end == 0 || end == std::string_view::npos) return false;
+  word = text.substr(0, end);
+  text.remove_prefix(end);
+  return true;
+}
+
+std::string Rate(uint64_t count, double seconds) {
+  if (seconds <= 0) return "-";
+  return WithThousands(static_cast<uint64_t>(static_cast<double>(count) / seconds + 0.5));
+}
+
+}  // namespace
+
+void ModeCounts::add(const ModeCounts& other) {
+  records += other.records;
+  spells += other.spells;
+  successful += other.successful;
+  withErrors += other.withErrors;
+}
+
+ModeCounts& GroupStats::mode(std::string_view name) {
+  auto it = modes.find(name);
+  if (it == modes.end()) it = modes.emplace(std::string(name), ModeCounts()).first;
+  return it->second;
+}
+
+void GroupStats::add(const GroupStats& other) {
+  records += other.records;
+  errorRecords += other.errorRecords;
+  warnings += other.warnings;
+  for (const auto& [name, counts] : other.modes) mode(name).add(counts);
+}
+
+ModeCounts GroupStats::total() const {
+  ModeCounts sum;
+  for (const auto& entry : modes) sum.add(entry.second);
+  return sum;
+}
+
+std::string GroupStats::encode() const {
+  std::string text = std::to_string(records) + ' ' + std::to_string(errorRecords) + ' ' +
+                     std::to_string(warnings) + '\n';
+  for (const auto& [name, c] : modes) {
+    text += name + ' ' + std::to_string(c.records) + ' ' + std::to_string(c.spells) + ' ' +
+            std::to_string(c.successful) + ' ' + std::to_string(c.withErrors) + '\n';
+  }
+  return text;
+}
+
+bool GroupStats::decode(std::string_view text) {
+  *this = GroupStats();
+  if (!ReadNumber(text, records) || !ReadNumber(text, errorRecords) ||
+      !ReadNumber(text, warnings)) {
+    return false;
+  }
+  std::string_view name;
+  while (ReadWord(text, name)) {
+    ModeCounts& c = mode(name);
+    if (!ReadNumber(text, c.records) || !ReadNumber(text, c.spells) ||
+        !ReadNumber(text, c.successful) || !ReadNumber(text, c.withErrors)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string WithThousands(uint64_t value) {
+  std::string digits = std::to_string(value);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+void PrintSummary(std::ostream& out, const GroupStats& stats, double seconds) {
+  const ModeCounts total = stats.total();
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.2f s", seconds);
+  out << "talvik group: " << WithThousands(stats.records) << " records in "
+      << WithThousands(total.spells) << " spells read in " << elapsed << " ("
+      << Rate(stats.records, seconds) << " records/s)\n"
+      << "  grouped successfully: " << WithThousands(total.successful)
+      << " spells; with errors: " << WithThousands(total.withErrors) << " spells\n";
+  if (stats.errorRecords > 0 || stats.warnings > 0) {
+    out << "  records written as error records: " << WithThousands(stats.errorRecords)
+        << "; warnings: " << WithThousands(stats.warnings) << "\n";
+  }
+  if (stats.modes.empty()) return;
+
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"mode", "records", "spells", "successful", "with errors"});
+  for (const auto& [name, c] : stats.modes) {
+    rows.push_back({name, WithThousands(c.records), WithThousands(c.spells),
+                    WithThousands(c.successful), WithThousands(c.withErrors)});
+  }
+  std::vector<size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto& row : rows) {
+    out << "  " << std::left << std::setw(static_cast<int>(widths[0])) << row[0];
+    for (size_t i = 1; i < row.size(); ++i) {
+      out << "  " << std::right << std::setw(static_cast<int>(widths[i])) << row[i];
+    }
+    out << "\n";
+  }
+}
+
+}  // namespace talvik::cli

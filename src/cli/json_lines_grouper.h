@@ -1,0 +1,39 @@
+// JsonLinesGrouper: groups JSON lines, one request per line, and writes each
+// response as a line. A line that is not a request gets a response-shaped
+// error record instead, so every input line has exactly one output line;
+// blank lines are no records and give none.
+#ifndef TALVIK_CLI_JSON_LINES_GROUPER_H_
+#define TALVIK_CLI_JSON_LINES_GROUPER_H_
+
+#include <string>
+#include <string_view>
+
+#include "cli/batch_grouper.h"
+#include "cli/mode_catalog.h"
+#include "cli/response_buffer.h"
+
+namespace talvik::cli {
+
+class JsonLinesGrouper final : public BatchGrouper {
+ public:
+  JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes);
+  void group(Batch& batch, BatchResult& result) override;
+  void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
+
+ private:
+  // `text` is NUL-terminated in place of its line break.
+  void groupLine(const char* text, size_t length, uint64_t line, BatchResult& result);
+  void writeInputError(uint64_t line, std::string_view problem, BatchResult& result);
+
+  const ModeCatalog& catalog_;
+  const size_t maxLineBytes_;
+  ResponseBuffer response_;
+  std::string group_;
+};
+
+// The error record written for an input record that could not be grouped.
+std::string InputErrorRecord(std::string_view message);
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_JSON_LINES_GROUPER_H_

@@ -1,0 +1,72 @@
+#include "cli/mode_catalog.h"
+
+#include <rapidjson/document.h>
+
+#include "talvik/talvik.h"
+
+namespace talvik::cli {
+
+namespace {
+
+void ReadFields(const rapidjson::Value& mode, const char* key, std::vector<std::string>& names) {
+  auto it = mode.FindMember(key);
+  if (it == mode.MemberEnd() || !it->value.IsArray()) return;
+  for (const auto& field : it->value.GetArray()) {
+    if (!field.IsObject()) continue;
+    auto name = field.FindMember("Name");
+    if (name == field.MemberEnd() || !name->value.IsString()) continue;
+    std::string text(name->value.GetString(), name->value.GetStringLength());
+    if (text == "Id" || text == "Errors") continue;
+    names.push_back(std::move(text));
+  }
+}
+
+}  // namespace
+
+std::string ModeCatalog::CurrentSchema() {
+  unsigned length = CS_GetSchema(nullptr, 0);
+  std::string text(length + 1, '\0');
+  unsigned written = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
+  text.resize(written > 0 ? written - 1 : 0);
+  return text;
+}
+
+bool ModeCatalog::parse(std::string_view schema) {
+  modes_.clear();
+  rapidjson::Document document;
+  document.Parse(schema.data(), schema.size());
+  if (document.HasParseError() || !document.IsObject()) return false;
+  auto spellEpisode = document.FindMember("SpellEpisode");
+  if (spellEpisode == document.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+  auto list = spellEpisode->value.FindMember("Modes");
+  if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
+  for (const auto& mode : list->value.GetArray()) {
+    if (!mode.IsObject()) continue;
+    auto name = mode.FindMember("Name");
+    if (name == mode.MemberEnd() || !name->value.IsString()) continue;
+    ModeFields fields;
+    fields.name.assign(name->value.GetString(), name->value.GetStringLength());
+    ReadFields(mode, "OutputSpellFields", fields.spellOutput);
+    ReadFields(mode, "OutputEpisodeFields", fields.episodeOutput);
+    modes_.push_back(std::move(fields));
+  }
+  return true;
+}
+
+const ModeFields* ModeCatalog::find(std::string_view name) const {
+  for (const ModeFields& mode : modes_) {
+    if (mode.name == name) return &mode;
+  }
+  return nullptr;
+}
+
+std::string ModeCatalog::names() const {
+  std::string text;
+  for (const ModeFields& mode : modes_) {
+    if (!text.empty()) text += ", ";
+    text += mode.name;
+  }
+  return text;
+}
+
+}  // namespace talvik::cli

@@ -1,0 +1,38 @@
+// ModeCatalog: the grouping methods the prepared plug-in answers to and the
+// items each returns, read from its schema document.
+#ifndef TALVIK_CLI_MODE_CATALOG_H_
+#define TALVIK_CLI_MODE_CATALOG_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvik::cli {
+
+struct ModeFields {
+  std::string name;
+  // The mode's output items at spell and episode level, without the fixed
+  // "Id" and "Errors" entries.
+  std::vector<std::string> spellOutput;
+  std::vector<std::string> episodeOutput;
+};
+
+class ModeCatalog {
+ public:
+  // From the schema the plug-in writes; false when it is not a schema.
+  bool parse(std::string_view schema);
+  // The schema of the plug-in as prepared now.
+  static std::string CurrentSchema();
+
+  const ModeFields* find(std::string_view name) const;
+  const std::vector<ModeFields>& modes() const { return modes_; }
+  // "ACC, APC, ..." for messages.
+  std::string names() const;
+
+ private:
+  std::vector<ModeFields> modes_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_MODE_CATALOG_H_

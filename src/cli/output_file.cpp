@@ -1,0 +1,57 @@
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace talvik::cli {
+
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error) {
+  if (path.empty() || path == "-") {
+    return std::unique_ptr<OutputFile>(new OutputFile(STDOUT_FILENO, false, "standard output"));
+  }
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, true, path));
+}
+
+OutputFile::~OutputFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::write(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = "cannot write " + name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool OutputFile::close() {
+  if (!owned_ || fd_ < 0) return error_.empty();
+  int result = ::close(fd_);
+  fd_ = -1;
+  if (result != 0 && error_.empty()) error_ = "cannot write " + name_ + ": " + std::strerror(errno);
+  return error_.empty();
+}
+
+bool SameFile(const std::string& input, const std::string& output) {
+  if (input.empty() || input == "-" || output.empty() || output == "-") return false;
+  struct stat a, b;
+  if (stat(input.c_str(), &a) != 0 || stat(output.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace talvik::cli

@@ -1,0 +1,45 @@
+// OutputFile: where `talvik group` writes its records, a file or standard
+// output. Compression happens before (see gzip_member.h), so that the workers
+// compress in parallel and this only writes bytes.
+#ifndef TALVIK_CLI_OUTPUT_FILE_H_
+#define TALVIK_CLI_OUTPUT_FILE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talvik::cli {
+
+class OutputFile {
+ public:
+  // `path` "-" is standard output. Null, with `error` set, when it cannot be created.
+  static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // False, with error set, when the bytes could not all be written; later
+  // writes then do nothing.
+  bool write(std::string_view bytes);
+  // Closes a named file (standard output is only flushed by the system);
+  // false when closing reported a failure.
+  bool close();
+  const std::string& error() const { return error_; }
+
+ private:
+  OutputFile(int fd, bool owned, std::string name)
+      : fd_(fd), owned_(owned), name_(std::move(name)) {}
+
+  int fd_;
+  bool owned_;
+  std::string name_;
+  std::string error_;
+};
+
+// True when both paths name the same existing file, so that writing the output
+// would destroy the input before it is read.
+bool SameFile(const std::string& input, const std::string& output);
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_OUTPUT_FILE_H_

@@ -1,0 +1,85 @@
+#include "cli/request_sniffer.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+namespace talvik::cli {
+
+namespace {
+
+// Follows the nesting and stops the reader (by returning false) once the
+// root's "Group" value has been seen.
+class GroupHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupHandler> {
+ public:
+  explicit GroupHandler(std::string& group) : group_(group) {}
+
+  bool Default() {
+    if (groupNext_) return false;  // "Group" holds no string
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (groupNext_) {
+      group_.assign(text, length);
+      found_ = true;
+      return false;
+    }
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    groupNext_ = depth_ == 1 && std::string_view(text, length) == "Group";
+    return true;
+  }
+  bool StartObject() {
+    if (groupNext_) return false;
+    ++depth_;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    return depth_ > 0;
+  }
+  bool StartArray() {
+    if (groupNext_) return false;
+    ++depth_;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth_;
+    return true;
+  }
+  bool found() const { return found_; }
+
+ private:
+  std::string& group_;
+  int depth_ = 0;
+  bool groupNext_ = false;
+  bool found_ = false;
+};
+
+}  // namespace
+
+bool SniffGroup(const char* request, std::string& group) {
+  GroupHandler handler(group);
+  rapidjson::Reader reader;
+  rapidjson::StringStream stream(request);
+  reader.Parse(stream, handler);
+  return handler.found();
+}
+
+std::string RequestProblem(const char* request) {
+  rapidjson::Document document;
+  document.Parse(request);
+  if (document.HasParseError()) {
+    return std::string("is not valid JSON: ") +
+           rapidjson::GetParseError_En(document.GetParseError()) + " (at character " +
+           std::to_string(document.GetErrorOffset() + 1) + ")";
+  }
+  if (!document.IsObject()) return "is not a JSON object";
+  auto group = document.FindMember("Group");
+  if (group == document.MemberEnd()) return "names no grouping method (no \"Group\")";
+  if (!group->value.IsString()) return "has a \"Group\" that is not a string";
+  return {};
+}
+
+}  // namespace talvik::cli

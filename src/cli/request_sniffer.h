@@ -1,0 +1,21 @@
+// Reading the grouping method of a JSON request without building it: the
+// scan stops at the root's "Group" member, so the cost is small when, as
+// usual, it comes first.
+#ifndef TALVIK_CLI_REQUEST_SNIFFER_H_
+#define TALVIK_CLI_REQUEST_SNIFFER_H_
+
+#include <string>
+
+namespace talvik::cli {
+
+// The string value of the root object's first "Group" member; false when the
+// text holds none before it ends or stops being JSON.
+bool SniffGroup(const char* request, std::string& group);
+
+// Why a text is not a grouping request: not JSON (with RapidJSON's reason and
+// the offset), not an object, or without a "Group" string. Empty when it is one.
+std::string RequestProblem(const char* request);
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_REQUEST_SNIFFER_H_

@@ -1,0 +1,36 @@
+#include "cli/response_buffer.h"
+
+#include "talvik/talvik.h"
+
+namespace talvik::cli {
+
+namespace {
+
+// Large enough for nearly every response, so one call is the rule.
+constexpr size_t kInitialSize = 64 * 1024;
+// A buffer grown for an unusual response is given back beyond this size.
+constexpr size_t kKeptSize = 4 * 1024 * 1024;
+
+}  // namespace
+
+ResponseBuffer::ResponseBuffer() : buffer_(kInitialSize) {}
+
+std::string_view ResponseBuffer::process(const char* request) {
+  if (buffer_.size() > kKeptSize) {
+    buffer_.resize(kInitialSize);
+    buffer_.shrink_to_fit();
+  }
+  for (;;) {
+    const unsigned size = static_cast<unsigned>(buffer_.size());
+    const unsigned count = CS_Process(0, request, buffer_.data(), size);
+    if (count == 0) {
+      buffer_[0] = '\0';
+      return {};
+    }
+    if (count < size) return std::string_view(buffer_.data(), count - 1);
+    // Cut short: count is the full length; the text and its NUL need count + 1.
+    buffer_.resize(static_cast<size_t>(count) + 1);
+  }
+}
+
+}  // namespace talvik::cli

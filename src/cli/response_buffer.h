@@ -1,0 +1,27 @@
+// ResponseBuffer: calls CS_Process with a buffer that grows to fit the
+// response. A count of at least the buffer size means the response was cut
+// short; the call is then repeated with count + 1 bytes.
+#ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
+#define TALVIK_CLI_RESPONSE_BUFFER_H_
+
+#include <string_view>
+#include <vector>
+
+namespace talvik::cli {
+
+class ResponseBuffer {
+ public:
+  ResponseBuffer();
+
+  // Groups one NUL-terminated request. The response stays valid, and may be
+  // changed in place (it is NUL-terminated), until the next call.
+  std::string_view process(const char* request);
+  char* data() { return buffer_.data(); }
+
+ private:
+  std::vector<char> buffer_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_RESPONSE_BUFFER_H_
