@@ -37,11 +37,6 @@ std::vector<std::string> Attributes(const rapidjson::Value& field) {
   return attributes;
 }
 
-// False while a mode still publishes only the fixed Id and Errors entries.
-bool PublishesLists(const rapidjson::Value& mode) {
-  return mode["InputEpisodeFields"].Size() > 1 || mode["OutputEpisodeFields"].Size() > 2;
-}
-
 class SchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,21 +170,15 @@ TEST_F(SchemaTest, FieldListsOfEveryMode) {
     fixed.insert(fixed.end(), names.begin(), names.end());
     return fixed;
   };
-  std::string unpublished;
   for (const Lists& lists : expected) {
     SCOPED_TRACE(lists.mode);
     const auto& mode = Mode(lists.mode);
-    if (!PublishesLists(mode)) {
-      unpublished += std::string(" ") + lists.mode;
-      continue;
-    }
     EXPECT_EQ(FieldNames(mode["OutputSpellFields"]),
               withFixed({"Id", "Errors"}, lists.outputSpell));
     EXPECT_EQ(FieldNames(mode["OutputEpisodeFields"]),
               withFixed({"Id", "Errors"}, lists.outputEpisode));
     EXPECT_EQ(FieldNames(mode["InputEpisodeFields"]), withFixed({"Id"}, lists.inputEpisode));
   }
-  if (!unpublished.empty()) GTEST_SKIP() << "modes without field lists yet:" << unpublished;
 }
 
 // A mode's own attributes replace the defaults of an item; other modes show
@@ -236,19 +225,12 @@ TEST_F(SchemaTest, InputAttributes) {
       {"ACC", "OutputEpisodeFields", "Flag", {"Name=Flag", "Type=string"}},
       {"APC", "OutputSpellFields", "Errors", {"Name=Errors", "Type=errorarray"}},
   };
-  std::string unpublished;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.list + " " + c.name);
     const rapidjson::Value* field = Field(c.mode, c.list, c.name);
-    const bool fixedEntry = std::string(c.name) == "Id" || std::string(c.name) == "Errors";
-    if (!field && !fixedEntry && !PublishesLists(Mode(c.mode))) {
-      unpublished += std::string(" ") + c.mode;
-      continue;
-    }
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(Attributes(*field), c.members);
   }
-  if (!unpublished.empty()) GTEST_SKIP() << "modes without field lists yet:" << unpublished;
 }
 
 TEST_F(SchemaTest, BufferSizes) {
