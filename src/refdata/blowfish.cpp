@@ -256,26 +256,57 @@ void Blowfish::decipherBlock(uint32_t& left, uint32_t& right) const {
   right = l;
 }
 
+// Blocks are independent (ECB), so several go through the rounds side by side
+// and the latency of one block's S-box lookups is hidden behind the others.
+template <bool kEncipher, int kLanes>
+void Blowfish::transformBlocks(const uint8_t* input, uint8_t* output) const {
+  uint32_t l[kLanes];
+  uint32_t r[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    l[k] = LoadLittleEndian(input + k * kBlockSize);
+    r[k] = LoadLittleEndian(input + k * kBlockSize + 4);
+  }
+  if constexpr (kEncipher) {
+    for (int i = 0; i < 16; i += 2) {
+      for (int k = 0; k < kLanes; ++k) r[k] ^= f(l[k] ^= p_[i]);
+      for (int k = 0; k < kLanes; ++k) l[k] ^= f(r[k] ^= p_[i + 1]);
+    }
+    for (int k = 0; k < kLanes; ++k) {
+      l[k] ^= p_[16];
+      r[k] ^= p_[17];
+    }
+  } else {
+    for (int i = 17; i > 1; i -= 2) {
+      for (int k = 0; k < kLanes; ++k) r[k] ^= f(l[k] ^= p_[i]);
+      for (int k = 0; k < kLanes; ++k) l[k] ^= f(r[k] ^= p_[i - 1]);
+    }
+    for (int k = 0; k < kLanes; ++k) {
+      l[k] ^= p_[1];
+      r[k] ^= p_[0];
+    }
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    StoreLittleEndian(r[k], output + k * kBlockSize);
+    StoreLittleEndian(l[k], output + k * kBlockSize + 4);
+  }
+}
+
 template <bool kEncipher>
 void Blowfish::transformBuffer(const uint8_t* input, uint8_t* output, size_t length) const {
-  auto transform = [this](const uint8_t* in, uint8_t* out) {
-    uint32_t left = LoadLittleEndian(in);
-    uint32_t right = LoadLittleEndian(in + 4);
-    if constexpr (kEncipher) {
-      encipherBlock(left, right);
-    } else {
-      decipherBlock(left, right);
-    }
-    StoreLittleEndian(left, out);
-    StoreLittleEndian(right, out + 4);
-  };
-  const size_t whole = length - length % kBlockSize;
-  for (size_t at = 0; at < whole; at += kBlockSize) transform(input + at, output + at);
-  if (whole < length) {
+  constexpr int kLanes = 4;
+  constexpr size_t kGroup = kLanes * kBlockSize;
+  size_t at = 0;
+  for (; at + kGroup <= length; at += kGroup) {
+    transformBlocks<kEncipher, kLanes>(input + at, output + at);
+  }
+  for (; at + kBlockSize <= length; at += kBlockSize) {
+    transformBlocks<kEncipher, 1>(input + at, output + at);
+  }
+  if (at < length) {
     uint8_t block[kBlockSize] = {};
-    std::copy(input + whole, input + length, block);
-    transform(block, block);
-    std::copy(block, block + (length - whole), output + whole);
+    std::copy(input + at, input + length, block);
+    transformBlocks<kEncipher, 1>(block, block);
+    std::copy(block, block + (length - at), output + at);
   }
 }
 

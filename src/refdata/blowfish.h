@@ -39,6 +39,8 @@ class Blowfish {
   uint32_t f(uint32_t x) const {
     return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
   }
+  template <bool kEncipher, int kLanes>
+  void transformBlocks(const uint8_t* input, uint8_t* output) const;
   template <bool kEncipher>
   void transformBuffer(const uint8_t* input, uint8_t* output, size_t length) const;
 

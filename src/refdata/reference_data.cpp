@@ -73,6 +73,27 @@ class RunCache {
   typename Map::mapped_type* entry_ = nullptr;
 };
 
+// Rule sets by name, remembering the last one looked up: a gate repeats over
+// the rows of its group.
+class RuleSetCache {
+ public:
+  explicit RuleSetCache(const ReferenceData& data) : data_(data) {}
+  const RuleSet* find(const std::string& name) {
+    if (!looked_ || name != name_) {
+      name_ = name;
+      set_ = data_.ruleSet(name);
+      looked_ = true;
+    }
+    return set_;
+  }
+
+ private:
+  const ReferenceData& data_;
+  std::string name_;
+  const RuleSet* set_ = nullptr;
+  bool looked_ = false;
+};
+
 const TableLayout& Layout(size_t index) { return kTableLayouts[index]; }
 
 }  // namespace
@@ -186,14 +207,19 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   const TableLayout& layout = Layout(3);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
+  // Rows come in runs of one hierarchy, item, value and gate; each is looked
+  // up only when it changes.
   std::string lastHierarchy;
   std::string lastItem;
+  std::string lastValue;
   TriggerValueMap* values = nullptr;
+  TriggerGroups* groups = nullptr;
+  RuleSetCache gates(*this);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
     if (fields[4].empty()) continue;
     const RuleSet* rules = ruleSet(fields[3]);
-    const RuleSet* gate = ruleSet(fields[6]);
+    const RuleSet* gate = gates.find(fields[6]);
     if (rules == nullptr || gate == nullptr) {
       throw LoadError("ImportTriggers  - Rule missing from table");
     }
@@ -206,13 +232,16 @@ bool ReferenceData::loadTriggers(const std::string& path) {
       lastHierarchy = hierarchy;
       lastItem = item;
       values = &triggers_[std::move(hierarchy)][std::move(item)];
+      groups = nullptr;
     }
-    TriggerGroups& groups = (*values)[std::move(fields[2])];
-    TriggerRow row{std::move(fields[4]), std::move(fields[7]), rules};
-    if (groups.empty() || groups.back().gate != gate) {
-      groups.push_back(TriggerGroup{gate, {}});
+    if (groups == nullptr || fields[2] != lastValue) {
+      lastValue = fields[2];
+      groups = &(*values)[std::move(fields[2])];
     }
-    groups.back().rows.push_back(std::move(row));
+    if (groups->empty() || groups->back().gate != gate) {
+      groups->push_back(TriggerGroup{gate, {}});
+    }
+    groups->back().rows.push_back(TriggerRow{std::move(fields[4]), std::move(fields[7]), rules});
   }
   return true;
 }

@@ -13,6 +13,10 @@ size_t WholeBlocks(size_t length) {
 
 bool TableReader::open(const std::string& path, std::string_view key, TableReaderOptions options) {
   options_ = options;
+  stops_.fill(false);
+  stops_[static_cast<uint8_t>(options.quote)] = true;
+  stops_[static_cast<uint8_t>(options.separator)] = true;
+  stops_['\n'] = true;
   if (!cipher_.setKey(key)) return false;
   stream_.open(path, std::ios::in | std::ios::binary);
   position_ = 0;
@@ -52,15 +56,6 @@ bool TableReader::readChunk() {
   return true;
 }
 
-std::string& TableReader::newField() {
-  if (fieldCount_ < fields_.size()) {
-    fields_[fieldCount_].clear();
-  } else {
-    fields_.emplace_back();
-  }
-  return fields_[fieldCount_++];
-}
-
 int32_t TableReader::nextRecord() {
   fieldCount_ = 0;
   std::string* field = &newField();
@@ -91,7 +86,7 @@ int32_t TableReader::nextRecord() {
         continue;
       }
       const uint8_t* at = from;
-      while (at < end && *at != quoteByte && *at != separatorByte && *at != '\n') ++at;
+      while (at < end && !stops_[*at]) ++at;
       append(from, at);
       if (at == end) {
         position_ = size_;

@@ -4,6 +4,7 @@
 #ifndef TALVIK_REFDATA_TABLE_READER_H_
 #define TALVIK_REFDATA_TABLE_READER_H_
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <span>
@@ -45,7 +46,14 @@ class TableReader {
  private:
   // Reads and deciphers the next chunk; false when no more can be read.
   bool readChunk();
-  std::string& newField();
+  std::string& newField() {
+    if (fieldCount_ < fields_.size()) {
+      fields_[fieldCount_].clear();
+    } else {
+      fields_.emplace_back();
+    }
+    return fields_[fieldCount_++];
+  }
 
   Blowfish cipher_;
   std::ifstream stream_;
@@ -60,6 +68,8 @@ class TableReader {
   std::vector<std::string> fields_;
   size_t fieldCount_ = 0;
   TableReaderOptions options_;
+  // The bytes that end a run of field text outside quotes.
+  std::array<bool, 256> stops_{};
 };
 
 }  // namespace talvik
