@@ -178,7 +178,9 @@ void CsvGrouper::writeRequest(std::string_view mode) {
   WriteString(writer, mode);
   writer.Key("Spell");
   writer.StartObject();
-  if (input_.spellKeyColumn() >= 0) {
+  // An empty key, like any empty cell, is an item not given.
+  if (input_.spellKeyColumn() >= 0 &&
+      !rows_[firstReadable_].cells[input_.spellKeyColumn()].empty()) {
     writer.Key("Id");
     WriteString(writer, rows_[firstReadable_].cells[input_.spellKeyColumn()]);
   }
@@ -190,11 +192,12 @@ void CsvGrouper::writeRequest(std::string_view mode) {
     if (!row.readable) continue;
     ++ordinal;
     writer.StartObject();
-    writer.Key("Id");
-    if (input_.episodeKeyColumn() >= 0) {
-      WriteString(writer, row.cells[input_.episodeKeyColumn()]);
-    } else {
+    if (input_.episodeKeyColumn() < 0) {
+      writer.Key("Id");
       WriteString(writer, std::to_string(ordinal));
+    } else if (!row.cells[input_.episodeKeyColumn()].empty()) {
+      writer.Key("Id");
+      WriteString(writer, row.cells[input_.episodeKeyColumn()]);
     }
     for (const auto& item : input_.items()) {
       const std::string& value = row.cells[item.column];
@@ -233,7 +236,7 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
   char pool[kResponsePool];
   rapidjson::MemoryPoolAllocator<> allocator(pool, sizeof pool);
   rapidjson::Document response(&allocator);
-  response.ParseInsitu(response_.data());
+  response.ParseInsitu<rapidjson::kParseIterativeFlag>(response_.data());
   if (response.HasParseError() || !response.IsObject()) return false;
   auto episodes = response.FindMember("Episodes");
   if (episodes == response.MemberEnd() || !episodes->value.IsArray()) return false;
@@ -336,11 +339,14 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     ++result.stats.errorRecords;
     ++result.stats.records;
   }
+  // A row that could not be read belongs to no spell: it shows its own method.
   std::string_view shownMode = mode;
   const int groupColumn = input_.groupColumn();
-  if (shownMode.empty() && groupColumn >= 0 &&
-      static_cast<size_t>(groupColumn) < row.cells.size()) {
-    shownMode = row.cells[groupColumn];
+  if (!row.readable) {
+    shownMode = {};
+    if (groupColumn >= 0 && static_cast<size_t>(groupColumn) < row.cells.size()) {
+      shownMode = row.cells[groupColumn];
+    }
   }
   std::string& out = result.output;
   appendKeys(row, shownMode, out);

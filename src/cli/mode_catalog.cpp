@@ -34,7 +34,7 @@ std::string ModeCatalog::CurrentSchema() {
 bool ModeCatalog::parse(std::string_view schema) {
   modes_.clear();
   rapidjson::Document document;
-  document.Parse(schema.data(), schema.size());
+  document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
   if (document.HasParseError() || !document.IsObject()) return false;
   auto spellEpisode = document.FindMember("SpellEpisode");
   if (spellEpisode == document.MemberEnd() || !spellEpisode->value.IsObject()) return false;

@@ -63,13 +63,13 @@ bool SniffGroup(const char* request, std::string& group) {
   GroupHandler handler(group);
   rapidjson::Reader reader;
   rapidjson::StringStream stream(request);
-  reader.Parse(stream, handler);
+  reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
   return handler.found();
 }
 
 std::string RequestProblem(const char* request) {
   rapidjson::Document document;
-  document.Parse(request);
+  document.Parse<rapidjson::kParseIterativeFlag>(request);
   if (document.HasParseError()) {
     return std::string("is not valid JSON: ") +
            rapidjson::GetParseError_En(document.GetParseError()) + " (at character " +

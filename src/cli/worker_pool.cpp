@@ -70,14 +70,14 @@ bool WriteAll(int fd, const char* data, size_t size) {
 std::string DeathReason(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    return std::string("the grouper stopped on it (signal ") + std::to_string(signal) + ", " +
-           strsignal(signal) + ")";
+    return std::string("stopped the grouper (signal ") + std::to_string(signal) + ", " +
+           strsignal(signal) + ") and is not grouped";
   }
   if (WIFEXITED(status)) {
-    return "the grouper stopped on it (its process exited with status " +
-           std::to_string(WEXITSTATUS(status)) + ")";
+    return "stopped the grouper (its process exited with status " +
+           std::to_string(WEXITSTATUS(status)) + ") and is not grouped";
   }
-  return "the grouper stopped on it";
+  return "stopped the grouper and is not grouped";
 }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
