@@ -71,16 +71,19 @@ bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell)
   rapidjson::Document document;
   document.Parse<rapidjson::kParseIterativeFlag>(text);
   if (document.HasParseError() || !document.IsObject()) return false;
-  auto group = document.FindMember("Group");
-  if (group == document.MemberEnd()) return false;
+  // Read through a const view: RapidJSON's comparison of non-const member
+  // iterators is ambiguous in C++20, which clang warns about.
+  const Value& root = document;
+  auto group = root.FindMember("Group");
+  if (group == root.MemberEnd()) return false;
   if (group->value.IsString()) request.method.assign(Text(group->value));
 
-  auto spellMember = document.FindMember("Spell");
-  if (spellMember != document.MemberEnd() && spellMember->value.IsObject()) {
+  auto spellMember = root.FindMember("Spell");
+  if (spellMember != root.MemberEnd() && spellMember->value.IsObject()) {
     ReadSpell(spellMember->value, spell);
   }
-  ReadNames(document, "ExtraSpellItems", request.extraSpellItems);
-  ReadNames(document, "ExtraEpisodeItems", request.extraEpisodeItems);
+  ReadNames(root, "ExtraSpellItems", request.extraSpellItems);
+  ReadNames(root, "ExtraEpisodeItems", request.extraEpisodeItems);
   return true;
 }
 
