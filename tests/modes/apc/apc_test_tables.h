@@ -138,6 +138,20 @@ inline PlainTables ApcTables() {
   return t;
 }
 
+// `text` without the lines that begin with `prefix`.
+inline std::string WithoutLines(const std::string& text, std::string_view prefix) {
+  std::string kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line(text.data() + start, end - start);
+    if (!line.starts_with(prefix)) kept.append(line);
+    start = end;
+  }
+  return kept;
+}
+
 // A valid episode with the given codes; `extra` items are set after the
 // defaults (an empty value stays as an empty item).
 inline EpisodeRecord ApcEpisode(
