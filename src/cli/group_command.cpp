@@ -315,9 +315,9 @@ int RunGroup(const GroupOptions& options) {
                                         " are not grouped");
   }
   if (replaced > 0) {
-    writer.warn(std::to_string(replaced) +
-                " worker processes stopped and were replaced; their spells were grouped one by "
-                "one, and those the grouper stopped on are written as error records");
+    std::cerr << "talvik group: warning: " << replaced
+              << " worker processes stopped and were replaced; the spells they held were grouped "
+                 "one by one, and any the grouper stopped on are written as error records\n";
   }
   if (!options.quiet) {
     const double seconds =

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,31 +35,30 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-inline std::string Gzip(const std::string& text) {
-  uLongf size = compressBound(static_cast<uLong>(text.size())) + 32;
-  std::string out(size, '\0');
-  z_stream stream{};
-  deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+// Gzip through the system's gzip, which also checks that what the command
+// writes is read by other tools.
+inline std::string Filter(const std::string& command, const std::string& input) {
+  char pattern[] = "/tmp/talvik-gzip-XXXXXX";
+  int fd = mkstemp(pattern);
+  if (fd < 0) return {};
+  close(fd);
+  WriteFile(pattern, input);
+  std::string output;
+  if (FILE* pipe = popen((command + " < " + pattern).c_str(), "r")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  unlink(pattern);
+  return output;
 }
 
-// Expands gzip data, all members of it.
+inline std::string Gzip(const std::string& text) { return Filter("gzip -c", text); }
+
+// Expands a gzip file, all members of it.
 inline std::string Gunzip(const std::filesystem::path& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  std::string text;
-  if (!file) return text;
-  char buffer[65536];
-  int n;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-  gzclose(file);
-  return text;
+  return Filter("gzip -dc", ReadFile(path));
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

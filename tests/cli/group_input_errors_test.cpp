@@ -1,0 +1,124 @@
+// Bad input never stops talvik group and never loses a record: every input
+// record gets exactly one output record, in its place, and a warning names
+// the line of each one that could not be grouped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/group_test_support.h"
+
+namespace talvik::test {
+namespace {
+
+const char kGood[] =
+    R"({"Group":"EM","Spell":{"Id":"G","Episodes":[{"Id":"1","Age":"40","Invest":["13","03"],"Treat":["11","01"]}]}})";
+
+struct BadLine {
+  std::string text;
+  std::string problem;  // in the warning and in the error record; empty: a good line
+};
+
+TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
+  const std::vector<BadLine> lines = {
+      {kGood, ""},
+      {"not json", "is not valid JSON"},
+      {R"({"Group":"EM","Spell":{"Id":"T"}} trailing)", "is not valid JSON"},
+      {R"({"Group":"RENAL","Spell":{"Id":"R","Episodes":[{"Id":"1"}]}})",
+       "names an unknown grouping method \"RENAL\""},
+      {R"({"Spell":{"Id":"N"}})", "names no grouping method"},
+      {R"(["Group","EM"])", "is not a JSON object"},
+      {std::string(R"({"Group":"EM","Spell":{"Id":"Z)") + '\0' + R"("}})", "holds a NUL character"},
+      {"{\"Group\":\"EM\",\"Spell\":{\"x\":\"" + std::string(9u << 20, 'x') + "\"}}",
+       "is longer than"},
+      {kGood, ""},
+  };
+  TempDir dir;
+  std::string input;
+  for (const BadLine& line : lines) input += line.text + "\n";
+  input += "\n   \n";  // blank lines are no records
+  WriteFile(dir / "in.jsonl", input);
+  CommandResult run = RunTalvik({"group", "-j", "2", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), lines.size()) << run.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string where = "line " + std::to_string(i + 1);
+    SCOPED_TRACE(where);
+    if (lines[i].problem.empty()) {
+      EXPECT_EQ(out[i].rfind(R"({"Success":true,"Id":"G")", 0), 0u) << out[i];
+      EXPECT_EQ(run.err.find(where + " "), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(out[i].rfind(R"({"Success":false,"Errors":[{"Field":")", 0), 0u) << out[i];
+    EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)
+        << run.err;
+  }
+  EXPECT_NE(run.err.find("records written as error records: 7"), std::string::npos) << run.err;
+}
+
+TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {
+  const std::string header = "SpellId,EpisodeId,Group,Age,Invest,Treat";
+  const std::vector<BadLine> rows = {
+      {"A,1,EM,40,13;03,11;01", ""},
+      {"B,1,EM,40", "has 4 cells where the header has 6"},
+      {"C,1,EM,40,13,11,extra", "has 7 cells where the header has 6"},
+      {"D,1,EM,\"40,13,11", "has a quoted cell at character 8 that is not closed"},
+      {"E,1,EM,\"40\"x,13,11", "has a character after the closing quote"},
+      {"F,1,XX,40,13,11", "names an unknown grouping method \"XX\""},
+      {"G,1,,40,13,11", "names no grouping method"},
+      {"H,1,EM," + std::string(9u << 20, '4') + ",13,11", "is longer than"},
+      {"I,1,EM,40,13;03,11;01", ""},
+  };
+  TempDir dir;
+  std::string input = header + "\r\n";
+  for (const BadLine& row : rows) input += row.text + "\r\n";
+  input += "\n";
+  WriteFile(dir / "in.csv", input);
+  CommandResult run = RunTalvik({"group", "-j", "3", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), rows.size() + 1) << run.out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string where = "line " + std::to_string(i + 2);
+    SCOPED_TRACE(where);
+    const std::string& row = out[i + 1];
+    // Keys first, in input order; a line too long to keep has none to show.
+    const bool oversized = rows[i].problem == "is longer than";
+    EXPECT_EQ(row.substr(0, 1), oversized ? "," : rows[i].text.substr(0, 1));
+    if (rows[i].problem.empty()) {
+      EXPECT_NE(row.find(",true,VB01Z,"), std::string::npos) << row;
+      continue;
+    }
+    EXPECT_NE(run.err.find("warning: " + where + " " + rows[i].problem), std::string::npos)
+        << run.err;
+    EXPECT_NE(row.find(",false,"), std::string::npos) << row;
+  }
+}
+
+TEST(GroupInputErrorsTest, UnreadableRowsTakeNoPartInSpells) {
+  // The broken row inside spell S neither ends it nor joins it: S is grouped
+  // as one spell of two episodes, and the broken row keeps its place.
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,EpisodeId,Age,Invest\n"
+            "S,1,40,13\n"
+            "S,2\n"
+            "S,3,40,13\n"
+            "T,1,40,13\n");
+  CommandResult run = RunTalvik({"group", "-q", "--mode", "EM", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 5u) << run.out;
+  EXPECT_EQ(out[1].rfind("S,1,EM,", 0), 0u) << out[1];
+  EXPECT_EQ(out[2].rfind("S,2,,,", 0), 0u) << out[2];
+  EXPECT_NE(out[2].find("INPUT: line 3 has 2 cells"), std::string::npos) << out[2];
+  EXPECT_EQ(out[3].rfind("S,3,EM,", 0), 0u) << out[3];
+  // EM takes one episode a spell; the two-episode spell S says so on both rows.
+  EXPECT_EQ(out[1].substr(0, out[1].find(",true,") == std::string::npos ? 0 : 1), "S");
+  EXPECT_EQ(out[1].find("Spell.Errors"), std::string::npos);
+  EXPECT_EQ(out[4].rfind("T,1,EM,true,", 0), 0u) << out[4];
+}
+
+}  // namespace
+}  // namespace talvik::test

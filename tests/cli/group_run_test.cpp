@@ -1,0 +1,251 @@
+// How talvik group runs: gzip in and out, the same output whatever the number
+// of workers, a worker that dies costs no record, and the exit status says
+// how the run went.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/group_test_support.h"
+
+namespace talvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mixed extract: every example request, many times over, with broken lines
+// among them.
+std::string MixedJsonLines(size_t copies) {
+  std::vector<std::string> requests;
+  for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl")) continue;
+    for (std::string& line : Lines(ReadFile(entry.path()))) requests.push_back(line);
+  }
+  std::sort(requests.begin(), requests.end());
+  std::string text;
+  for (size_t i = 0; i < copies; ++i) {
+    for (const std::string& request : requests) text += request + "\n";
+    text += "broken line " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+// PCC spells of several episodes and EM attendances without a spell, with a
+// broken row now and then.
+std::string MixedCsv(size_t spells) {
+  std::string text =
+      "SpellId,EpisodeId,Group,PROCODET,CCDate,DISDATE,DISMETH,PCC_CCUF,CCAC,Age,Invest\n";
+  for (size_t s = 0; s < spells; ++s) {
+    const std::string id = "S" + std::to_string(s);
+    if (s % 3 == 0) {
+      text += id + ",1,EM,,,,,,,40,13;03\n";
+      continue;
+    }
+    for (size_t e = 1; e <= 1 + s % 5; ++e) {
+      text += id + "," + std::to_string(e) + ",PCC,RXX,2021040" + std::to_string(e) +
+              ",20210409,1,04," + (e % 2 ? "01;02" : "04") + ",,\n";
+    }
+    if (s % 7 == 1) text += id + ",x,PCC\n";
+  }
+  return text;
+}
+
+std::string SummaryCounts(const std::string& err) {
+  // Everything but the elapsed time and the rate.
+  std::string counts;
+  for (const std::string& line : Lines(err)) {
+    if (line.find(" read in ") != std::string::npos) {
+      counts += line.substr(0, line.find(" read in ")) + "\n";
+    } else if (line.find("warning:") == std::string::npos) {
+      counts += line + "\n";
+    }
+  }
+  return counts;
+}
+
+TEST(GroupRunTest, GzipInAndOut) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {{"in.jsonl", MixedJsonLines(3)}, {"in.csv", MixedCsv(50)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string plain = (dir / c.name).string();
+    const std::string packed = plain + ".gz";
+    const std::string extension = fs::path(c.name).extension().string();
+    WriteFile(plain, c.text);
+    WriteFile(packed, Gzip(c.text));
+    CommandResult reference =
+        RunTalvik({"group", "-q", plain, "-o", (dir / ("a" + extension)).string()}, dir);
+    ASSERT_EQ(reference.status, 1) << reference.err;  // the broken lines
+    const std::string expected = ReadFile(dir / ("a" + extension));
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& input : {plain, packed}) {
+      for (const std::string& output : {"b" + extension, "b" + extension + ".gz"}) {
+        SCOPED_TRACE(input + " -> " + output);
+        CommandResult run =
+            RunTalvik({"group", "-q", "-j", "3", input, "-o", (dir / output).string()}, dir);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const bool gz = output.ends_with(".gz");
+        if (gz) {
+          EXPECT_EQ(ReadFile(dir / output).substr(0, 2), "\x1f\x8b");
+        }
+        EXPECT_EQ(gz ? Gunzip(dir / output) : ReadFile(dir / output), expected);
+      }
+    }
+    // Standard input may be compressed too.
+    CommandResult piped = RunTalvik({"group", "-q", "--format", extension.substr(1)}, dir, packed);
+    EXPECT_EQ(piped.out, expected);
+  }
+}
+
+TEST(GroupRunTest, OneJobAndFourGiveTheSameOutput) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {{"in.jsonl", MixedJsonLines(60)}, {"in.csv", MixedCsv(10000)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / c.name, c.text);
+    ASSERT_GT(c.text.size(), 3u << 18) << "big enough for several batches";
+    CommandResult one = RunTalvik({"group", "-j", "1", (dir / c.name).string()}, dir);
+    CommandResult four = RunTalvik({"group", "-j", "4", (dir / c.name).string()}, dir);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, 1);
+    EXPECT_EQ(Lines(one.out).size(), Lines(c.text).size());
+    EXPECT_TRUE(one.out == four.out) << "outputs differ";
+    EXPECT_EQ(SummaryCounts(one.err), SummaryCounts(four.err));
+  }
+}
+
+// The worker processes of the command `parent`.
+std::vector<pid_t> Children(pid_t parent) {
+  std::vector<pid_t> children;
+  std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                   "/children");
+  for (pid_t pid; in >> pid;) children.push_back(pid);
+  return children;
+}
+
+TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
+  TempDir dir;
+  const std::string text = MixedJsonLines(200);
+  WriteFile(dir / "in.jsonl", text);
+  CommandResult reference = RunTalvik({"group", "-q", "-j", "2", (dir / "in.jsonl").string()}, dir);
+
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const std::string outPath = (dir / "out.jsonl").string();
+  const std::string errPath = (dir / "err.txt").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], 0);
+    close(input[1]);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    execl(TALVIK_CLI_PATH, TALVIK_CLI_PATH, "group", "-j", "2", "-o", outPath.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  auto feed = [&](size_t from, size_t to) {
+    for (size_t at = from; at < to;) {
+      ssize_t n = write(input[1], text.data() + at, to - at);
+      ASSERT_GT(n, 0);
+      at += static_cast<size_t>(n);
+    }
+  };
+  const size_t half = text.find('\n', text.size() / 2) + 1;
+  feed(0, half);
+  // Once the workers are up, one of them is killed while the rest follows.
+  std::vector<pid_t> workers;
+  for (int i = 0; i < 500 && workers.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    workers = Children(pid);
+  }
+  ASSERT_EQ(workers.size(), 2u) << "the kernel does not list child processes";
+  kill(workers[0], SIGKILL);
+  feed(half, text.size());
+  close(input[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // the broken lines, no more
+  EXPECT_EQ(ReadFile(outPath), reference.out);
+  EXPECT_NE(ReadFile(errPath).find("1 worker processes stopped and were replaced"),
+            std::string::npos)
+      << ReadFile(errPath);
+}
+
+TEST(GroupRunTest, ExitStatus) {
+  TempDir dir;
+  WriteFile(dir / "good.jsonl", MixedJsonLines(1).substr(0, MixedJsonLines(1).rfind("broken")));
+  WriteFile(dir / "bad.jsonl", MixedJsonLines(1));
+  WriteFile(dir / "em.csv", "SpellId,Age,Invest\nS1,40,13\n");
+  WriteFile(dir / "em-group.csv", "SpellId,Group,Age,Invest\nS1,EM,40,13\n");
+  WriteFile(dir / "twice.csv", "SpellId,Age,Age\nS1,40,40\n");
+  WriteFile(dir / "empty.csv", "");
+  fs::create_directory(dir / "notables");
+  const std::string good = (dir / "good.jsonl").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // in the messages on standard error
+  };
+  const std::vector<Case> cases = {
+      {{good}, 0, ""},
+      {{(dir / "bad.jsonl").string()}, 1, "warning: line "},
+      {{"--mode", "EM", (dir / "em.csv").string()}, 0, ""},
+      {{(dir / "em-group.csv").string()}, 0, ""},
+      {{"--mode", "EM", (dir / "empty.csv").string()}, 0, ""},
+      {{"--format", "xml", good}, 2, "unknown --format"},
+      {{"--mode", "EM", good}, 2, "--mode is for CSV input"},
+      {{"--mode", "RENAL", (dir / "em.csv").string()}, 2, "unknown --mode \"RENAL\""},
+      {{(dir / "em.csv").string()}, 2, "give --mode or a \"Group\" column"},
+      {{"--mode", "EM", "--spell-key", "Key", (dir / "em.csv").string()},
+       2,
+       "no spell key column \"Key\""},
+      {{"--mode", "EM", (dir / "twice.csv").string()}, 2, "names column \"Age\" twice"},
+      {{"--jobs", "-1", good}, 2, "--jobs"},
+      {{good, "-o", good}, 2, "would overwrite the input"},
+      {{"--tables", (dir / "notables").string(), good},
+       3,
+       "cannot open " + (dir / "notables").string() + "/ValidationLists.csv.enc"},
+      {{(dir / "missing.jsonl").string()}, 4, "cannot open " + (dir / "missing.jsonl").string()},
+      {{good, "-o", (dir / "no" / "such" / "out.jsonl").string()}, 4, "cannot create"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"group"};
+    if (c.args.front() != "--jobs") args.insert(args.end(), {"-j", "2"});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // The help tells every status.
+  CommandResult help = RunTalvik({"group", "--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  for (const char* status :
+       {"0  every record", "1  some records", "2  the command", "3  the tables", "4  the input"}) {
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
+  }
+}
+
+}  // namespace
+}  // namespace talvik::test
