@@ -7,6 +7,7 @@
 //   BM_Prepare       a processor's first Prepare, what a host's CS_Prepare does
 //   BM_Reprepare     a repeated Prepare, which loads beside the current tables
 //                    and then frees them
+//   BM_ReadWrongKey, BM_RecordWithoutLineFeed  damaged input at full size
 // Counters: plain bytes per second, and peak_x_plain, the peak resident memory
 // that one load or preparation adds, as a multiple of the plain text size. It
 // is measured in a fresh process (this program run with --peak-of WHAT DIR),
@@ -29,6 +30,7 @@
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
+#include "refdata/table_reader.h"
 #include "refdata/table_scan.h"
 #include "refdata/table_set_builder.h"
 #include "tools/table_generator.h"
@@ -49,7 +51,9 @@ class GeneratedSet {
         GenerateTableSources(root_ / "src", fs::path(TALVIK_SOURCE_DIR) / "tables" / "demo",
                              rows ? std::strtoull(rows, nullptr, 10) : 1000000);
     BuildTableSet(root_ / "src", root_ / "set", kTableKey);
+    BuildTableSet(root_ / "src", root_ / "wrong-key", "another key");
     prefix_ = (root_ / "set").string() + "/";
+    wrongKeyPrefix_ = (root_ / "wrong-key").string() + "/";
     for (const TableLayout& layout : kTableLayouts) {
       plainBytes_ += fs::file_size(prefix_ + std::string(layout.fileName));
     }
@@ -59,11 +63,15 @@ class GeneratedSet {
   ~GeneratedSet() { fs::remove_all(root_); }
 
   const std::string& prefix() const { return prefix_; }
+  // The same set enciphered with another key: garbage to the loader.
+  const std::string& wrongKeyPrefix() const { return wrongKeyPrefix_; }
+  const fs::path& root() const { return root_; }
   uint64_t plainBytes() const { return plainBytes_; }
 
  private:
   fs::path root_;
   std::string prefix_;
+  std::string wrongKeyPrefix_;
   uint64_t plainBytes_ = 0;
 };
 
@@ -171,6 +179,47 @@ void BM_Load(benchmark::State& state) {
   state.counters["peak_x_plain"] = PeakTimesPlain("load");
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Damaged input at full size ends cleanly and no slower than good input: the
+// set enciphered with another key, and one record of 256 MiB without a line
+// feed (blocks of "xxxxxxxx", alike under the block-by-block cipher).
+void BM_ReadWrongKey(benchmark::State& state) {
+  const std::string& prefix = Set().wrongKeyPrefix();
+  for (auto _ : state) {
+    for (const TableLayout& layout : kTableLayouts) {
+      TableScan scan = ScanTable(prefix + std::string(layout.fileName), layout, kTableKey);
+      benchmark::DoNotOptimize(scan);
+    }
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_ReadWrongKey)->Unit(benchmark::kMillisecond);
+
+void BM_RecordWithoutLineFeed(benchmark::State& state) {
+  constexpr size_t kSize = size_t{256} << 20;
+  const std::string path = (Set().root() / "no-line-feed.csv.enc").string();
+  if (!fs::exists(path)) {
+    std::string block = "xxxxxxxx";
+    Blowfish cipher;
+    cipher.setKey(kTableKey);
+    auto* bytes = reinterpret_cast<uint8_t*>(block.data());
+    cipher.encipherBuffer(bytes, bytes, block.size());
+    std::string chunk;
+    for (int i = 0; i < 8192; ++i) chunk += block;
+    std::ofstream out(path, std::ios::binary);
+    for (size_t written = 0; written < kSize; written += chunk.size()) out << chunk;
+  }
+  for (auto _ : state) {
+    TableReader reader;
+    reader.open(path, kTableKey, {});
+    if (reader.nextRecord() != 1 || reader.fields()[0].size() != kSize ||
+        reader.nextRecord() != 0) {
+      state.SkipWithError("the long record was not read whole");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_RecordWithoutLineFeed)->Unit(benchmark::kMillisecond);
 
 // The first preparation of a processor, as a host's CS_Prepare after loading
 // the plug-in.
