@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"empty rule-set name", ",True,,,,,", false},
                       RuleCase{"Default is no list", "R,AllDataItemInList,Procedure,1,1,,Default",
                                true, RuleType::kAllDataItemInList, "Procedure", 1, 1, 0, ""},
-                      RuleCase{"default in another case is a list name", "R,True,,,,,L1", true,
-                               RuleType::kTrue, "", 0, 0, 0, "L1"},
+                      RuleCase{"any type may name a list", "R,True,,,,,L1", true, RuleType::kTrue,
+                               "", 0, 0, 0, "L1"},
                       RuleCase{"a bad number resets all three",
                                "R,SumDistinctValues,Procedure,2,x,7,L1", true,
                                RuleType::kSumDistinctValues, "Procedure", 1, 1, 0, "L1"},
@@ -327,6 +327,8 @@ TEST(LoaderMessagesTest, InconsistentTablesStopLoadingWithTheirMessage) {
   };
   const MessageCase cases[] = {
       {"rule naming a missing list", with(&PlainTables::ruleDefs, "R,True,,,,,Missing\n"),
+       "InputRules - Rule list missing from list database"},
+      {"only Default itself means no list", with(&PlainTables::ruleDefs, "R,True,,,,,default\n"),
        "InputRules - Rule list missing from list database"},
       {"trigger naming a missing row rule set",
        with(&PlainTables::triggers, "H,Item,V,Missing,FF01A,,G_A,\n"),
