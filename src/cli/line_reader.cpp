@@ -37,7 +37,8 @@ bool LineReader::next(Line& line) {
   bool oversized = false;
   for (;;) {
     const char* start = buffer_.data() + begin_;
-    const void* newline = std::memchr(start + scanned_, '\n', end_ - begin_ - scanned_);
+    const size_t unscanned = end_ - begin_ - scanned_;
+    const void* newline = unscanned > 0 ? std::memchr(start + scanned_, '\n', unscanned) : nullptr;
     if (newline) {
       size_t length = static_cast<size_t>(static_cast<const char*>(newline) - start);
       line.number = nextNumber_++;
