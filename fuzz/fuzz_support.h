@@ -22,8 +22,8 @@ namespace talvik::fuzz {
 
 // Stops the run with a message; libFuzzer records the input as a crash.
 [[noreturn]] inline void Fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "talvik fuzz check failed: %s\n%.*s\n", what,
-               static_cast<int>(detail.size()), detail.data());
+  const std::string text(detail);
+  std::fprintf(stderr, "talvik fuzz check failed: %s\n%s\n", what, text.c_str());
   std::abort();
 }
 

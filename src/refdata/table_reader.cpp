@@ -1,6 +1,8 @@
 #include "refdata/table_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace talvik {
 namespace {
@@ -56,8 +58,14 @@ bool TableReader::readChunk() {
   return true;
 }
 
+int32_t TableReader::recordFieldCount() const {
+  const size_t count = fieldCount_ + unstoredFields_;
+  return static_cast<int32_t>(std::min<size_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
 int32_t TableReader::nextRecord() {
   fieldCount_ = 0;
+  unstoredFields_ = 0;
   std::string* field = &newField();
   const auto quoteByte = static_cast<uint8_t>(options_.quote);
   const auto separatorByte = static_cast<uint8_t>(options_.separator);
@@ -96,16 +104,20 @@ int32_t TableReader::nextRecord() {
       if (*at == quoteByte) {
         inQuote = true;
       } else if (*at == separatorByte) {
-        field = &newField();
+        if (fieldCount_ < kMaxStoredFields) {
+          field = &newField();
+        } else {
+          ++unstoredFields_;
+        }
       } else {
-        return static_cast<int32_t>(fieldCount_);
+        return recordFieldCount();
       }
     }
   }
   // The data has ended. A last record without its line feed still counts, even
   // when its last field is empty; only a record of which nothing was read is none.
   if (!readAnything) fieldCount_ = 0;
-  return static_cast<int32_t>(fieldCount_);
+  return recordFieldCount();
 }
 
 }  // namespace talvik

@@ -25,6 +25,10 @@ struct TableReaderOptions {
 class TableReader {
  public:
   static constexpr int32_t kChunkSize = 4096;
+  // No table reads past its eighth column. A record's fields past this many
+  // are counted but not stored (their text joins the last stored field), so a
+  // long run of separators cannot exhaust memory.
+  static constexpr size_t kMaxStoredFields = 64;
 
   TableReader() = default;
   TableReader(const TableReader&) = delete;
@@ -38,8 +42,8 @@ class TableReader {
   // its number of fields (at least 1), or 0 once the data has ended.
   int32_t nextRecord();
 
-  // The fields of the current record, valid until the next call. The caller
-  // may move them out.
+  // The fields of the current record (the first kMaxStoredFields of them),
+  // valid until the next call. The caller may move them out.
   std::span<std::string> fields() { return {fields_.data(), fieldCount_}; }
   std::span<const std::string> fields() const { return {fields_.data(), fieldCount_}; }
 
@@ -54,6 +58,7 @@ class TableReader {
     }
     return fields_[fieldCount_++];
   }
+  int32_t recordFieldCount() const;
 
   Blowfish cipher_;
   std::ifstream stream_;
@@ -67,6 +72,8 @@ class TableReader {
   // Field strings are kept between records so that their storage is reused.
   std::vector<std::string> fields_;
   size_t fieldCount_ = 0;
+  // Fields of the current record past kMaxStoredFields.
+  size_t unstoredFields_ = 0;
   TableReaderOptions options_;
   // The bytes that end a run of field text outside quotes.
   std::array<bool, 256> stops_{};
