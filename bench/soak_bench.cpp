@@ -3,7 +3,8 @@
 // memory and checking that nothing a request or a preparation leaves behind
 // changes a later answer.
 //
-//   talvik_soak_bench [--requests N] [--prepares M] [--tables DIR/] [--slack-kb K]
+//   talvik_soak_bench [--requests N] [--prepares M] [--huge-mb H] [--tables DIR/]
+//                     [--slack-kb K]
 //
 // Phase 1 sends N requests of every mode (default 1,000,000 each), cycling the
 // mode's example requests (examples/<mode>-*.jsonl) and one built-in request,
@@ -11,12 +12,18 @@
 // the first response to the same request. Phase 2 prepares the same tables M
 // more times (default 100); after each, the schema and the response to every
 // request must equal those after the first preparation. Resident memory must
-// stay within K KiB (default 2048) of its level after a warm-up pass; the
-// program exits 1 when it does not or when an answer changed.
+// stay within K KiB (default 2048) of its level after a warm-up pass. Phase 3
+// prepares with one table replaced by H MiB (default 256; 0 skips it) without
+// a line feed: letters, separators, and a quote left open over line feeds;
+// each must end in bounded time and memory (the time and the peak resident
+// size are printed), a failed load must leave the answers as they were, and
+// preparing the sound tables again must give them back. The program exits 1
+// when memory grew or an answer changed.
 //
 // In a sanitizer build run it with small counts: LeakSanitizer then checks at
 // exit that nothing leaked (ASan's quarantine makes resident memory meaningless
 // there; pass a large --slack-kb).
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,11 +31,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plugin/processor.h"
+#include "refdata/blowfish.h"
+#include "refdata/table_key.h"
 #include "talvik/talvik.h"
 
 namespace {
@@ -70,6 +81,7 @@ struct Options {
   int prepares = 100;
   std::string tables = TALVIK_DEMO_TABLES;
   long slackKb = 2048;
+  long hugeMb = 256;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -82,6 +94,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.prepares = std::atoi(value);
     } else if (name == "--tables") {
       options.tables = value;
+    } else if (name == "--huge-mb") {
+      options.hugeMb = std::atol(value);
     } else if (name == "--slack-kb") {
       options.slackKb = std::atol(value);
     } else {
@@ -91,15 +105,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return argc % 2 == 1;
 }
 
-// Resident set size in KiB, from /proc/self/status.
-long ResidentKb() {
+// A figure of /proc/self/status in KiB: "VmRSS:" now, "VmHWM:" the peak.
+long StatusKb(std::string_view key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   }
   return -1;
 }
+
+long ResidentKb() { return StatusKb("VmRSS:"); }
 
 // Mode name to its requests: the example requests of the mode, then the
 // built-in one.
@@ -137,6 +153,12 @@ std::string Respond(const std::string& request, std::vector<char>& buffer) {
   return std::string(buffer.data(), count - 1);
 }
 
+// What the plug-in's last preparation found; its processor is the one
+// implementation of IProcessor.
+const talvik::PrepareReport& LastPrepare() {
+  return static_cast<talvik::Processor*>(GetPlugin())->lastPrepare();
+}
+
 std::string Schema() {
   const unsigned length = CS_GetSchema(nullptr, 0);
   std::string schema(length + 1, '\0');
@@ -164,6 +186,7 @@ class Soak {
     for (const auto& [mode, list] : requests_) soakMode(mode, list);
     const long requestGrowthKb = peakKb_ - baseKb_;
     soakPrepares();
+    if (options_.hugeMb > 0) soakHugeTables();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
@@ -234,6 +257,84 @@ class Soak {
     prepareGrowthKb_ = peakKb_ - baseKb_;
   }
 
+  // `first`, then `megabytes` MiB of the 8-byte plain text `block` repeated,
+  // enciphered with the build's key as one file without padding or a closing
+  // line feed. The cipher works block by block, so one block enciphered once
+  // serves for all.
+  static void WriteHuge(const std::filesystem::path& path, std::string first, std::string block,
+                        long megabytes) {
+    talvik::Blowfish cipher;
+    cipher.setKey(talvik::kTableKey);
+    const auto encipher = [&cipher](std::string& text) {
+      auto* bytes = reinterpret_cast<uint8_t*>(text.data());
+      cipher.encipherBuffer(bytes, bytes, text.size());
+    };
+    encipher(first);
+    encipher(block);
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += block;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(first.data(), static_cast<std::streamsize>(first.size()));
+    for (long i = 0; i < megabytes; ++i) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+  }
+
+  void soakHugeTables() {
+    namespace fs = std::filesystem;
+    struct Fill {
+      const char* name;
+      std::string first;
+      std::string block;
+    };
+    const Fill fills[] = {{"letters", "xxxxxxxx", "xxxxxxxx"},
+                          {"separators", ",,,,,,,,", ",,,,,,,,"},
+                          {"open quote over line feeds", "\"\n\n\n\n\n\n\n", "\n\n\n\n\n\n\n\n"}};
+    const fs::path dir = fs::temp_directory_path() / ("talvik-soak-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(options_.tables)) {
+      fs::copy_file(entry.path(), dir / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+    }
+    const std::string prefix = dir.string() + "/";
+    std::printf("tables with a record of %ld MiB without a line feed\n", options_.hugeMb);
+    for (const char* file : {"ValidationLists.csv.enc", "TriggerAndRulesToHrg.csv.enc"}) {
+      const std::string sound = ReadBytes(dir / file);
+      for (const Fill& fill : fills) {
+        WriteHuge(dir / file, fill.first, fill.block, options_.hugeMb);
+        const auto start = std::chrono::steady_clock::now();
+        const bool prepared = CS_Prepare(prefix.c_str());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("  %-28s %-26s loaded %-5s prepared %-5s %5.2f s, peak resident %ld KiB\n",
+                    file, fill.name, LastPrepare().loaded ? "true" : "false",
+                    prepared ? "true" : "false", seconds, StatusKb("VmHWM:"));
+        std::fflush(stdout);
+        // A load that failed keeps the tables and answers of before (one that
+        // succeeded may leave modes unprepared, which changes their answers).
+        if (!LastPrepare().loaded) checkAnswers("after a failed load");
+        CS_Prepare(options_.tables.c_str());
+        checkAnswers("after preparing the sound tables again");
+      }
+      std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << sound;
+    }
+    fs::remove_all(dir);
+  }
+
+  void checkAnswers(const char* when) {
+    const long before = changed_;
+    if (Schema() != schema_) ++changed_;
+    for (const auto& [mode, list] : requests_) {
+      for (const std::string& request : list) send(request);
+    }
+    if (changed_ != before) std::printf("  answers changed %s\n", when);
+  }
+
+  static std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   const Options options_;
   std::vector<char> buffer_;
   std::map<std::string, std::vector<std::string>> requests_;
@@ -251,8 +352,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: talvik_soak_bench [--requests N] [--prepares M] [--tables DIR/] "
-                 "[--slack-kb K]\n");
+                 "usage: talvik_soak_bench [--requests N] [--prepares M] [--huge-mb H] "
+                 "[--tables DIR/] [--slack-kb K]\n");
     return 2;
   }
   return Soak(options).run();
