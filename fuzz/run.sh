@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing clang and its fuzzer
 # runtime when they are missing) and runs the three side by side for SECONDS
-# each (default 120), each on a copy of its seed corpus. Exits non-zero when a
+# each (default 120), each on a copy of its seed corpus (fuzz/corpus/<target>/)
+# with its dictionary (fuzz/<target>.dict) when it has one. Exits non-zero when a
 # target finds a crash, a leak, a hang (an input taking over 10 s) or a failed
 # check; the input is then left in the reported folder and the log is shown.
 #
@@ -34,9 +35,11 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp fuzz/corpus/"$target"/* "$work/$target/corpus/"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
   "$build_dir/fuzz/talvik_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
     -max_len=16384 -print_final_stats=1 -artifact_prefix="$work/$target/findings/" \
-    "$work/$target/corpus" >"$work/$target/log" 2>&1 &
+    "${dict[@]}" "$work/$target/corpus" >"$work/$target/log" 2>&1 &
   pids+=($!)
 done
 
