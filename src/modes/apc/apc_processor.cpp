@@ -206,13 +206,13 @@ bool APCProcessor::validateSpell(SpellRecord& spell) const {
 
 void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   episode.setItem("SpellReportFlag", "0");
-  if (episode.findArray("ProcedureOld") == nullptr) {
-    StringList received = episode.array("Procedure");
-    episode.arrays.emplace("ProcedureOld", std::move(received));
-  }
-  const std::string duration = episode.item("EpiDur");
-  episode.setItem("EpiDurValue", duration);
+  StringList& procedures = episode.array("Procedure");
+  if (episode.findArray("ProcedureOld") == nullptr)
+    episode.arrays.emplace("ProcedureOld", procedures);
 
+  // Map entries stay where they are while other items are added.
+  std::string& duration = episode.item("EpiDur");
+  episode.setItem("EpiDurValue", duration);
   const std::string& criticalCare = episode.item("CRITICALCAREDAYS");
   const std::string& rehabilitation = episode.item("REHABILITATIONDAYS");
   const std::string& palliativeCare = episode.item("SPCDAYS");
@@ -221,11 +221,10 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   // Days counted under critical, rehabilitation or palliative care can exceed the
   // episode; the core stay never goes below nothing.
   const int64_t clamped = std::clamp<int64_t>(net, 0, std::numeric_limits<int32_t>::max());
-  const std::string netText = std::to_string(clamped);
-  episode.setItem("EpiDur", netText);
+  duration = std::to_string(clamped);
 
   StringList& durations = episode.array("EpiDurArray");
-  durations.push_back(netText);
+  durations.push_back(duration);
   durations.push_back(criticalCare);
   durations.push_back(rehabilitation);
   durations.push_back(palliativeCare.empty() ? "0" : palliativeCare);
@@ -233,7 +232,7 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   const std::string* classification = episode.findItem("CLASSPAT");
   const bool ordinaryAdmission = classification != nullptr && *classification == "1";
   // An ordinary admission that ends the day it starts still reports one day.
-  episode.setItem("ReportingEpiDur", clamped == 0 && ordinaryAdmission ? "1" : netText);
+  episode.setItem("ReportingEpiDur", clamped == 0 && ordinaryAdmission ? "1" : duration);
 }
 
 void APCProcessor::deriveAdmissionItems(EpisodeRecord& record) {

@@ -20,9 +20,18 @@ bool UnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator
     entry.values = data.triggerItems(std::string(entry.name), "OPCS");
     if (entry.values == nullptr) return false;
   }
+  for (uint8_t h = 0; h < firstList_.size() + secondList_.size(); ++h) {
+    const Entry& entry = h < kSecondList ? firstList_[h] : secondList_[h - kSecondList];
+    for (const auto& [code, groups] : *entry.values) candidates_[code].push_back({h, &groups});
+  }
   deleter_ = &deleter;
   evaluator_ = &evaluator;
   return true;
+}
+
+const UnbundledLogic::Candidates* UnbundledLogic::candidatesOf(const std::string& code) const {
+  auto found = candidates_.find(code);
+  return found == candidates_.end() ? nullptr : &found->second;
 }
 
 bool UnbundledLogic::group(EpisodeRecord& record) const {
@@ -31,38 +40,47 @@ bool UnbundledLogic::group(EpisodeRecord& record) const {
   bool treatmentPending = true;
   StringList& procedures = record.array("Procedure");
   record.setItem("GateTriggerField", "Procedure");
-
-  auto tryList = [&](const auto& list, size_t index, bool firstList) {
-    for (const Entry& entry : list) {
-      auto found = entry.values->find(procedures[index]);
-      if (found == entry.values->end()) continue;
-      TriggerMatch match;
-      if (!evaluator_->matchTrigger(record, found->second, match, false)) continue;
-      handleMatch(record, entry, match, index, firstList, result);
-      return;
-    }
-  };
+  // Map entries stay where they are while other items are added.
+  std::string& position = record.item("GateTriggerPos");
 
   // Deletion only empties entries, so the size is fixed and positions keep their
   // meaning; an entry emptied by an earlier match is passed over.
   for (size_t i = 0; i < procedures.size(); ++i) {
     if (procedures[i].empty()) continue;
-    record.setItem("GateTriggerPos", std::to_string(i));
-    tryList(firstList_, i, true);
+    position = std::to_string(i);
+    const Candidates* candidates = candidatesOf(procedures[i]);
+    // A match consumes the procedure: the second list then sees it emptied.
+    if (tryList(record, procedures, i, candidates, true, result)) {
+      candidates = candidatesOf(procedures[i]);
+    }
     if (treatmentPending) {
       treatmentPending = false;
       groupTreatment(record, result);
     }
-    tryList(secondList_, i, false);
+    tryList(record, procedures, i, candidates, false, result);
   }
   if (treatmentPending) groupTreatment(record, result);
   return result;
 }
 
-void UnbundledLogic::handleMatch(EpisodeRecord& record, const Entry& entry,
+bool UnbundledLogic::tryList(EpisodeRecord& record, StringList& procedures, size_t index,
+                             const Candidates* candidates, bool firstList, bool& result) const {
+  if (candidates == nullptr) return false;
+  for (const Candidate& candidate : *candidates) {
+    if ((candidate.hierarchy < kSecondList) != firstList) continue;
+    TriggerMatch match;
+    if (!evaluator_->matchTrigger(record, *candidate.groups, match, false)) continue;
+    const Entry& entry = firstList ? firstList_[candidate.hierarchy]
+                                   : secondList_[candidate.hierarchy - kSecondList];
+    handleMatch(record, procedures, entry, match, index, firstList, result);
+    return true;
+  }
+  return false;
+}
+
+void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, const Entry& entry,
                                  const TriggerMatch& match, size_t index, bool firstList,
                                  bool& result) const {
-  StringList& procedures = record.array("Procedure");
   // Copied: the deletion below empties the procedure itself.
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;

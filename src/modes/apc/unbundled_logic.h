@@ -8,7 +8,9 @@
 #define TALVIK_MODES_APC_UNBUNDLED_LOGIC_H_
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/records.h"
 #include "refdata/reference_data.h"
@@ -32,10 +34,22 @@ class UnbundledLogic {
     const TriggerValueMap* values;
     std::string_view name;
   };
+  // The groups one procedure code has in one procedure hierarchy; hierarchies
+  // are numbered over both lists in order.
+  struct Candidate {
+    uint8_t hierarchy;
+    const TriggerGroups* groups;
+  };
+  using Candidates = std::vector<Candidate>;
+  static constexpr uint8_t kSecondList = 5;
 
+  // Tries the candidates of one list in order; true when one matched.
+  bool tryList(EpisodeRecord& record, StringList& procedures, size_t index,
+               const Candidates* candidates, bool firstList, bool& result) const;
+  const Candidates* candidatesOf(const std::string& code) const;
   // Appends the matched row's HRG and consumes the procedure at `index`.
-  void handleMatch(EpisodeRecord& record, const Entry& entry, const TriggerMatch& match,
-                   size_t index, bool firstList, bool& result) const;
+  void handleMatch(EpisodeRecord& record, StringList& procedures, const Entry& entry,
+                   const TriggerMatch& match, size_t index, bool firstList, bool& result) const;
   void groupTreatment(EpisodeRecord& record, bool& result) const;
 
   std::array<Entry, 5> firstList_{{{nullptr, "Uassess"},
@@ -48,6 +62,9 @@ class UnbundledLogic {
       {{nullptr, "URadiot1"}, {nullptr, "URadiot2"}, {nullptr, "Urehab"}, {nullptr, "URenal"}}};
   const RuleEvaluator* evaluator_ = nullptr;
   const CodeDeleteLogic* deleter_ = nullptr;
+  // Every code of the procedure hierarchies with its groups in each of them, so
+  // that a procedure costs one hash lookup rather than one per hierarchy.
+  TextMap<Candidates> candidates_;
 };
 
 }  // namespace talvik
