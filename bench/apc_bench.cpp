@@ -6,7 +6,8 @@
 //   BM_JsonFloor       the same request text parsed into a RapidJSON document
 //                      and written back with the compact writer
 // Each iteration takes the next of a fixed set of generated spells. After the
-// run the ratio of the two is printed; the target is at most 3.
+// run the ratio of the two is printed (of the medians, with repetitions); the
+// target is at most 3.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -155,9 +156,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
   }
