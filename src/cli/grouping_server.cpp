@@ -1,0 +1,140 @@
+#include "cli/grouping_server.h"
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "cli/page_assets.h"
+
+namespace talvik::cli {
+
+namespace {
+
+constexpr std::string_view kJson = "application/json; charset=utf-8";
+constexpr std::string_view kText = "text/plain; charset=utf-8";
+
+// Sent with every answer, errors included. The page loads nothing but its own
+// files, runs no inline script and may not be framed; answers are never
+// sniffed into another type.
+httplib::Headers SecurityHeaders() {
+  return {
+      {"Content-Security-Policy",
+       "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; "
+       "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; "
+       "frame-ancestors 'none'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "no-referrer"},
+      {"X-Frame-Options", "DENY"},
+  };
+}
+
+bool IsJson(const httplib::Request& request) {
+  const std::string type = request.get_header_value("Content-Type");
+  return type.rfind("application/json", 0) == 0;
+}
+
+std::string_view Reason(int status) {
+  switch (status) {
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    default:
+      return status >= 500 ? "Server Error" : "Client Error";
+  }
+}
+
+void SetText(httplib::Response& response, int status, std::string_view text) {
+  response.status = status;
+  response.set_content(std::string(text), std::string(kText));
+}
+
+}  // namespace
+
+GroupingServer::GroupingServer(PluginGate& plugin) : plugin_(plugin) { route(); }
+
+void GroupingServer::route() {
+  server_.set_default_headers(SecurityHeaders());
+  server_.set_payload_max_length(kMaxRequestBytes);
+
+  server_.Get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(plugin_.schema(), std::string(kJson));
+  });
+  server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response) {
+    answerGroup(request, response);
+  });
+  server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+    const PageAsset* asset = FindPageAsset(request.path);
+    if (!asset) {
+      SetText(response, 404, "Not found\n");
+      return;
+    }
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(asset->bytes.data(), asset->bytes.size(), std::string(asset->contentType));
+  });
+
+  // Errors that no handler wrote a text for: unknown methods, bodies too large,
+  // requests that do not parse.
+  server_.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const std::string text =
+            std::to_string(response.status) + " " + std::string(Reason(response.status)) + "\n";
+        response.set_content(text, std::string(kText));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        SetText(response, 500, "The request could not be answered\n");
+      });
+}
+
+void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response) {
+  response.set_header("Cache-Control", "no-store");
+  if (!IsJson(request)) {
+    // Also keeps other sites' forms out: they cannot send this type without
+    // asking first, and the server never says yes.
+    SetText(response, 415, "A grouping request is sent as application/json\n");
+    return;
+  }
+  // The plug-in reads a NUL-terminated text and would group only what comes
+  // before an embedded NUL.
+  if (request.body.find('\0') != std::string::npos) {
+    SetText(response, 400, "A grouping request holds no NUL character\n");
+    return;
+  }
+  response.set_content(plugin_.group(request.body), std::string(kJson));
+}
+
+int GroupingServer::bind(const std::string& host, int port) {
+  if (port == 0) return server_.bind_to_any_port(host);
+  return server_.bind_to_port(host, port) ? port : -1;
+}
+
+bool GroupingServer::run() {
+  serving_ = true;
+  const bool served = stopRequested_ || server_.listen_after_bind();
+  serving_ = false;
+  return served;
+}
+
+void GroupingServer::stop() {
+  stopRequested_ = true;
+  // The library ignores a stop that comes before its loop has started, so it
+  // is repeated until run() has ended.
+  while (serving_) {
+    server_.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace talvik::cli

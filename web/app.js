@@ -1,0 +1,262 @@
+// The grouping page: loads the schema, keeps one record per grouping method
+// (spell items, episodes, the selected episode, the last result), builds the
+// form for the chosen method and sends the record for grouping.
+import {
+  buildRequest, copyEpisode, describeSchema, itemNames, newEpisode, newSpell, placeErrors,
+} from './fields.js';
+import { renderFields, renderTabs } from './form.js';
+import { renderResult } from './result.js';
+
+const page = {
+  form: document.getElementById('record-form'),
+  mode: document.getElementById('mode'),
+  spellFields: document.getElementById('spell-fields'),
+  episodes: document.getElementById('episodes'),
+  tabs: document.getElementById('episode-tabs'),
+  panel: document.getElementById('episode-panel'),
+  add: document.getElementById('add-episode'),
+  copy: document.getElementById('copy-episode'),
+  remove: document.getElementById('remove-episode'),
+  group: document.getElementById('group'),
+  status: document.getElementById('status'),
+  result: document.getElementById('result'),
+  resultEmpty: document.getElementById('result-empty'),
+  resultBody: document.getElementById('result-body'),
+  extraSpell: document.getElementById('extra-spell'),
+  extraEpisode: document.getElementById('extra-episode'),
+};
+
+const modes = new Map();
+const records = new Map();
+let mode = null;
+let grouping = false;
+
+function setStatus(text, kind = '') {
+  page.status.textContent = text;
+  page.status.className = `status ${kind}`;
+}
+
+function record() {
+  if (!records.has(mode.name)) {
+    records.set(mode.name, {
+      spell: newSpell(mode),
+      episodes: [newEpisode(mode, 1)],
+      selected: 0,
+      extraSpell: '',
+      extraEpisode: '',
+      result: null,       // the last grouping: request, response, placed errors
+      fieldErrors: true,  // whether its errors still match the episodes shown
+    });
+  }
+  return records.get(mode.name);
+}
+
+// The form no longer shows what was grouped.
+function markChanged() {
+  const current = record();
+  if (current.result && !current.result.stale) {
+    current.result.stale = true;
+    page.result.classList.add('stale');
+  }
+}
+
+function errorsBeside(index) {
+  const current = record();
+  if (!current.result || !current.fieldErrors) return null;
+  return current.result.placed.episodes[index] ?? null;
+}
+
+function renderSpell() {
+  const current = record();
+  const legend = page.spellFields.querySelector('legend');
+  const holder = document.createElement('div');
+  renderFields(holder, mode.spellFields, current.spell, {
+    idPrefix: 'spell',
+    errors: null,
+    onChange: markChanged,
+  });
+  page.spellFields.replaceChildren(legend, ...holder.childNodes);
+  page.spellFields.hidden = mode.spellFields.length === 0;
+}
+
+function renderEpisodes(focusTab = false) {
+  const current = record();
+  const count = current.episodes.length;
+  const single = mode.maxEpisodes === 1;
+  page.episodes.classList.toggle('single', single);
+  page.tabs.hidden = single;
+  page.add.hidden = page.copy.hidden = page.remove.hidden = single;
+  page.add.disabled = page.copy.disabled = count >= mode.maxEpisodes;
+  page.remove.disabled = count <= 1;
+  const errorCounts = current.episodes.map((_, index) => {
+    const beside = errorsBeside(index);
+    return beside ? [...beside.values()].reduce((n, list) => n + list.length, 0) : 0;
+  });
+  renderTabs(page.tabs, count, current.selected, {
+    panelId: page.panel.id,
+    errorCounts,
+    onSelect: (index, viaKeyboard) => selectEpisode(index, viaKeyboard),
+  });
+  page.panel.setAttribute('aria-labelledby', single ? 'episodes-heading' : `episode-tab-${current.selected}`);
+  renderFields(page.panel, mode.episodeFields, current.episodes[current.selected], {
+    idPrefix: `episode-${current.selected}`,
+    errors: errorsBeside(current.selected),
+    onChange: markChanged,
+  });
+  if (focusTab) document.getElementById(`episode-tab-${current.selected}`)?.focus();
+}
+
+function selectEpisode(index, focusTab) {
+  record().selected = index;
+  renderEpisodes(focusTab);
+}
+
+// Shows an episode with errors beside its fields and puts the focus on the
+// first of them.
+function showEpisodeErrors(index) {
+  selectEpisode(index, false);
+  const first = page.panel.querySelector('[aria-invalid="true"]');
+  (first ?? page.panel).focus();
+}
+
+function renderResultPanel() {
+  const current = record();
+  page.result.classList.toggle('stale', Boolean(current.result?.stale));
+  if (!current.result) {
+    page.resultEmpty.hidden = false;
+    page.resultBody.replaceChildren();
+    return;
+  }
+  page.resultEmpty.hidden = true;
+  renderResult(page.resultBody, {
+    mode,
+    request: current.result.request,
+    response: current.result.response,
+    placed: current.result.placed,
+    extraSpell: itemNames(current.result.request.ExtraSpellItems?.join(' ')),
+    extraEpisode: itemNames(current.result.request.ExtraEpisodeItems?.join(' ')),
+    onShowEpisode: showEpisodeErrors,
+  });
+}
+
+function renderAll() {
+  const current = record();
+  page.extraSpell.value = current.extraSpell;
+  page.extraEpisode.value = current.extraEpisode;
+  renderSpell();
+  renderEpisodes();
+  renderResultPanel();
+}
+
+// Episodes added, copied or removed: errors beside fields would land on the
+// wrong episodes now, so only the result panel keeps them.
+function episodesChanged() {
+  record().fieldErrors = false;
+  markChanged();
+  renderEpisodes(true);
+}
+
+page.add.addEventListener('click', () => {
+  const current = record();
+  if (current.episodes.length >= mode.maxEpisodes) return;
+  current.episodes.push(newEpisode(mode, current.episodes.length + 1));
+  current.selected = current.episodes.length - 1;
+  episodesChanged();
+});
+
+page.copy.addEventListener('click', () => {
+  const current = record();
+  if (current.episodes.length >= mode.maxEpisodes) return;
+  const source = current.episodes[current.selected];
+  current.episodes.push(copyEpisode(mode, source, current.episodes.length + 1));
+  current.selected = current.episodes.length - 1;
+  episodesChanged();
+  setStatus(`Episode ${current.selected + 1} is a copy of episode ${current.episodes.indexOf(source) + 1}.`);
+});
+
+page.remove.addEventListener('click', () => {
+  const current = record();
+  if (current.episodes.length <= 1) return;
+  current.episodes.splice(current.selected, 1);
+  current.selected = Math.max(0, current.selected - 1);
+  episodesChanged();
+});
+
+page.extraSpell.addEventListener('input', () => { record().extraSpell = page.extraSpell.value; markChanged(); });
+page.extraEpisode.addEventListener('input', () => { record().extraEpisode = page.extraEpisode.value; markChanged(); });
+
+page.mode.addEventListener('change', () => {
+  mode = modes.get(page.mode.value);
+  renderAll();
+  setStatus('');
+});
+
+async function group() {
+  if (grouping || !mode) return;
+  const current = record();
+  const request = buildRequest(mode, current.spell, current.episodes,
+                               { spell: current.extraSpell, episode: current.extraEpisode });
+  grouping = true;
+  page.form.setAttribute('aria-busy', 'true');
+  setStatus('Grouping…');
+  try {
+    const answer = await fetch('api/group', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+      body: JSON.stringify(request),
+    });
+    if (!answer.ok) throw new Error(`the server answered ${answer.status}: ${(await answer.text()).trim()}`);
+    const response = await answer.json();
+    const placed = placeErrors(mode, response, current.episodes.length);
+    current.result = { request, response, placed, stale: false };
+    current.fieldErrors = true;
+    renderEpisodes();
+    renderResultPanel();
+    const errors = (response.Errors?.length ?? 0) +
+                   (response.Episodes ?? []).reduce((n, episode) => n + (episode.Errors?.length ?? 0), 0);
+    const hrg = response.HRG ?? response.Episodes?.[0]?.HRG;
+    setStatus(`Grouped${hrg ? `: HRG ${hrg}` : ''}${errors ? `, ${errors} ${errors === 1 ? 'error' : 'errors'}` : ''}.`,
+              response.Success ? 'ok' : 'failed');
+  } catch (error) {
+    setStatus(`Not grouped: ${error.message}`, 'failed');
+  } finally {
+    grouping = false;
+    page.form.removeAttribute('aria-busy');
+  }
+}
+
+page.form.addEventListener('submit', (event) => {
+  event.preventDefault();
+  group();
+});
+
+async function start() {
+  let schema;
+  try {
+    const answer = await fetch('api/schema', { headers: { Accept: 'application/json' } });
+    if (!answer.ok) throw new Error(`the server answered ${answer.status}`);
+    schema = await answer.json();
+  } catch (error) {
+    setStatus(`The schema could not be loaded: ${error.message}`, 'failed');
+    return;
+  }
+  for (const described of describeSchema(schema)) modes.set(described.name, described);
+  if (modes.size === 0) {
+    setStatus('The grouper describes no grouping method: did its tables prepare?', 'failed');
+    return;
+  }
+  page.mode.replaceChildren(...[...modes.values()].map((described) => {
+    const option = document.createElement('option');
+    option.value = described.name;
+    option.textContent = described.description || described.name;
+    return option;
+  }));
+  const wanted = new URLSearchParams(window.location.search).get('mode');
+  mode = modes.get(wanted) ?? modes.get('APC') ?? modes.values().next().value;
+  page.mode.value = mode.name;
+  page.mode.disabled = false;
+  page.group.disabled = false;
+  renderAll();
+}
+
+start();
