@@ -4,6 +4,9 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace talvik::cli {
 
 namespace {
@@ -60,6 +63,18 @@ class GroupHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Grou
 }  // namespace
 
 bool SniffGroup(const char* request, std::string& group) {
+  // Requests written by programs mostly begin with the method: then a look at
+  // the first bytes is enough. Should the rest not be JSON, the plug-in
+  // answers {} and the request is reported as unreadable all the same.
+  static constexpr std::string_view kPrefix = "{\"Group\":\"";
+  if (std::strncmp(request, kPrefix.data(), kPrefix.size()) == 0) {
+    const char* name = request + kPrefix.size();
+    const char* end = std::strpbrk(name, "\"\\");
+    if (end && *end == '"') {
+      group.assign(name, static_cast<size_t>(end - name));
+      return true;
+    }
+  }
   GroupHandler handler(group);
   rapidjson::Reader reader;
   rapidjson::StringStream stream(request);

@@ -1,0 +1,371 @@
+// Throughput of `talvik group` on a large admitted patient care extract, with
+// one job and with every core, beside the cost of the CS_Process calls alone.
+//
+//   talvik_group_bench [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--no-csv]
+//
+// Generates N spells (default 1,000,000) from the APC example requests
+// (examples/apc-*.jsonl of the source tree, or of --examples DIR), each
+// with its own spell Id, as JSON lines and as CSV (lists in one cell) under
+// DIR (default: a temporary folder, removed afterwards). Then it measures:
+//   - CS_Process alone: the same requests, read into memory in blocks, through
+//     the plug-in in this process on one core (only the calls are timed);
+//   - the command: `talvik group -q -j 1` and `-j J` (default: every core) on
+//     each file, writing to a file in DIR, timed from start to exit;
+//   - peak memory: the largest resident set of the command or its workers, for
+//     N/10 and for N spells, which should not differ by much.
+// It reports records per second, the command's cost beyond the calls with one
+// job (target: at most 10 %), the scaling with J jobs (target: at least
+// 0.85 x J) and the load average of the machine before and after.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "talvik/talvik.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMarker[] = "@SPELL-ID@";
+
+struct Options {
+  uint64_t spells = 1000000;
+  int jobs = 0;
+  std::string dir;
+  std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples";
+  bool csv = true;
+};
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+int Cores() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+std::string Serialize(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return buffer.GetString();
+}
+
+std::string Cell(const rapidjson::Value& value) {
+  if (value.IsString()) return value.GetString();
+  std::string joined;
+  if (!value.IsArray()) return joined;
+  for (const auto& element : value.GetArray()) {
+    if (!element.IsString()) continue;
+    if (!joined.empty()) joined += ';';
+    joined += element.GetString();
+  }
+  return joined;
+}
+
+// A request or a block of CSV rows, cut where the spell Id goes.
+struct Template {
+  std::string before;
+  std::string after;
+};
+
+struct Templates {
+  std::vector<Template> json;
+  std::vector<std::vector<Template>> csvRows;  // per request, one per episode
+  std::string csvHeader;
+  uint64_t episodes = 0;  // over one round of the templates
+};
+
+Templates LoadTemplates(const fs::path& examples) {
+  std::vector<rapidjson::Document> requests;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("apc-") || !name.ends_with(".jsonl") ||
+        name.ends_with(".expected.jsonl")) {
+      continue;
+    }
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      rapidjson::Document request;
+      request.Parse(line.c_str());
+      if (!request.IsObject() || !request.HasMember("Spell") || !request["Spell"].IsObject() ||
+          !request["Spell"].HasMember("Episodes") || !request["Spell"]["Episodes"].IsArray()) {
+        continue;
+      }
+      requests.push_back(std::move(request));
+    }
+  }
+  Templates templates;
+  std::set<std::string> items;
+  std::set<std::string> lists;
+  for (auto& request : requests) {
+    for (const auto& episode : request["Spell"]["Episodes"].GetArray()) {
+      if (!episode.IsObject()) continue;
+      for (const auto& member : episode.GetObject()) {
+        const std::string name = member.name.GetString();
+        if (name == "Id") continue;
+        (member.value.IsArray() ? lists : items).insert(name);
+      }
+    }
+  }
+  std::vector<std::string> columns(items.begin(), items.end());
+  columns.insert(columns.end(), lists.begin(), lists.end());
+  templates.csvHeader = "SpellId,EpisodeId,Group";
+  for (const std::string& name : columns) templates.csvHeader += "," + name;
+  templates.csvHeader += "\n";
+  for (auto& request : requests) {
+    auto& spell = request["Spell"];
+    spell.RemoveMember("Id");
+    spell.AddMember("Id", rapidjson::Value(kMarker, request.GetAllocator()),
+                    request.GetAllocator());
+    const std::string text = Serialize(request);
+    const size_t at = text.find(kMarker);
+    templates.json.push_back({text.substr(0, at), text.substr(at + sizeof kMarker - 1) + "\n"});
+    std::vector<Template> rows;
+    for (const auto& episode : spell["Episodes"].GetArray()) {
+      if (!episode.IsObject()) continue;
+      ++templates.episodes;
+      std::string row = ",";
+      row += episode.HasMember("Id") ? Cell(episode["Id"]) : "";
+      row += std::string(",") + request["Group"].GetString();
+      for (const std::string& name : columns) {
+        row += ",";
+        if (episode.HasMember(name.c_str())) row += Cell(episode[name.c_str()]);
+      }
+      rows.push_back({"", row + "\n"});
+    }
+    templates.csvRows.push_back(std::move(rows));
+  }
+  return templates;
+}
+
+uint64_t Generate(const Templates& templates, uint64_t spells, const fs::path& json,
+                  const fs::path& csv) {
+  std::ofstream jsonOut(json, std::ios::binary);
+  std::ofstream csvOut;
+  if (!csv.empty()) {
+    csvOut.open(csv, std::ios::binary);
+    csvOut << templates.csvHeader;
+  }
+  uint64_t episodes = 0;
+  std::string block;
+  std::string csvBlock;
+  for (uint64_t i = 0; i < spells; ++i) {
+    std::string id = "B";
+    id += std::to_string(i);
+    const size_t t = i % templates.json.size();
+    block += templates.json[t].before;
+    block += id;
+    block += templates.json[t].after;
+    for (const Template& row : templates.csvRows[t]) {
+      if (!csv.empty()) {
+        csvBlock += id;
+        csvBlock += row.after;
+      }
+      ++episodes;
+    }
+    if (block.size() > (1u << 20)) {
+      jsonOut << block;
+      csvOut << csvBlock;
+      block.clear();
+      csvBlock.clear();
+    }
+  }
+  jsonOut << block;
+  if (!csv.empty()) csvOut << csvBlock;
+  return episodes;
+}
+
+// Seconds spent in CS_Process over every request of the file.
+double TimeCsProcess(const fs::path& json, uint64_t& successful) {
+  std::vector<char> response(1u << 20);
+  std::ifstream in(json, std::ios::binary);
+  std::vector<std::string> requests;
+  double seconds = 0;
+  successful = 0;
+  for (;;) {
+    requests.clear();
+    for (std::string line; requests.size() < 8192 && std::getline(in, line);) {
+      requests.push_back(std::move(line));
+    }
+    if (requests.empty()) break;
+    const auto start = Clock::now();
+    for (const std::string& request : requests) {
+      unsigned count = CS_Process(0, request.c_str(), response.data(), response.size());
+      successful += count > 15 && std::strncmp(response.data(), "{\"Success\":true", 15) == 0;
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return seconds;
+}
+
+struct Run {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long maxRssKb = 0;
+  int status = -1;
+};
+
+Run RunCommand(const std::vector<std::string>& args) {
+  Run run;
+  const auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string program = TALVIK_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  // The workers are the command's children: their peak is in RUSAGE_CHILDREN
+  // of the command, which wait4 reports together with its own.
+  run.maxRssKb = usage.ru_maxrss;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Thousands(double value) {
+  std::string digits = std::to_string(static_cast<uint64_t>(value + 0.5));
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  options.jobs = Cores();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--spells" && i + 1 < argc) {
+      options.spells = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--jobs" && i + 1 < argc) {
+      options.jobs = std::atoi(argv[++i]);
+    } else if (arg == "--dir" && i + 1 < argc) {
+      options.dir = argv[++i];
+    } else if (arg == "--examples" && i + 1 < argc) {
+      options.examples = argv[++i];
+    } else if (arg == "--no-csv") {
+      options.csv = false;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--no-csv]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  const bool temporary = options.dir.empty();
+  if (temporary) {
+    std::string pattern = (fs::temp_directory_path() / "talvik-group-bench-XXXXXX").string();
+    options.dir = mkdtemp(pattern.data());
+  }
+  const fs::path dir = options.dir;
+  fs::create_directories(dir);
+  std::printf("machine: %d cores available; load average before: %s\n", Cores(),
+              LoadAverage().c_str());
+
+  const Templates templates = LoadTemplates(options.examples);
+  if (templates.json.empty()) {
+    std::fprintf(stderr, "no APC example requests under %s\n", options.examples.c_str());
+    return 1;
+  }
+  struct Size {
+    uint64_t spells;
+    fs::path json;
+    fs::path csv;
+    uint64_t episodes = 0;
+  };
+  std::vector<Size> sizes = {{options.spells / 10, dir / "small.jsonl", dir / "small.csv"},
+                             {options.spells, dir / "large.jsonl", dir / "large.csv"}};
+  for (Size& size : sizes) {
+    if (!options.csv) size.csv.clear();
+    size.episodes = Generate(templates, size.spells, size.json, size.csv);
+  }
+  const Size& large = sizes.back();
+  std::printf("input: %s APC spells, %s episodes, from %zu example requests; JSON lines %.0f MB",
+              Thousands(large.spells).c_str(), Thousands(large.episodes).c_str(),
+              templates.json.size(), fs::file_size(large.json) / 1e6);
+  if (options.csv) std::printf(", CSV %.0f MB", fs::file_size(large.csv) / 1e6);
+  std::printf("\n");
+
+  if (!CS_Prepare(TALVIK_DEMO_TABLES)) {
+    std::fprintf(stderr, "the demonstration tables did not prepare\n");
+    return 1;
+  }
+  uint64_t successful = 0;
+  const double alone = TimeCsProcess(large.json, successful);
+  std::printf("\nCS_Process alone, one core: %.2f s, %s spells/s (%s grouped successfully)\n",
+              alone, Thousands(large.spells / alone).c_str(), Thousands(successful).c_str());
+
+  std::printf("\n%-12s %5s %9s %14s %9s %10s %11s\n", "talvik group", "jobs", "seconds", "spells/s",
+              "CPU s", "vs alone", "scaling");
+  std::vector<std::pair<std::string, fs::path>> formats = {{"JSON lines", large.json}};
+  if (options.csv) formats.push_back({"CSV", large.csv});
+  for (const auto& [format, path] : formats) {
+    double oneJob = 0;
+    for (int jobs : {1, options.jobs}) {
+      const fs::path out = dir / ("out" + path.extension().string());
+      Run run = RunCommand(
+          {"group", "-q", "-j", std::to_string(jobs), path.string(), "-o", out.string()});
+      fs::remove(out);
+      if (jobs == 1) oneJob = run.seconds;
+      char scaling[32] = "";
+      if (jobs != 1) {
+        std::snprintf(scaling, sizeof scaling, "%.2f x", oneJob / run.seconds);
+      }
+      std::printf("%-12s %5d %9.2f %14s %9.1f %+9.1f%% %11s%s\n", format.c_str(), jobs, run.seconds,
+                  Thousands(large.spells / run.seconds).c_str(), run.cpuSeconds,
+                  (run.seconds / alone - 1) * 100, scaling, run.status > 1 ? "  (failed)" : "");
+    }
+  }
+  std::printf("(target: one job at most +10 %% over CS_Process alone; %d jobs at least %.2f x)\n",
+              options.jobs, 0.85 * options.jobs);
+
+  std::printf("\npeak memory of the largest process, %d jobs:\n", options.jobs);
+  for (const Size& size : sizes) {
+    const fs::path out = dir / "out.jsonl";
+    Run run = RunCommand({"group", "-q", "-j", std::to_string(options.jobs), size.json.string(),
+                          "-o", out.string()});
+    fs::remove(out);
+    std::printf("  %11s spells: %6.1f MB\n", Thousands(size.spells).c_str(), run.maxRssKb / 1024.0);
+  }
+  std::printf("\nload average after: %s\n", LoadAverage().c_str());
+  if (temporary) fs::remove_all(dir);
+  return 0;
+}
