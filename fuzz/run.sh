@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (installing clang and its fuzzer
-# runtime when they are missing) and runs the three side by side for SECONDS
+# runtime when they are missing) and runs them side by side for SECONDS
 # each (default 120), each on a copy of its seed corpus (fuzz/corpus/<target>/)
 # with its dictionary (fuzz/<target>.dict) when it has one. Exits non-zero when a
 # target finds a crash, a leak, a hang (an input taking over 10 s) or a failed
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 build_dir=${TALVIK_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(process tables schema)
+targets=(process tables schema cli_lines)
 
 missing=()
 for package in clang libclang-rt-14-dev; do

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_lines_target.h"
 #include "fuzz_support.h"
 #include "process_target.h"
 #include "schema_target.h"
@@ -59,6 +60,11 @@ TEST(FuzzInputsTest, TableFileInputsPrepareOrFailCleanly) {
 TEST(FuzzInputsTest, SchemaInputsKeepTheBufferContractAndTheDocument) {
   talvik::fuzz::schema::Initialize();
   EXPECT_GT(Replay("schema", talvik::fuzz::schema::TestOneInput), 0u);
+}
+
+TEST(FuzzInputsTest, CommandInputLinesSplitAsTheyAreWritten) {
+  talvik::fuzz::cli_lines::Initialize();
+  EXPECT_GT(Replay("cli_lines", talvik::fuzz::cli_lines::TestOneInput), 0u);
 }
 
 }  // namespace
