@@ -1,5 +1,7 @@
 #include "cli/grouping_server.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -63,14 +65,21 @@ GroupingServer::GroupingServer(PluginGate& plugin) : plugin_(plugin) { route(); 
 
 void GroupingServer::route() {
   server_.set_default_headers(SecurityHeaders());
+  // The library would also set SO_REUSEPORT, which lets a second server bind
+  // the same port and take part of the requests: a port in use must be refused.
+  server_.set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_.set_payload_max_length(kMaxRequestBytes);
 
   server_.Get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(plugin_.schema(), std::string(kJson));
   });
-  server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response) {
-    answerGroup(request, response);
+  server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+    answerGroup(request, response, reader);
   });
   server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
     const PageAsset* asset = FindPageAsset(request.path);
@@ -98,8 +107,29 @@ void GroupingServer::route() {
       });
 }
 
-void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response) {
+void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) {
   response.set_header("Cache-Control", "no-store");
+  // The body is read here rather than by the library, which bounds only bodies
+  // of announced length. Beyond the limit it is read on for a while and
+  // dropped, so that the client gets to read the refusal.
+  std::string body;
+  size_t received = 0;
+  const bool read = reader([&](const char* data, size_t length) {
+    received += length;
+    if (received <= kMaxRequestBytes) body.append(data, length);
+    return received <= kDrainedBytes;
+  });
+  if (received > kMaxRequestBytes || response.status == 413) {
+    SetText(response, 413, "413 Payload Too Large\n");
+    response.set_header("Connection", "close");
+    return;
+  }
+  if (!read) {
+    SetText(response, 400, "The request could not be read\n");
+    response.set_header("Connection", "close");
+    return;
+  }
   if (!IsJson(request)) {
     // Also keeps other sites' forms out: they cannot send this type without
     // asking first, and the server never says yes.
@@ -108,11 +138,11 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
   }
   // The plug-in reads a NUL-terminated text and would group only what comes
   // before an embedded NUL.
-  if (request.body.find('\0') != std::string::npos) {
+  if (body.find('\0') != std::string::npos) {
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
-  response.set_content(plugin_.group(request.body), std::string(kJson));
+  response.set_content(plugin_.group(body), std::string(kJson));
 }
 
 int GroupingServer::bind(const std::string& host, int port) {

@@ -21,6 +21,9 @@ class GroupingServer {
  public:
   // Request bodies beyond this size are refused with 413.
   static constexpr size_t kMaxRequestBytes = 1 << 20;
+  // How much of a body beyond the limit is read (and dropped) before the
+  // connection is given up.
+  static constexpr size_t kDrainedBytes = 8 * kMaxRequestBytes;
 
   explicit GroupingServer(PluginGate& plugin);
   GroupingServer(const GroupingServer&) = delete;
@@ -37,7 +40,8 @@ class GroupingServer {
 
  private:
   void route();
-  void answerGroup(const httplib::Request& request, httplib::Response& response);
+  void answerGroup(const httplib::Request& request, httplib::Response& response,
+                   const httplib::ContentReader& reader);
 
   PluginGate& plugin_;
   httplib::Server server_;
