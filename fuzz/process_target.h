@@ -6,18 +6,22 @@
 // stands), bytes 1-2 the output buffer size (little-endian), the rest is the
 // request text. Checked: a buffer below 256 bytes gets 0 and is untouched;
 // otherwise the text is NUL-terminated inside the buffer, the count is strlen+1
-// when it fits and at least the size with a NUL in the last byte when not; a
-// complete response is a JSON object; the same request again gives the same
-// response, of which a truncated one is the beginning; and a fixed request of
-// the mode still gets its first answer afterwards (nothing leaks between
-// requests).
+// when it fits and at least the size with a NUL in the last byte when not; the
+// response is a JSON object, the same on a second call, and a truncated one is
+// its beginning; it is {} for a request that is not an object with "Group",
+// and otherwise begins with "Success" and has the request's episodes with
+// their "Id"s; and a fixed request of the mode still gets its first answer
+// afterwards (nothing leaks between requests).
 #ifndef TALVIK_FUZZ_PROCESS_TARGET_H_
 #define TALVIK_FUZZ_PROCESS_TARGET_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -65,6 +69,75 @@ inline std::string BuildRequest(unsigned modeChoice, const uint8_t* text, size_t
   return body;
 }
 
+// What the request says the response must hold, read as the plug-in reads it:
+// nothing but {} for a request that is not an object with "Group"; otherwise
+// one episode per object in the spell's "Episodes..." arrays, each with the
+// last string "Id" it was given.
+struct ExpectedShape {
+  bool empty = true;
+  std::vector<std::optional<std::string>> episodeIds;
+};
+
+inline ExpectedShape ShapeOf(const std::string& request) {
+  ExpectedShape shape;
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseIterativeFlag>(request.c_str());
+  if (document.HasParseError() || !document.IsObject()) return shape;
+  const rapidjson::Value& root = document;
+  if (root.FindMember("Group") == root.MemberEnd()) return shape;
+  shape.empty = false;
+  const auto spell = root.FindMember("Spell");
+  if (spell == root.MemberEnd() || !spell->value.IsObject()) return shape;
+  for (const auto& member : spell->value.GetObject()) {
+    const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+    if (name.substr(0, 8) != "Episodes" || !member.value.IsArray()) continue;
+    for (const auto& episode : member.value.GetArray()) {
+      if (!episode.IsObject()) continue;
+      std::optional<std::string> id;
+      for (const auto& item : episode.GetObject()) {
+        if (item.value.IsString() && std::string_view(item.name.GetString()) == "Id" &&
+            item.name.GetStringLength() == 2) {
+          id.emplace(item.value.GetString(), item.value.GetStringLength());
+        }
+      }
+      shape.episodeIds.push_back(std::move(id));
+    }
+  }
+  return shape;
+}
+
+inline void CheckShape(const std::string& request, const std::string& response) {
+  const ExpectedShape shape = ShapeOf(request);
+  if (shape.empty) {
+    Check(response == "{}", "a request without an object and \"Group\" gets {}", response);
+    return;
+  }
+  rapidjson::Document document;
+  document.Parse(response.c_str(), response.size());
+  const rapidjson::Value& root = document;
+  Check(root.MemberCount() >= 2 &&
+            std::string_view(root.MemberBegin()->name.GetString()) == "Success" &&
+            root.MemberBegin()->value.IsBool(),
+        "a response begins with \"Success\"", response);
+  const auto episodes = root.FindMember("Episodes");
+  Check(episodes != root.MemberEnd() && episodes->value.IsArray() &&
+            episodes->value.Size() == shape.episodeIds.size(),
+        "a response has one episode per episode of the request", response);
+  for (rapidjson::SizeType i = 0; i < episodes->value.Size(); ++i) {
+    const rapidjson::Value& episode = episodes->value[i];
+    Check(episode.IsObject(), "an episode is an object", response);
+    const auto id = episode.FindMember("Id");
+    const std::optional<std::string>& want = shape.episodeIds[i];
+    if (!want) {
+      Check(id == episode.MemberEnd(), "an episode given no \"Id\" is written without", response);
+    } else {
+      Check(id != episode.MemberEnd() && id->value.IsString() &&
+                std::string_view(id->value.GetString(), id->value.GetStringLength()) == *want,
+            "an episode's \"Id\" comes back as given", response);
+    }
+  }
+}
+
 }  // namespace internal
 
 // Once per program, before the first input.
@@ -104,6 +177,7 @@ inline void TestOneInput(const uint8_t* data, size_t size) {
   const std::string full = FullResponse(request);
   talvik::fuzz::CheckAgainstWhole(text, count, bufferSize, complete, full);
   talvik::fuzz::CheckJsonObject(full, "the response is not a JSON object");
+  CheckShape(request, full);
 
   const size_t canary = modeChoice < talvik::fuzz::kModeNames.size() ? modeChoice : 0;
   Check(FullResponse(std::string(talvik::fuzz::kModeRequests[canary])) == Baselines()[canary],
