@@ -5,9 +5,9 @@
 // Input: a sequence of 3-byte steps: an operation byte, then a buffer size
 // (little-endian). Operations (low three bits): 0 the schema of the
 // unprepared processor, 1 CS_GetSchema, 2 the same with a null buffer,
-// 3 preparing the plug-in again with the demonstration tables, 4 preparing it
-// with a directory that holds no tables, 5 preparing the unprepared processor
-// with that directory. Every schema must keep the buffer contract (a NUL in
+// 3 preparing the plug-in again with the demonstration tables (four times at
+// most per input), 4 preparing it with a directory that holds no tables, 5
+// preparing the unprepared processor with that directory. Every schema must keep the buffer contract (a NUL in
 // the buffer, the count the text length plus one when it fits and the full
 // length when not) and be the beginning of the document that processor gave
 // first: preparing again yields the same document, a failed preparation
@@ -93,6 +93,10 @@ inline void Initialize() {
 inline void TestOneInput(const uint8_t* data, size_t size) {
   using namespace internal;
   Fixture& fixture = State();
+  // A preparation with the tables takes a while under the sanitizers; a few
+  // per input show all they can, and the input stays quick.
+  int preparations = 0;
+  constexpr int kMaxPreparations = 4;
   for (size_t at = 0; at + 3 <= size; at += 3) {
     const unsigned size16 = data[at + 1] | (data[at + 2] << 8);
     switch (data[at] & 7) {
@@ -106,7 +110,7 @@ inline void TestOneInput(const uint8_t* data, size_t size) {
         CheckSchema(Plugin, size16, true, fixture.preparedSchema);
         break;
       case 3:
-        CS_Prepare(TALVIK_DEMO_TABLES);
+        if (preparations++ < kMaxPreparations) CS_Prepare(TALVIK_DEMO_TABLES);
         break;
       case 4:
         Check(!CS_Prepare(kNoTables), "preparing without tables must fail");
