@@ -214,8 +214,11 @@ async function group() {
     renderResultPanel();
     const errors = (response.Errors?.length ?? 0) +
                    (response.Episodes ?? []).reduce((n, episode) => n + (episode.Errors?.length ?? 0), 0);
-    const hrg = response.HRG ?? response.Episodes?.[0]?.HRG;
-    setStatus(`Grouped${hrg ? `: HRG ${hrg}` : ''}${errors ? `, ${errors} ${errors === 1 ? 'error' : 'errors'}` : ''}.`,
+    // The spell's HRG where the method reports one, else the only episode's.
+    const returned = response.Episodes ?? [];
+    const hrg = !mode.hideSpellOutput ? response.HRG : returned.length === 1 ? returned[0].HRG : undefined;
+    const what = hrg ? `: HRG ${hrg}` : returned.length > 1 ? ` ${returned.length} episodes` : '';
+    setStatus(`Grouped${what}${errors ? `, ${errors} ${errors === 1 ? 'error' : 'errors'}` : ''}.`,
               response.Success ? 'ok' : 'failed');
   } catch (error) {
     setStatus(`Not grouped: ${error.message}`, 'failed');
