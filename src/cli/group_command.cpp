@@ -286,6 +286,7 @@ int RunGroup(const GroupOptions& options) {
   }
 
   uint64_t replaced = 0;
+  uint64_t splitBatches = 0;
   if (grouper && !empty) {
     BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
     WorkerPool pool([&](Batch& batch) { return GroupBatch(*grouper, batch, compress); },
@@ -306,6 +307,7 @@ int RunGroup(const GroupOptions& options) {
       return Fail(kInputOutputFailed, error);
     }
     replaced = pool.replacedWorkers();
+    splitBatches = pool.splitBatches();
   }
   progress.clear();
   if (!output->close()) return Fail(kInputOutputFailed, output->error());
@@ -316,8 +318,9 @@ int RunGroup(const GroupOptions& options) {
   }
   if (replaced > 0) {
     std::cerr << "talvik group: warning: " << replaced
-              << " worker processes stopped and were replaced; the spells they held were grouped "
-                 "one by one, and any the grouper stopped on are written as error records\n";
+              << " worker processes stopped and were replaced; " << splitBatches
+              << " batches they were grouping were grouped again spell by spell, and any spell "
+                 "the grouper stopped on is written as error records\n";
   }
   if (!options.quiet) {
     const double seconds =
@@ -347,7 +350,8 @@ void AddGroupCommand(CLI::App& app, int& exitCode) {
   command->add_option("--separator", options->separator, "CSV separator (default ,)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default: one per available core)");
-  command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
+  command->add_flag("-q,--quiet", options->quiet,
+                    "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);
   command->callback([options, command, &exitCode] {
     options->spellKeyGiven = command->count("--spell-key") > 0;

@@ -50,6 +50,8 @@ JsonLinesGrouper::JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineByt
     : catalog_(catalog), maxLineBytes_(maxLineBytes) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
+  // Responses are about as long as their requests; growing the output is copying.
+  result.output.reserve(batch.text.size() * 2);
   std::sort(batch.oversizedLines.begin(), batch.oversizedLines.end());
   auto oversized = batch.oversizedLines.begin();
   char* cursor = batch.text.data();

@@ -249,6 +249,7 @@ bool WorkerPool::replace(Worker& worker, std::string& error) {
   }
   const uint64_t sequence = task.sequence;
   tasks_.erase(suspect);
+  ++splitBatches_;
   Pieces& collected = pieces_[sequence];
   collected.results.resize(pieces.size());
   collected.done.assign(pieces.size(), false);

@@ -51,8 +51,10 @@ class WorkerPool {
   bool run(const std::function<bool(Batch&)>& next,
            const std::function<bool(BatchResult&)>& deliver, std::string& error);
 
-  // How many workers had to be replaced.
+  // How many workers had to be replaced, and how many batches were grouped
+  // again spell by spell because a worker died on them.
   uint64_t replacedWorkers() const { return replaced_; }
+  uint64_t splitBatches() const { return splitBatches_; }
 
  private:
   struct Worker {
@@ -96,6 +98,7 @@ class WorkerPool {
   std::map<uint64_t, BatchResult> ready_;
   uint64_t nextTask_ = 0;
   uint64_t replaced_ = 0;
+  uint64_t splitBatches_ = 0;
   int idleDeaths_ = 0;  // workers in a row that died holding no work
 };
 

@@ -278,6 +278,7 @@ TEST(GroupFormatsTest, CsvListsAndKeys) {
       {"SpellId,Group,Age,Invest,Invest_1,Treat_2,Treat_1", "S1,EM,40,13,03,01,11", "VB01Z"},
       {"SpellId,Group,Age,Invest,Treat", "S1,EM,40,13;05,11;;", "VB04Z"},
       {"SpellId , Group,Age,Invest,Treat", "\"S1\",\"EM\",\"40\",\"13;05\",11", "VB04Z"},
+      {"\xEF\xBB\xBFSpellId,Group,Age,Invest,Treat", "S1,EM,40,13;05,11\r", "VB04Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.header) + " / " + c.row);

@@ -170,22 +170,30 @@ TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
   };
   const size_t half = text.find('\n', text.size() / 2) + 1;
   feed(0, half);
-  // Once the workers are up, one of them is killed while the rest follows.
+  // Once the workers are up, one of them is stopped, so that it holds
+  // batches it has not finished when it is killed: those are grouped again,
+  // the one it was on spell by spell.
   std::vector<pid_t> workers;
   for (int i = 0; i < 500 && workers.size() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     workers = Children(pid);
   }
   ASSERT_EQ(workers.size(), 2u) << "the kernel does not list child processes";
+  kill(workers[0], SIGSTOP);
+  // The command stops reading while the stopped worker holds back the output
+  // (its window of batches is full), so the rest is fed from another thread.
+  std::thread feeder([&] { feed(half, text.size()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(workers[0], SIGKILL);
-  feed(half, text.size());
+  feeder.join();
   close(input[1]);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the broken lines, no more
   EXPECT_EQ(ReadFile(outPath), reference.out);
-  EXPECT_NE(ReadFile(errPath).find("1 worker processes stopped and were replaced"),
+  EXPECT_NE(ReadFile(errPath).find("1 worker processes stopped and were replaced; 1 batches they "
+                                   "were grouping were grouped again spell by spell"),
             std::string::npos)
       << ReadFile(errPath);
 }
