@@ -1,7 +1,8 @@
 // Throughput of `talvik group` on a large admitted patient care extract, with
 // one job and with every core, beside the cost of the CS_Process calls alone.
 //
-//   talvik_group_bench [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--no-csv]
+//   talvik_group_bench [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R]
+//                      [--no-csv]
 //
 // Generates N spells (default 1,000,000) from the APC example requests
 // (examples/apc-*.jsonl of the source tree, or of --examples DIR), each
@@ -13,9 +14,11 @@
 //     each file, writing to a file in DIR, timed from start to exit;
 //   - peak memory: the largest resident set of the command or its workers, for
 //     N/10 and for N spells, which should not differ by much.
-// It reports records per second, the command's cost beyond the calls with one
-// job (target: at most 10 %), the scaling with J jobs (target: at least
-// 0.85 x J) and the load average of the machine before and after.
+// Each time is the fastest of R runs (default 2), since other work on the
+// machine only ever slows a run down. It reports records per second, the
+// command's cost beyond the calls with one job (target: at most 10 %), the
+// scaling with J jobs (target: at least 0.85 x J) and the load average of the
+// machine before and after.
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +54,7 @@ struct Options {
   std::string dir;
   std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples";
   bool csv = true;
+  int repeat = 2;
 };
 
 std::string LoadAverage() {
@@ -281,11 +285,14 @@ int main(int argc, char** argv) {
       options.dir = argv[++i];
     } else if (arg == "--examples" && i + 1 < argc) {
       options.examples = argv[++i];
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-csv") {
       options.csv = false;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--no-csv]\n",
+                   "usage: %s [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R] "
+                   "[--no-csv]\n",
                    argv[0]);
       return 2;
     }
@@ -329,7 +336,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   uint64_t successful = 0;
-  const double alone = TimeCsProcess(large.json, successful);
+  double alone = TimeCsProcess(large.json, successful);
+  for (int r = 1; r < options.repeat; ++r) {
+    alone = std::min(alone, TimeCsProcess(large.json, successful));
+  }
   std::printf("\nCS_Process alone, one core: %.2f s, %s spells/s (%s grouped successfully)\n",
               alone, Thousands(large.spells / alone).c_str(), Thousands(successful).c_str());
 
@@ -341,8 +351,12 @@ int main(int argc, char** argv) {
     double oneJob = 0;
     for (int jobs : {1, options.jobs}) {
       const fs::path out = dir / ("out" + path.extension().string());
-      Run run = RunCommand(
-          {"group", "-q", "-j", std::to_string(jobs), path.string(), "-o", out.string()});
+      Run run;
+      for (int r = 0; r < options.repeat; ++r) {
+        Run once = RunCommand(
+            {"group", "-q", "-j", std::to_string(jobs), path.string(), "-o", out.string()});
+        if (r == 0 || once.seconds < run.seconds) run = once;
+      }
       fs::remove(out);
       if (jobs == 1) oneJob = run.seconds;
       char scaling[32] = "";
