@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 build_dir=${TALVIK_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(process tables schema cli_lines)
+targets=(process tables schema cli_lines reader)
 
 missing=()
 for package in clang libclang-rt-14-dev; do

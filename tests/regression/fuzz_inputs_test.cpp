@@ -14,6 +14,7 @@
 #include "cli_lines_target.h"
 #include "fuzz_support.h"
 #include "process_target.h"
+#include "reader_target.h"
 #include "schema_target.h"
 #include "tables_target.h"
 
@@ -65,6 +66,11 @@ TEST(FuzzInputsTest, SchemaInputsKeepTheBufferContractAndTheDocument) {
 TEST(FuzzInputsTest, CommandInputLinesSplitAsTheyAreWritten) {
   talvik::fuzz::cli_lines::Initialize();
   EXPECT_GT(Replay("cli_lines", talvik::fuzz::cli_lines::TestOneInput), 0u);
+}
+
+TEST(FuzzInputsTest, TableTextReadsAsPlainlyRead) {
+  talvik::fuzz::reader::Initialize();
+  EXPECT_GT(Replay("reader", talvik::fuzz::reader::TestOneInput), 0u);
 }
 
 }  // namespace
