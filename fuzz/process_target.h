@@ -10,7 +10,8 @@
 // response is a JSON object, the same on a second call, and a truncated one is
 // its beginning; it is {} for a request that is not an object with "Group",
 // and otherwise begins with "Success" and has the request's episodes with
-// their "Id"s; and a fixed request of the mode still gets its first answer
+// their "Id"s; a record with errors is not successful and carries no grouped
+// HRG; and a fixed request of the mode still gets its first answer
 // afterwards (nothing leaks between requests).
 #ifndef TALVIK_FUZZ_PROCESS_TARGET_H_
 #define TALVIK_FUZZ_PROCESS_TARGET_H_
@@ -106,6 +107,21 @@ inline ExpectedShape ShapeOf(const std::string& request) {
   return shape;
 }
 
+// A record with errors has failed: its "Success" is false and an "HRG" it
+// carries is an error HRG.
+inline void CheckFailedRecord(const rapidjson::Value& record, const std::string& response) {
+  const auto errors = record.FindMember("Errors");
+  if (errors == record.MemberEnd() || !errors->value.IsArray() || errors->value.Empty()) return;
+  const auto success = record.FindMember("Success");
+  Check(success != record.MemberEnd() && success->value.IsFalse(),
+        "a record with errors must not be successful", response);
+  const auto hrg = record.FindMember("HRG");
+  Check(
+      hrg == record.MemberEnd() ||
+          (hrg->value.IsString() && std::string_view(hrg->value.GetString()).substr(0, 2) == "UZ"),
+      "a record with errors must not carry a grouped HRG", response);
+}
+
 inline void CheckShape(const std::string& request, const std::string& response) {
   const ExpectedShape shape = ShapeOf(request);
   if (shape.empty) {
@@ -119,6 +135,7 @@ inline void CheckShape(const std::string& request, const std::string& response) 
             std::string_view(root.MemberBegin()->name.GetString()) == "Success" &&
             root.MemberBegin()->value.IsBool(),
         "a response begins with \"Success\"", response);
+  CheckFailedRecord(root, response);
   const auto episodes = root.FindMember("Episodes");
   Check(episodes != root.MemberEnd() && episodes->value.IsArray() &&
             episodes->value.Size() == shape.episodeIds.size(),
@@ -126,6 +143,7 @@ inline void CheckShape(const std::string& request, const std::string& response) 
   for (rapidjson::SizeType i = 0; i < episodes->value.Size(); ++i) {
     const rapidjson::Value& episode = episodes->value[i];
     Check(episode.IsObject(), "an episode is an object", response);
+    CheckFailedRecord(episode, response);
     const auto id = episode.FindMember("Id");
     const std::optional<std::string>& want = shape.episodeIds[i];
     if (!want) {
