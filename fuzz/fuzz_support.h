@@ -1,6 +1,7 @@
-// Helpers shared by the fuzz targets: the check of the output-buffer contract
-// that CS_Process and CS_GetSchema share, the requests that exercise each mode,
-// and a scratch directory for table files.
+// Helpers shared by the fuzz targets (and by the regression tests that replay
+// their inputs): the check of the output-buffer contract that CS_Process and
+// CS_GetSchema share, one request per mode, and a scratch directory for table
+// files.
 #ifndef TALVIK_FUZZ_FUZZ_SUPPORT_H_
 #define TALVIK_FUZZ_FUZZ_SUPPORT_H_
 
