@@ -4,10 +4,13 @@
 #ifndef TALVIK_MODEL_RECORDS_H_
 #define TALVIK_MODEL_RECORDS_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/grouping_error.h"
@@ -15,10 +18,25 @@
 namespace talvik {
 
 using StringList = std::vector<std::string>;
-// Keys are ordered byte by byte; std::less<> allows lookups by string_view or
-// literal without building a key.
-using ItemMap = std::map<std::string, std::string, std::less<>>;
-using ArrayMap = std::map<std::string, StringList, std::less<>>;
+
+// Hashes item names, which are short, from their length and their first and last
+// eight bytes; transparent, so lookups by string_view or literal build no key.
+struct ItemNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    size_t n = name.size() < 8 ? name.size() : 8;
+    std::memcpy(&head, name.data(), n);
+    std::memcpy(&tail, name.data() + name.size() - n, n);
+    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ name.size()) * 0xFF51AFD7ED558CCDULL;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
+
+// Items are looked up by name only, never walked in order, so hash maps serve.
+using ItemMap = std::unordered_map<std::string, std::string, ItemNameHash, std::equal_to<>>;
+using ArrayMap = std::unordered_map<std::string, StringList, ItemNameHash, std::equal_to<>>;
 
 struct EpisodeRecord {
   // Find without creating; null when absent.
