@@ -312,9 +312,9 @@ int RunGroup(const GroupOptions& options) {
   progress.clear();
   if (!output->close()) return Fail(kInputOutputFailed, output->error());
   if (!input->error().empty()) {
-    return Fail(kInputOutputFailed, input->error() + "; the records after line " +
+    return Fail(kInputOutputFailed, input->error() + "; the output holds the " +
                                         std::to_string(writer.stats().records) +
-                                        " are not grouped");
+                                        " records read before");
   }
   if (replaced > 0) {
     std::cerr << "talvik group: warning: " << replaced

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace talvik::cli {
 
@@ -58,10 +59,19 @@ size_t InputFile::read(char* data, size_t size) {
              (code == Z_ERRNO ? std::string(std::strerror(errno)) : std::string(message));
     return 0;
   }
-  if (n == 0 && !gzeof(file_)) {
+  if (n == 0) {
+    // The end of the input, or of a damaged one: a gzip stream cut short
+    // ends with an error, which must not pass for the end of the records.
     int code = 0;
     const char* message = gzerror(file_, &code);
-    if (code != Z_OK) error_ = "cannot read " + name_ + ": " + message;
+    if (code != Z_OK && code != Z_STREAM_END) {
+      std::string_view text = code == Z_ERRNO ? std::strerror(errno) : message;
+      // zlib names the file by its descriptor ("<fd:3>: "); the name is ours to give.
+      if (text.substr(0, 4) == "<fd:" && text.find(">: ") != std::string_view::npos) {
+        text.remove_prefix(text.find(">: ") + 3);
+      }
+      error_ = "cannot read " + name_ + ": " + std::string(text);
+    }
   }
   return static_cast<size_t>(n);
 }

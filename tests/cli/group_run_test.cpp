@@ -206,6 +206,8 @@ TEST(GroupRunTest, ExitStatus) {
   WriteFile(dir / "em-group.csv", "SpellId,Group,Age,Invest\nS1,EM,40,13\n");
   WriteFile(dir / "twice.csv", "SpellId,Age,Age\nS1,40,40\n");
   WriteFile(dir / "empty.csv", "");
+  const std::string packed = Gzip(MixedJsonLines(3));
+  WriteFile(dir / "cut.jsonl.gz", packed.substr(0, packed.size() / 2));
   fs::create_directory(dir / "notables");
   const std::string good = (dir / "good.jsonl").string();
   struct Case {
@@ -233,6 +235,9 @@ TEST(GroupRunTest, ExitStatus) {
        3,
        "cannot open " + (dir / "notables").string() + "/ValidationLists.csv.enc"},
       {{(dir / "missing.jsonl").string()}, 4, "cannot open " + (dir / "missing.jsonl").string()},
+      {{(dir / "cut.jsonl.gz").string()},
+       4,
+       "cannot read " + (dir / "cut.jsonl.gz").string() + ": unexpected end of file"},
       {{good, "-o", (dir / "no" / "such" / "out.jsonl").string()}, 4, "cannot create"},
   };
   for (const Case& c : cases) {
