@@ -4,6 +4,8 @@
 # the installed demonstration tables and groups a request; a second one loads
 # it with dlopen; the installed command groups with the tables beside it.
 # Usage: check_install.sh BUILD_DIR
+# HOST_CFLAGS adds compiler flags for the hosts (a sanitizer build of the
+# plug-in needs its sanitizers in the host too).
 set -euo pipefail
 build=${1:?usage: check_install.sh BUILD_DIR}
 work=$(mktemp -d)
@@ -53,9 +55,9 @@ int main(int argc, char** argv) {
 C
 tables=$(pkg-config --variable=tablesdir talvik)
 libdir=$(pkg-config --variable=libdir talvik)
-cc -std=c11 -Wall -Wextra -Werror -o "$work/host" "$work/host.c" \
+cc -std=c11 -Wall -Wextra -Werror ${HOST_CFLAGS:-} -o "$work/host" "$work/host.c" \
   $(pkg-config --cflags --libs talvik) -Wl,-rpath,"$libdir"
-cc -std=c11 -Wall -Wextra -Werror -o "$work/loader" "$work/loader.c" \
+cc -std=c11 -Wall -Wextra -Werror ${HOST_CFLAGS:-} -o "$work/loader" "$work/loader.c" \
   $(pkg-config --cflags talvik) -ldl
 
 fail() { echo "check_install: $*" >&2; exit 1; }
