@@ -70,8 +70,12 @@ Output
   Success, each episode output item and Errors (lists as ";"-separated
   values). A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
-  row with the wrong number of cells, no or an unknown method) is written as an
-  error record (Field "INPUT") and a warning names its line.
+  row with the wrong number of cells, a line over 8 MiB, no method) is written
+  as an error record (Field "INPUT"; an unknown method gets the grouper's own
+  "PLUGIN" error) and a warning names its line. A spell of more than 10000
+  rows is grouped in parts, with a warning. Should a worker process fail, its
+  work is grouped again, spell by spell, and only a spell the grouper cannot
+  get through is written as error records.
 
 Exit status
   0  every record was read and grouped (grouping errors in the responses,
