@@ -21,9 +21,12 @@ using StringList = std::vector<std::string>;
 
 // Hashes item names, which are short, from their length and their first and last
 // eight bytes; transparent, so lookups by string_view or literal build no key.
+// Deliberately not noexcept: libstdc++ then keeps each key's hash in its node, so
+// walking a bucket and growing the table compare stored hashes instead of
+// hashing every key they pass again.
 struct ItemNameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept {
+  size_t operator()(std::string_view name) const {
     uint64_t head = 0;
     uint64_t tail = 0;
     size_t n = name.size() < 8 ? name.size() : 8;
