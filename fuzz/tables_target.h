@@ -8,7 +8,8 @@
 // a cut file, a length that is not whole blocks). With bit 6 set the processor
 // is first prepared with the demonstration tables, so the odd file arrives as
 // a reload. Preparation may succeed or fail; it must not crash, hang or leak,
-// and every request must then be answered within the buffer contract.
+// every request must then be answered within the buffer contract, and
+// preparing again with the same files must end alike and answer alike.
 #ifndef TALVIK_FUZZ_TABLES_TARGET_H_
 #define TALVIK_FUZZ_TABLES_TARGET_H_
 
@@ -44,7 +45,7 @@ inline Fixture& State() {
   return fixture;
 }
 
-inline void CheckAnswer(talvik::Processor& processor, std::string_view request) {
+inline std::string CheckAnswer(talvik::Processor& processor, std::string_view request) {
   OutputBuffer buffer(kResponseBuffer);
   const std::string text(request);
   const unsigned count = processor.Process(0, text.c_str(), buffer.data(), buffer.size());
@@ -52,9 +53,10 @@ inline void CheckAnswer(talvik::Processor& processor, std::string_view request) 
   const std::string_view response =
       talvik::fuzz::CheckTerminated(buffer, buffer.data(), count, complete);
   if (complete) talvik::fuzz::CheckJsonObject(response, "the response is not a JSON object");
+  return std::string(response);
 }
 
-inline void CheckSchema(talvik::Processor& processor) {
+inline std::string CheckSchema(talvik::Processor& processor) {
   OutputBuffer buffer(kSchemaBuffer);
   const unsigned count = processor.GetSchema(buffer.data(), buffer.size());
   bool complete = false;
@@ -62,6 +64,17 @@ inline void CheckSchema(talvik::Processor& processor) {
       talvik::fuzz::CheckTerminated(buffer, buffer.data(), count, complete);
   Check(complete, "the schema does not fit 128 KiB");
   talvik::fuzz::CheckJsonObject(schema, "the schema is not a JSON object");
+  return std::string(schema);
+}
+
+// Every mode's answer to its request, then the schema, each checked.
+inline std::vector<std::string> Answers(talvik::Processor& processor) {
+  std::vector<std::string> answers;
+  for (std::string_view request : talvik::fuzz::kModeRequests) {
+    answers.push_back(CheckAnswer(processor, request));
+  }
+  answers.push_back(CheckSchema(processor));
+  return answers;
 }
 
 }  // namespace internal
@@ -102,9 +115,13 @@ inline void TestOneInput(const uint8_t* data, size_t size) {
     const std::string demo(TALVIK_DEMO_TABLES);
     processor.Prepare(demo.c_str());
   }
-  processor.Prepare(fixture.directory.prefix().c_str());
-  for (std::string_view request : talvik::fuzz::kModeRequests) CheckAnswer(processor, request);
-  CheckSchema(processor);
+  const bool prepared = processor.Prepare(fixture.directory.prefix().c_str());
+  const std::vector<std::string> answers = Answers(processor);
+  // Preparing with the same files again changes nothing.
+  Check(processor.Prepare(fixture.directory.prefix().c_str()) == prepared,
+        "a second preparation with the same files ends otherwise");
+  Check(Answers(processor) == answers,
+        "a second preparation with the same files answers otherwise");
 }
 
 }  // namespace talvik::fuzz::tables
