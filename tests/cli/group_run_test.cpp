@@ -161,6 +161,8 @@ TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
     _exit(127);
   }
   close(input[0]);
+  // A command that ended early fails the writes, not this program.
+  signal(SIGPIPE, SIG_IGN);
   auto feed = [&](size_t from, size_t to) {
     for (size_t at = from; at < to;) {
       ssize_t n = write(input[1], text.data() + at, to - at);
@@ -168,24 +170,28 @@ TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
       at += static_cast<size_t>(n);
     }
   };
-  const size_t half = text.find('\n', text.size() / 2) + 1;
-  feed(0, half);
-  // Once the workers are up, one of them is stopped, so that it holds
-  // batches it has not finished when it is killed: those are grouped again,
-  // the one it was on spell by spell.
-  std::vector<pid_t> workers;
-  for (int i = 0; i < 500 && workers.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    workers = Children(pid);
-  }
-  ASSERT_EQ(workers.size(), 2u) << "the kernel does not list child processes";
-  kill(workers[0], SIGSTOP);
-  // The command stops reading while the stopped worker holds back the output
-  // (its window of batches is full), so the rest is fed from another thread.
-  std::thread feeder([&] { feed(half, text.size()); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(workers[0], SIGKILL);
-  feeder.join();
+  // Whatever fails in here, the command's input is closed and it is waited for.
+  [&] {
+    const size_t half = text.find('\n', text.size() / 2) + 1;
+    feed(0, half);
+    // Once the workers are up, one of them is stopped, so that it holds
+    // batches it has not finished when it is killed: those are grouped again,
+    // the one it was on spell by spell.
+    std::vector<pid_t> workers;
+    for (int i = 0; i < 500 && workers.size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      workers = Children(pid);
+    }
+    ASSERT_EQ(workers.size(), 2u) << "the kernel does not list child processes";
+    kill(workers[0], SIGSTOP);
+    // The command stops reading while the stopped worker holds back the
+    // output (its window of batches is full), so the rest is fed from another
+    // thread.
+    std::thread feeder([&] { feed(half, text.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(workers[0], SIGKILL);
+    feeder.join();
+  }();
   close(input[1]);
   int status = 0;
   waitpid(pid, &status, 0);
