@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace talvik {
@@ -9,12 +10,15 @@ namespace {
 
 using namespace std::string_literals;
 
-// items{name=value;...} arrays{name=[a,b];...}
+// items{name=value;...} arrays{name=[a,b];...}, names in byte order whatever
+// order the record's tables keep.
 std::string Dump(const EpisodeRecord& record) {
   std::string out = "items{";
-  for (const auto& [name, value] : record.items) out += name + "=" + value + ";";
+  for (const auto& [name, value] : std::map(record.items.begin(), record.items.end())) {
+    out += name + "=" + value + ";";
+  }
   out += "} arrays{";
-  for (const auto& [name, values] : record.arrays) {
+  for (const auto& [name, values] : std::map(record.arrays.begin(), record.arrays.end())) {
     out += name + "=[";
     for (const std::string& value : values) out += value + ",";
     out += "];";
