@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end with 0; every misuse of the options is status 2,
+    // as each command's help says.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   return exitCode;
 }
