@@ -310,6 +310,15 @@ bool WorkerPool::run(const std::function<bool(Batch&)>& next,
   bool inputDone = false;
   std::vector<pollfd> fds;
   for (;;) {
+    // Results are written before work is handed out: writing them is what
+    // opens the window, and a window opened after the hand-out would leave
+    // nothing in flight to wake the wait below.
+    for (auto it = ready_.find(nextDeliver); it != ready_.end(); it = ready_.find(nextDeliver)) {
+      const bool delivered = deliver(it->second);
+      ready_.erase(it);
+      ++nextDeliver;
+      if (!delivered) return true;
+    }
     while (Worker* worker = roomiest()) {
       uint64_t id = 0;
       if (!retry_.empty()) {
@@ -330,13 +339,15 @@ bool WorkerPool::run(const std::function<bool(Batch&)>& next,
       }
       assign(*worker, id);
     }
-    for (auto it = ready_.find(nextDeliver); it != ready_.end(); it = ready_.find(nextDeliver)) {
-      const bool delivered = deliver(it->second);
-      ready_.erase(it);
-      ++nextDeliver;
-      if (!delivered) return true;
-    }
     if (inputDone && tasks_.empty() && retry_.empty() && ready_.empty()) return true;
+    // Only a worker holding a batch can end the wait; with none, it would
+    // never end.
+    bool inFlight = false;
+    for (const Worker& worker : workers_) inFlight = inFlight || !worker.tasks.empty();
+    if (!inFlight) {
+      error = "the worker pool has unfinished batches that no worker holds";
+      return false;
+    }
 
     fds.clear();
     for (const Worker& worker : workers_) {

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +142,35 @@ std::vector<pid_t> Children(pid_t parent) {
   return children;
 }
 
+// The bytes the command sent worker `worker` that it has not read: its input
+// is the one pipe it reads other than the command's standard input, which it
+// inherited (`commandInput`).
+size_t UnreadInput(pid_t worker, ino_t commandInput) {
+  const std::string proc = "/proc/" + std::to_string(worker);
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(proc + "/fd", ignored)) {
+    struct stat status;
+    if (stat(entry.path().c_str(), &status) != 0 || !S_ISFIFO(status.st_mode) ||
+        status.st_ino == commandInput) {
+      continue;
+    }
+    std::ifstream info(proc + "/fdinfo/" + entry.path().filename().string());
+    std::string field;
+    unsigned long flags = 0;
+    while (info >> field && field != "flags:") {
+    }
+    info >> std::oct >> flags;
+    if ((flags & O_ACCMODE) != O_RDONLY) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int queued = 0;
+    ioctl(fd, FIONREAD, &queued);
+    close(fd);
+    return static_cast<size_t>(queued);
+  }
+  return 0;
+}
+
 TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
   TempDir dir;
   const std::string text = MixedJsonLines(200);
@@ -147,13 +178,15 @@ TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
   CommandResult reference = RunTalvik({"group", "-q", "-j", "2", (dir / "in.jsonl").string()}, dir);
 
   int input[2];
-  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  struct stat inputStatus;
+  ASSERT_EQ(fstat(input[0], &inputStatus), 0);
   const std::string outPath = (dir / "out.jsonl").string();
   const std::string errPath = (dir / "err.txt").string();
   pid_t pid = fork();
   if (pid == 0) {
+    StartOwnGroup();
     dup2(input[0], 0);
-    close(input[1]);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
     execl(TALVIK_CLI_PATH, TALVIK_CLI_PATH, "group", "-j", "2", "-o", outPath.c_str(),
@@ -163,38 +196,45 @@ TEST(GroupRunTest, AWorkerThatDiesCostsNoRecord) {
   close(input[0]);
   // A command that ended early fails the writes, not this program.
   signal(SIGPIPE, SIG_IGN);
-  auto feed = [&](size_t from, size_t to) {
-    for (size_t at = from; at < to;) {
-      ssize_t n = write(input[1], text.data() + at, to - at);
-      ASSERT_GT(n, 0);
+  // The whole input, then its end; the command stops reading while the
+  // stopped worker holds back the output, so this runs beside the test.
+  std::thread feeder;
+  auto feed = [&] {
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(input[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
       at += static_cast<size_t>(n);
     }
+    close(input[1]);
   };
-  // Whatever fails in here, the command's input is closed and it is waited for.
+  pid_t stopped = -1;
+  // Whatever fails in here, the stopped worker is killed, the command's input
+  // is closed and the command is waited for.
   [&] {
-    const size_t half = text.find('\n', text.size() / 2) + 1;
-    feed(0, half);
-    // Once the workers are up, one of them is stopped, so that it holds
-    // batches it has not finished when it is killed: those are grouped again,
-    // the one it was on spell by spell.
+    // The workers are forked before any input is read. The first of them is
+    // stopped before there is any: it is the first the command hands work to,
+    // so it is certain to hold a batch it has not begun when it is killed.
+    // That one is grouped again spell by spell, the others it held are sent
+    // again, and no record may be lost whatever else was in flight.
     std::vector<pid_t> workers;
     for (int i = 0; i < 500 && workers.size() < 2; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       workers = Children(pid);
     }
     ASSERT_EQ(workers.size(), 2u) << "the kernel does not list child processes";
-    kill(workers[0], SIGSTOP);
-    // The command stops reading while the stopped worker holds back the
-    // output (its window of batches is full), so the rest is fed from another
-    // thread.
-    std::thread feeder([&] { feed(half, text.size()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(workers[0], SIGKILL);
-    feeder.join();
+    stopped = workers[0];  // the kernel lists children in the order they were forked
+    kill(stopped, SIGSTOP);
+    feeder = std::thread(feed);
+    const auto deadline = std::chrono::steady_clock::now() + kCommandDeadline;
+    while (UnreadInput(stopped, inputStatus.st_ino) == 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stopped worker got no batch";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }();
-  close(input[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (stopped > 0) kill(stopped, SIGKILL);
+  if (!feeder.joinable()) close(input[1]);
+  const int status = WaitForCommand(pid);
+  if (feeder.joinable()) feeder.join();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the broken lines, no more
   EXPECT_EQ(ReadFile(outPath), reference.out);

@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +89,34 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A command that has not ended by then is taken to hang: far beyond what any
+// of these runs takes on a loaded machine.
+inline constexpr std::chrono::seconds kCommandDeadline{120};
+
+// Waits for the command `pid`, started in a process group of its own (see
+// StartOwnGroup), and returns its wait status. One that outlives the deadline
+// is killed with its workers and the test fails, rather than hanging.
+inline int WaitForCommand(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kCommandDeadline;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return status;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    usleep(10000);
+  }
+  ADD_FAILURE() << "the command did not end within " << kCommandDeadline.count()
+                << " s; it was killed";
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// In the child before exec: the command and the workers it forks form one
+// group, which WaitForCommand can kill as a whole.
+inline void StartOwnGroup() { setpgid(0, 0); }
+
 // Runs the talvik command with `args`, standard input from `stdinPath` (or
 // /dev/null), and collects what it writes.
 inline CommandResult RunTalvik(const std::vector<std::string>& args, const TempDir& dir,
@@ -94,6 +125,7 @@ inline CommandResult RunTalvik(const std::vector<std::string>& args, const TempD
   const std::string errPath = (dir / ".stderr").string();
   pid_t pid = fork();
   if (pid == 0) {
+    StartOwnGroup();
     int in = open(stdinPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -109,8 +141,7 @@ inline CommandResult RunTalvik(const std::vector<std::string>& args, const TempD
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = WaitForCommand(pid);
   CommandResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadFile(outPath);
