@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace talvik {
@@ -20,10 +21,14 @@ bool TableReader::open(const std::string& path, std::string_view key, TableReade
   stops_[static_cast<uint8_t>(options.separator)] = true;
   stops_['\n'] = true;
   if (!cipher_.setKey(key)) return false;
-  stream_.open(path, std::ios::in | std::ios::binary);
   position_ = 0;
   size_ = 0;
   endOfData_ = false;
+  // Only a regular file can be a table: a directory reads as an empty one, a
+  // pipe blocks the opening and a device such as /dev/zero never ends.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  stream_.open(path, std::ios::in | std::ios::binary);
   if (!stream_.is_open() || !stream_) return false;
   if (options_.skipFirstLine) {
     // The whole first line goes, however many chunks it spans: a header's tail

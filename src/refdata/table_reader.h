@@ -35,7 +35,8 @@ class TableReader {
   TableReader& operator=(const TableReader&) = delete;
 
   // Runs the key schedule, opens the file and skips its first line when asked.
-  // False when the file cannot be opened or the key is empty.
+  // False when the file cannot be opened, is not a regular file, or the key is
+  // empty.
   bool open(const std::string& path, std::string_view key, TableReaderOptions options);
 
   // Reads the next record: a line ended by a line feed outside quotes. Returns

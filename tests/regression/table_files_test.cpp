@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -179,6 +182,43 @@ TEST_F(TableFilesTest, LoaderMessagesNameWhatAMissingListOrRuleSetStopped) {
     EXPECT_EQ(processor.lastPrepare().loaderMessage, c.message);
     EXPECT_EQ(processor.mode("APC"), nullptr);
     directory.write(c.file, sound);
+  }
+}
+
+// A table path that is no regular file: a directory used to load as an empty
+// table (and the load to succeed), a named pipe blocked the preparation for
+// good, and /dev/zero was read for ever. Each is now a file that could not be
+// opened.
+TEST_F(TableFilesTest, PathsThatAreNoRegularFileAreNotOpened) {
+  namespace fs = std::filesystem;
+  fuzz::ScratchDirectory directory;
+  const std::vector<std::string>& names = ReferenceData::FileNames();
+  for (const std::string& name : names) {
+    directory.write(name, fuzz::ReadFile(TALVIK_DEMO_TABLES + name));
+  }
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+  };
+  for (const char* file : {"Lists.csv.enc", "Code.csv.enc"}) {
+    const std::string path = directory.prefix() + file;
+    const std::string sound = fuzz::ReadFile(path);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + " is " + c.name);
+      fs::remove(path);
+      c.make(path);
+      Processor processor;
+      EXPECT_FALSE(processor.Prepare(directory.prefix().c_str()));
+      EXPECT_EQ(processor.lastPrepare().missingFiles, std::vector<std::string>{file});
+      fs::remove_all(path);
+    }
+    directory.write(file, sound);
   }
 }
 
