@@ -1,7 +1,8 @@
 #include "validation/spell_validator.h"
 
+#include "model/leading_integer.h"
+
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,20 +15,6 @@ namespace {
 
 constexpr size_t kMaxEpisodes = 87;
 constexpr int64_t kDaysPerYear = 365;
-
-// Reads text as atoi does (leading blanks and a sign, digits up to the first other
-// character, 0 when there are none), saturating instead of overflowing.
-int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
-  }
-  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
-}
 
 }  // namespace
 

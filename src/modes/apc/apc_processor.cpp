@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "modes/apc/leading_integer.h"
+#include "model/leading_integer.h"
 
 namespace talvik {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modes/apc/leading_integer.h"
+#include "model/leading_integer.h"
 
 namespace talvik {
 

@@ -1,11 +1,11 @@
 #include "modes/criticalcare/acc_processor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "model/leading_integer.h"
 #include "modes/dates.h"
 
 namespace talvik {
@@ -35,20 +35,6 @@ const ModeFieldLists& FieldLists() {
       {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
        "CC_Start_Date", "CC_Discharge_Date"}};
   return kLists;
-}
-
-// Reads text as atoi does (leading blanks and a sign, digits up to the first
-// other character, 0 when there are none), saturating instead of overflowing.
-int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
-  }
-  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
 }
 
 // Days from start to discharge, both counted; -1 when a date is missing or

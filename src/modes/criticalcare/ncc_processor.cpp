@@ -1,11 +1,11 @@
 #include "modes/criticalcare/ncc_processor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "model/leading_integer.h"
 #include "modes/criticalcare/care_dates.h"
 
 namespace talvik {
@@ -58,20 +58,6 @@ std::string WeightBand(const std::string& weight) {
   if (grams > 0 && grams <= 2000) return "0001_2000";
   if (grams > 2000 && grams < 10000) return "2001_9999";
   return weight;
-}
-
-// Reads text as atoi does (leading blanks and a sign, digits up to the first
-// other character, 0 when there are none), saturating instead of overflowing.
-int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
-  }
-  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
 }
 
 // "09": a baby born before 34 weeks, or young for its gestation or weight.

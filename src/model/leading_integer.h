@@ -1,9 +1,9 @@
-// LeadingInteger: numbers read from record text the lenient way the admitted
-// care items are read (leading blanks and a sign, digits up to the first other
-// character, 0 when there are none), saturating at the 32-bit range instead of
-// overflowing.
-#ifndef TALVIK_MODES_APC_LEADING_INTEGER_H_
-#define TALVIK_MODES_APC_LEADING_INTEGER_H_
+// LeadingInteger: numbers read from record text the lenient way atoi reads them
+// (leading blanks and a sign, digits up to the first other character, 0 when
+// there are none), saturating at the 32-bit range instead of overflowing. The
+// result is 64-bit so that sums of a few such numbers cannot overflow either.
+#ifndef TALVIK_MODEL_LEADING_INTEGER_H_
+#define TALVIK_MODEL_LEADING_INTEGER_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace talvik {
 
-inline int32_t LeadingInteger(std::string_view text) {
+inline int64_t LeadingInteger(std::string_view text) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
   size_t i = 0;
@@ -23,9 +23,9 @@ inline int32_t LeadingInteger(std::string_view text) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = std::min<int64_t>(value * 10 + (text[i] - '0'), kMax + 1);
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(negative ? -value : value, kMin, kMax));
+  return std::clamp<int64_t>(negative ? -value : value, kMin, kMax);
 }
 
 }  // namespace talvik
 
-#endif  // TALVIK_MODES_APC_LEADING_INTEGER_H_
+#endif  // TALVIK_MODEL_LEADING_INTEGER_H_
