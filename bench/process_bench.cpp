@@ -1,30 +1,33 @@
-// The cost of grouping admitted patient care spells beside the floor of only
-// reading and writing their JSON:
-//   BM_GroupApcSpell   CS_Process on a spell of 1 to 5 episodes, each with 3 to
-//                      15 diagnoses and 0 to 10 procedures drawn from the
-//                      demonstration tables' codes
-//   BM_JsonFloor       the same request text parsed into a RapidJSON document
-//                      and written back with the compact writer
-// Each iteration takes the next of a fixed set of generated spells. After the
-// run the ratio of the two is printed (of the medians, with repetitions); the
-// target is at most 3.
+// The cost of CS_Process in every mode beside the floor of only reading the
+// request and writing its response with RapidJSON:
+//   BM_Process/W   CS_Process on each request of workload W in turn
+//   BM_Floor/W     the same request text parsed into a RapidJSON document, and
+//                  the response CS_Process gave for it (read once beforehand)
+//                  written with the compact writer
+// Workloads: apc-generated, admitted spells of 1 to 5 episodes, each with 3 to
+// 15 diagnoses and 0 to 10 procedures drawn from the demonstration tables'
+// codes; and <mode>-examples, every example request of that mode
+// (examples/<mode>-*.jsonl). After the run each ratio is printed with its
+// target: APC at most 2, every other mode at most 1.6.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
-#include <memory>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "refdata/reference_data.h"
 #include "talvik/talvik.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr size_t kSpells = 512;
 
@@ -108,83 +111,97 @@ std::vector<std::string> GenerateSpells() {
   return spells;
 }
 
-const std::vector<std::string>& Spells() {
-  static const std::vector<std::string> spells = GenerateSpells();
-  return spells;
+// The example requests of one mode, in file and line order.
+std::vector<std::string> ExampleRequests(const std::string& mode) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(mode + "-") && name.ends_with(".jsonl") &&
+        !name.ends_with(".expected.jsonl")) {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> requests;
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) requests.push_back(line);
+    }
+  }
+  return requests;
 }
 
-void BM_GroupApcSpell(benchmark::State& state) {
-  const std::vector<std::string>& spells = Spells();
-  if (spells.empty() || !CS_Prepare(TALVIK_DEMO_TABLES)) {
-    state.SkipWithError("the demonstration tables did not load");
-    return;
+// A workload: its requests and, read once, the responses CS_Process gives them.
+struct Workload {
+  std::vector<std::string> requests;
+  std::vector<rapidjson::Document> responses;
+};
+
+constexpr unsigned kBufferSize = 1 << 18;
+
+void Respond(Workload& workload) {
+  std::vector<char> buffer(kBufferSize);
+  for (const std::string& request : workload.requests) {
+    CS_Process(0, request.c_str(), buffer.data(), kBufferSize);
+    workload.responses.emplace_back().Parse(buffer.data());
   }
-  std::vector<char> buffer(1 << 18);
+}
+
+void BM_Process(benchmark::State& state, const Workload* workload) {
+  std::vector<char> buffer(kBufferSize);
   size_t next = 0;
   for (auto _ : state) {
-    const std::string& request = spells[next++ % spells.size()];
-    benchmark::DoNotOptimize(
-        CS_Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size())));
+    const std::string& request = workload->requests[next++ % workload->requests.size()];
+    benchmark::DoNotOptimize(CS_Process(0, request.c_str(), buffer.data(), kBufferSize));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_GroupApcSpell);
 
-void BM_JsonFloor(benchmark::State& state) {
-  const std::vector<std::string>& spells = Spells();
-  if (spells.empty()) {
-    state.SkipWithError("the demonstration tables did not load");
-    return;
-  }
+void BM_Floor(benchmark::State& state, const Workload* workload) {
   rapidjson::StringBuffer out;
   size_t next = 0;
   for (auto _ : state) {
-    const std::string& request = spells[next++ % spells.size()];
+    const size_t i = next++ % workload->requests.size();
     rapidjson::Document document;
-    document.Parse(request.c_str());
+    document.Parse(workload->requests[i].c_str());
+    benchmark::DoNotOptimize(document.IsObject());
     out.Clear();
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-    document.Accept(writer);
+    workload->responses[i].Accept(writer);
     benchmark::DoNotOptimize(out.GetString());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_JsonFloor);
-
-// Prints the usual table, then grouping time over the floor.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the benchmark.
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto group = seconds_.find("BM_GroupApcSpell");
-    auto floor = seconds_.find("BM_JsonFloor");
-    if (group != seconds_.end() && floor != seconds_.end() && floor->second > 0) {
-      std::printf("grouping / JSON floor: %.2f (target: at most 3)\n",
-                  group->second / floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  if (!CS_Prepare(TALVIK_DEMO_TABLES)) {
+    std::fprintf(stderr, "the demonstration tables did not prepare\n");
+    return 1;
+  }
+  // Registered pairwise, so each floor runs right after what it is the floor of.
+  std::vector<std::pair<std::string, Workload>> workloads;
+  workloads.emplace_back("apc-generated", Workload{GenerateSpells(), {}});
+  for (const char* mode : {"apc", "acc", "pcc", "ncc", "nac", "em", "nrd"}) {
+    workloads.emplace_back(std::string(mode) + "-examples", Workload{ExampleRequests(mode), {}});
+  }
+  std::vector<talvik::BenchRatio> ratios;
+  for (auto& [name, workload] : workloads) {
+    if (workload.requests.empty()) {
+      std::fprintf(stderr, "workload %s has no requests\n", name.c_str());
+      return 1;
+    }
+    Respond(workload);
+    benchmark::RegisterBenchmark(("BM_Process/" + name).c_str(), BM_Process, &workload);
+    benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(), BM_Floor, &workload);
+    ratios.push_back(
+        {"BM_Process/" + name, "BM_Floor/" + name, name.starts_with("apc") ? 2.0 : 1.6});
+  }
+  talvik::RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
