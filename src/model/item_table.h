@@ -1,0 +1,269 @@
+// ItemTable: the items of one record, a name-to-value table shaped for records
+// of a few dozen short names. Entries sit in fixed blocks that never move, so a
+// reference to a value stays valid while other items are added (as with a node
+// map), yet a record costs a handful of allocations instead of one or two per
+// item, and lookups probe one flat array of entry numbers. Names are hashed once
+// when an item is created; the hash is kept beside the entry, so probing
+// compares hashes before it compares text.
+#ifndef TALVIK_MODEL_ITEM_TABLE_H_
+#define TALVIK_MODEL_ITEM_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talvik {
+
+// Hashes item names, which are short, from their length and their first and last
+// eight bytes (every byte of a shorter name). Loads are whole words of fixed
+// size: a copy of a variable length into a word stalls the load that follows it.
+struct ItemNameHash {
+  size_t operator()(std::string_view name) const {
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (n >= 8) {
+      head = Load<uint64_t>(p);
+      tail = Load<uint64_t>(p + n - 8);
+    } else if (n >= 4) {
+      head = Load<uint32_t>(p);
+      tail = Load<uint32_t>(p + n - 4);
+    } else if (n > 0) {
+      head = uint64_t{static_cast<unsigned char>(p[0])} |
+             uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+             uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    }
+    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+
+ private:
+  template <typename Word>
+  static Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+};
+
+template <typename Value>
+class ItemTable {
+ public:
+  using key_type = std::string;
+  using mapped_type = Value;
+  using value_type = std::pair<const std::string, Value>;
+  using size_type = size_t;
+
+  template <bool kConst>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ItemTable::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<kConst, const value_type*, value_type*>;
+    using reference = std::conditional_t<kConst, const value_type&, value_type&>;
+    using Table = std::conditional_t<kConst, const ItemTable, ItemTable>;
+
+    Iterator() = default;
+    Iterator(Table* table, size_t entry) : table_(table), entry_(entry) { SkipErased(); }
+    // A mutable iterator converts to a const one.
+    operator Iterator<true>() const { return Iterator<true>(table_, entry_); }
+
+    reference operator*() const { return table_->Entry(entry_); }
+    pointer operator->() const { return &table_->Entry(entry_); }
+    Iterator& operator++() {
+      ++entry_;
+      SkipErased();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return entry_ == other.entry_; }
+
+   private:
+    void SkipErased() {
+      while (table_ && entry_ < table_->hashes_.size() && table_->hashes_[entry_] == kErased) {
+        ++entry_;
+      }
+    }
+    Table* table_ = nullptr;
+    size_t entry_ = 0;
+  };
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
+
+  ItemTable() = default;
+  ItemTable(std::initializer_list<std::pair<std::string_view, Value>> items) {
+    for (const auto& [name, value] : items) emplace(name, value);
+  }
+  ItemTable(const ItemTable& other) { CopyFrom(other); }
+  ItemTable& operator=(const ItemTable& other) {
+    if (this != &other) {
+      clear();
+      CopyFrom(other);
+    }
+    return *this;
+  }
+  ItemTable(ItemTable&&) noexcept = default;
+  ItemTable& operator=(ItemTable&&) noexcept = default;
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, hashes_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, hashes_.size()); }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+
+  iterator find(std::string_view name) { return iterator(this, Lookup(name, Hash(name))); }
+  const_iterator find(std::string_view name) const {
+    return const_iterator(this, Lookup(name, Hash(name)));
+  }
+  size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
+
+  Value& at(std::string_view name) {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no such item");
+    return it->second;
+  }
+  const Value& at(std::string_view name) const {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no such item");
+    return it->second;
+  }
+
+  // Inserts when absent; an existing value is kept.
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(std::string_view name, Args&&... args) {
+    const uint32_t hash = Hash(name);
+    const size_t found = Lookup(name, hash);
+    if (found != hashes_.size()) return {iterator(this, found), false};
+    return {iterator(this, Append(name, hash, std::forward<Args>(args)...)), true};
+  }
+
+  // Inserts each absent name, as emplace does.
+  template <typename InputIterator>
+  void insert(InputIterator first, InputIterator last) {
+    for (; first != last; ++first) emplace(first->first, first->second);
+  }
+  void insert(std::initializer_list<std::pair<std::string_view, Value>> items) {
+    insert(items.begin(), items.end());
+  }
+
+  Value& operator[](std::string_view name) { return emplace(name).first->second; }
+
+  size_t erase(std::string_view name) {
+    const uint32_t hash = Hash(name);
+    const size_t entry = Lookup(name, hash);
+    if (entry == hashes_.size()) return 0;
+    // Erasing is rare (tests and repairs), so the entry stays as a gap and the
+    // index is rebuilt without it.
+    Entry(entry).second = Value();
+    hashes_[entry] = kErased;
+    --size_;
+    Reindex(slots_.size());
+    return 1;
+  }
+
+  void clear() {
+    blocks_.clear();
+    hashes_.clear();
+    slots_.clear();
+    size_ = 0;
+  }
+
+  friend bool operator==(const ItemTable& a, const ItemTable& b) {
+    if (a.size() != b.size()) return false;
+    for (const value_type& item : a) {
+      auto other = b.find(item.first);
+      if (other == b.end() || !(other->second == item.second)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 16;
+  static constexpr uint32_t kErased = 0;  // Hash() never gives it
+  static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
+
+  static uint32_t Hash(std::string_view name) {
+    const uint32_t hash = static_cast<uint32_t>(ItemNameHash()(name));
+    return hash == kErased ? 1 : hash;
+  }
+
+  value_type& Entry(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
+  const value_type& Entry(size_t entry) const {
+    return blocks_[entry / kBlockSize][entry % kBlockSize];
+  }
+
+  // The entry number of `name`, or the number of entries when it is absent.
+  size_t Lookup(std::string_view name, uint32_t hash) const {
+    if (slots_.empty()) return hashes_.size();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const uint32_t held = slots_[slot];
+      if (held == kNoSlot) return hashes_.size();
+      const size_t entry = held - 1;
+      if (hashes_[entry] == hash && Entry(entry).first == name) return entry;
+    }
+  }
+
+  template <typename... Args>
+  size_t Append(std::string_view name, uint32_t hash, Args&&... args) {
+    const size_t entry = hashes_.size();
+    // Blocks are reserved whole and never filled past that, so entries never move.
+    if (entry % kBlockSize == 0) {
+      blocks_.emplace_back().reserve(kBlockSize);
+      hashes_.reserve(entry + kBlockSize);
+    }
+    blocks_.back().emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                std::forward_as_tuple(std::forward<Args>(args)...));
+    hashes_.push_back(hash);
+    ++size_;
+    if (hashes_.size() * 2 > slots_.size()) {
+      Reindex(slots_.empty() ? 64 : slots_.size() * 2);
+    } else {
+      Place(entry);
+    }
+    return entry;
+  }
+
+  void Place(size_t entry) {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hashes_[entry] & mask;
+    while (slots_[slot] != kNoSlot) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(entry + 1);
+  }
+
+  void Reindex(size_t slots) {
+    slots_.assign(slots, kNoSlot);
+    for (size_t entry = 0; entry < hashes_.size(); ++entry) {
+      if (hashes_[entry] != kErased) Place(entry);
+    }
+  }
+
+  void CopyFrom(const ItemTable& other) {
+    for (const value_type& item : other) emplace(item.first, item.second);
+  }
+
+  std::vector<std::vector<value_type>> blocks_;
+  std::vector<uint32_t> hashes_;  // per entry; kErased marks a gap
+  std::vector<uint32_t> slots_;   // open addressing, a power of two in size
+  size_t size_ = 0;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_MODEL_ITEM_TABLE_H_
