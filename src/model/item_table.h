@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -20,40 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/text_hash.h"
+
 namespace talvik {
-
-// Hashes item names, which are short, from their length and their first and last
-// eight bytes (every byte of a shorter name). Loads are whole words of fixed
-// size: a copy of a variable length into a word stalls the load that follows it.
-struct ItemNameHash {
-  size_t operator()(std::string_view name) const {
-    const char* p = name.data();
-    const size_t n = name.size();
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (n >= 8) {
-      head = Load<uint64_t>(p);
-      tail = Load<uint64_t>(p + n - 8);
-    } else if (n >= 4) {
-      head = Load<uint32_t>(p);
-      tail = Load<uint32_t>(p + n - 4);
-    } else if (n > 0) {
-      head = uint64_t{static_cast<unsigned char>(p[0])} |
-             uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-             uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-    }
-    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
-    return static_cast<size_t>(h ^ (h >> 32));
-  }
-
- private:
-  template <typename Word>
-  static Word Load(const char* p) {
-    Word word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
-};
 
 template <typename Value>
 class ItemTable {
@@ -199,7 +167,7 @@ class ItemTable {
   static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
 
   static uint32_t Hash(std::string_view name) {
-    const uint32_t hash = static_cast<uint32_t>(ItemNameHash()(name));
+    const uint32_t hash = static_cast<uint32_t>(TextHash()(name));
     return hash == kErased ? 1 : hash;
   }
 

@@ -4,7 +4,6 @@
 #ifndef TALVIK_REFDATA_REFERENCE_DATA_H_
 #define TALVIK_REFDATA_REFERENCE_DATA_H_
 
-#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
 #include <cstdint>
@@ -13,12 +12,13 @@
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "model/text_hash.h"
 
 namespace talvik {
 
 template <typename Value>
-using TextMap = boost::unordered_map<std::string, Value, boost::hash<std::string>>;
-using CodeSet = boost::unordered_set<std::string, boost::hash<std::string>>;
+using TextMap = boost::unordered_map<std::string, Value, TextHash>;
+using CodeSet = boost::unordered_set<std::string, TextHash>;
 // Code to its value (a rank, a weight...); -1 when the file gives none.
 using ValueList = TextMap<int32_t>;
 
