@@ -1,28 +1,77 @@
-// The compact JSON writer of the response and the schema. Strings are escaped as
-// JSON requires and nothing more: quotation mark and backslash, \b \t \n \f \r,
-// other control characters as \u00XX with upper-case hex digits; every other
-// byte is copied as it is (no validation or re-encoding of UTF-8).
+// JsonWriter: the compact JSON writer of the response and the schema, over the
+// bounded stream. Strings are escaped as JSON requires and nothing more:
+// quotation mark and backslash, \b \t \n \f \r, other control characters as
+// \u00XX with upper-case hex digits; every other byte is copied as it is (no
+// validation or re-encoding of UTF-8). Text between the bytes to escape is
+// copied as whole runs. The nesting is the writer's own, fixed by the code that
+// drives it, never by input.
 #ifndef TALVIK_PLUGIN_JSON_WRITER_H_
 #define TALVIK_PLUGIN_JSON_WRITER_H_
 
-#include <rapidjson/writer.h>
-
+#include <cstdint>
 #include <string_view>
 
 #include "plugin/bounded_output_stream.h"
 
 namespace talvik {
 
-using JsonWriter = rapidjson::Writer<BoundedOutputStream, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                     rapidjson::CrtAllocator, rapidjson::kWriteNoFlags>;
+class JsonWriter {
+ public:
+  explicit JsonWriter(BoundedOutputStream& stream) : stream_(stream) {}
 
-inline void WriteKey(JsonWriter& writer, std::string_view key) {
-  writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-}
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
-inline void WriteString(JsonWriter& writer, std::string_view text) {
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
+  void StartObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void StartArray() { Open('['); }
+  void EndArray() { Close(']'); }
+
+  void Key(std::string_view name) {
+    Separate();
+    Quoted(name);
+    stream_.Put(':');
+    afterKey_ = true;
+  }
+  void String(std::string_view text) {
+    Separate();
+    Quoted(text);
+  }
+  void Bool(bool value) {
+    Separate();
+    stream_.Write(value ? std::string_view("true") : std::string_view("false"));
+  }
+  void Int(int32_t value);
+
+ private:
+  static constexpr int kMaxDepth = 16;
+
+  // A value or key is preceded by a comma unless it opens its container or is
+  // the value of the key just written.
+  void Separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+    } else if (depth_ > 0 && !first_[depth_]) {
+      stream_.Put(',');
+    }
+    if (depth_ > 0) first_[depth_] = false;
+  }
+  void Open(char bracket);
+  void Close(char bracket) {
+    stream_.Put(bracket);
+    --depth_;
+  }
+  void Quoted(std::string_view text);
+
+  BoundedOutputStream& stream_;
+  bool first_[kMaxDepth + 1] = {};
+  int depth_ = 0;
+  bool afterKey_ = false;
+};
+
+inline void WriteKey(JsonWriter& writer, std::string_view key) { writer.Key(key); }
+
+inline void WriteString(JsonWriter& writer, std::string_view text) { writer.String(text); }
 
 }  // namespace talvik
 
