@@ -5,7 +5,6 @@
 #define TALVIK_REFDATA_REFERENCE_DATA_H_
 
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,14 +12,14 @@
 
 #include "model/data_item_dictionary.h"
 #include "model/text_hash.h"
+#include "refdata/code_table.h"
 
 namespace talvik {
 
 template <typename Value>
 using TextMap = boost::unordered_map<std::string, Value, TextHash>;
-using CodeSet = boost::unordered_set<std::string, TextHash>;
 // Code to its value (a rank, a weight...); -1 when the file gives none.
-using ValueList = TextMap<int32_t>;
+using ValueList = CodeMap<int32_t>;
 
 enum class RuleType : int8_t {
   kDataItemInList = 0,
