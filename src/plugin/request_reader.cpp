@@ -94,7 +94,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
         if (Top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
           return Push({kEpisodes, nullptr, nullptr});
         }
-        return Push({kStrings, nullptr, &Top().record->array(key_)});
+        return Push({kStrings, nullptr, &List(*Top().record)});
       case kTop:
       case kStrings:
       case kEpisodes:
@@ -122,8 +122,17 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     StringList* list;       // kStrings
   };
   static constexpr int kMaxFrames = 6;
+  static constexpr size_t kListRoom = 8;
 
   Frame& Top() { return frames_[depth_]; }
+
+  // The list the array of the current member fills. Lists of codes are mostly
+  // a few to a dozen long; room for them at once spares the growing.
+  StringList& List(EpisodeRecord& record) {
+    StringList& list = record.array(key_);
+    if (list.capacity() == 0) list.reserve(kListRoom);
+    return list;
+  }
 
   bool Push(const Frame& frame) {
     frames_[++depth_] = frame;
