@@ -2,8 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "talvik/talvik.h"
-
 namespace talvik::cli {
 
 namespace {
@@ -22,14 +20,6 @@ void ReadFields(const rapidjson::Value& mode, const char* key, std::vector<std::
 }
 
 }  // namespace
-
-std::string ModeCatalog::CurrentSchema() {
-  unsigned length = CS_GetSchema(nullptr, 0);
-  std::string text(length + 1, '\0');
-  unsigned written = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
-  text.resize(written > 0 ? written - 1 : 0);
-  return text;
-}
 
 bool ModeCatalog::parse(std::string_view schema) {
   modes_.clear();
