@@ -26,8 +26,10 @@ bool ModeCatalog::parse(std::string_view schema) {
   rapidjson::Document document;
   document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
   if (document.HasParseError() || !document.IsObject()) return false;
-  auto spellEpisode = document.FindMember("SpellEpisode");
-  if (spellEpisode == document.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = document;
+  auto spellEpisode = root.FindMember("SpellEpisode");
+  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
   auto list = spellEpisode->value.FindMember("Modes");
   if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
   for (const auto& mode : list->value.GetArray()) {
