@@ -29,6 +29,12 @@ struct TablesOptions {
   std::string directory;
 };
 
+const char kFooter[] = R"(Exit status
+  0  done: the set was built, the file deciphered, or the check passed
+  1  the set could not be built, the file could not be read or deciphered
+     whole, or the check found a problem (each is named)
+  2  the command was used wrongly)";
+
 ExitStatus RunBuild(const TablesOptions& options) {
   try {
     BuildTableSet(options.source, options.output, kTableKey);
@@ -163,6 +169,7 @@ ExitStatus RunCheck(const TablesOptions& options) {
 void AddTablesCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<TablesOptions>();
   CLI::App* tables = app.add_subcommand("tables", "Build, inspect and check reference-data sets");
+  tables->footer(kFooter);
   tables->require_subcommand(1);
 
   CLI::App* build = tables->add_subcommand(
