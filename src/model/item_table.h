@@ -13,12 +13,14 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/record_arena.h"
 #include "model/text_hash.h"
 
 namespace talvik {
@@ -84,8 +86,17 @@ class ItemTable {
     }
     return *this;
   }
+  // A move keeps the source's storage; a move assignment moves the items over
+  // into this table's, since the two may come from different arenas.
   ItemTable(ItemTable&&) noexcept = default;
-  ItemTable& operator=(ItemTable&&) noexcept = default;
+  ItemTable& operator=(ItemTable&& other) {
+    if (this != &other) {
+      clear();
+      for (value_type& item : other) emplace(item.first, std::move(item.second));
+      other.clear();
+    }
+    return *this;
+  }
 
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, hashes_.size()); }
@@ -226,9 +237,10 @@ class ItemTable {
     for (const value_type& item : other) emplace(item.first, item.second);
   }
 
-  std::vector<std::vector<value_type>> blocks_;
-  std::vector<uint32_t> hashes_;  // per entry; kErased marks a gap
-  std::vector<uint32_t> slots_;   // open addressing, a power of two in size
+  // From the request's arena while one is open (see RecordArena).
+  std::pmr::vector<std::pmr::vector<value_type>> blocks_{RecordArena::Current()};
+  std::pmr::vector<uint32_t> hashes_{RecordArena::Current()};  // per entry; kErased marks a gap
+  std::pmr::vector<uint32_t> slots_{RecordArena::Current()};   // a power of two in size
   size_t size_ = 0;
 };
 

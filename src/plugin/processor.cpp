@@ -50,6 +50,8 @@ IModeProcessor* Processor::mode(std::string_view name) const {
 }
 
 unsigned Processor::Process(int32_t, const char* request, char* output, unsigned outputSize) {
+  // The request's records are made and gone within the call.
+  const RecordArena::Scope arena(recordArena_);
   return AnswerRequest(modes_, request, output, outputSize);
 }
 

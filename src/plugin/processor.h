@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/record_arena.h"
 #include "modes/apc/apc_processor.h"
 #include "modes/criticalcare/acc_processor.h"
 #include "modes/criticalcare/ncc_processor.h"
@@ -34,8 +35,7 @@ class Processor final : public IProcessor {
   Processor();
   ~Processor() override;
 
-  unsigned Process(int32_t unused, const char* request, char* output,
-                   unsigned outputSize) override;
+  unsigned Process(int32_t unused, const char* request, char* output, unsigned outputSize) override;
   unsigned GetSchema(char* output, unsigned outputSize) override;
   bool Prepare(const char* directoryPrefix) override;
 
@@ -54,6 +54,7 @@ class Processor final : public IProcessor {
   EMProcessor em_;
   PCCProcessor pcc_;
   PrepareReport lastPrepare_;
+  RecordArena recordArena_;
 };
 
 }  // namespace talvik
