@@ -10,7 +10,7 @@
 #include "model/records.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
-#include "plugin/mode_processor.h"
+#include "modes/mode_processor.h"
 #include "plugin/request_reader.h"
 
 namespace talvik {

@@ -10,16 +10,11 @@ namespace talvik {
 bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
                                const ReferenceData& data) {
   ready_ = false;
-  site_ = nullptr;
-  approach_ = nullptr;
   evaluator_ = nullptr;
   combinations_ = nullptr;
   deleter_ = nullptr;
-  const ValueList* approach = data.list("Approach");
-  const ValueList* site = data.list("Site");
-  if (approach == nullptr || site == nullptr) return false;
-  site_ = site;
-  approach_ = approach;
+  // The rules of the table read these lists; without them no row can be judged.
+  if (data.list("Approach") == nullptr || data.list("Site") == nullptr) return false;
   evaluator_ = &evaluator;
   combinations_ = &data.combinations();
   deleter_ = &deleter;

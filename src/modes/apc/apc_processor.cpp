@@ -98,10 +98,7 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   spellPbcLogic_ = PbcLogic();
   spellHierarchyLogic_ = SpellHierarchyLogic();
   bpLogic_ = BpLogic();
-  outputEpisodeFields_.clear();
-  outputSpellFields_.clear();
-  inputEpisodeFields_.clear();
-  inputSpellFields_.clear();
+  fields_ = ModeFieldLists();
 
   buildValidators(data);
   if (!ruleEvaluator_.prepare(data)) return false;
@@ -120,28 +117,28 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   if (!spellPbcLogic_.prepare(ruleEvaluator_, data)) return false;
 
   // Rebuilt, not appended to, so that preparing again publishes each name once.
-  inputEpisodeFields_ = {"PROCODET",
-                         "Age",
-                         "SEX",
-                         "CLASSPAT",
-                         "ADMISORC",
-                         "ADMIMETH",
-                         "DISDEST",
-                         "DISMETH",
-                         "EpiDur",
-                         "MAINSPEF",
-                         "NEOCARE",
-                         "TRETSPEF",
-                         "Diagnosis",
-                         "Procedure",
-                         "CRITICALCAREDAYS",
-                         "REHABILITATIONDAYS",
-                         "SPCDAYS"};
-  outputSpellFields_ = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
-                        "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
-                        "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
-  outputEpisodeFields_ = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
-                          "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
+  fields_.inputEpisode = {"PROCODET",
+                          "Age",
+                          "SEX",
+                          "CLASSPAT",
+                          "ADMISORC",
+                          "ADMIMETH",
+                          "DISDEST",
+                          "DISMETH",
+                          "EpiDur",
+                          "MAINSPEF",
+                          "NEOCARE",
+                          "TRETSPEF",
+                          "Diagnosis",
+                          "Procedure",
+                          "CRITICALCAREDAYS",
+                          "REHABILITATIONDAYS",
+                          "SPCDAYS"};
+  fields_.outputSpell = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
+                         "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
+                         "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
+  fields_.outputEpisode = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
+                           "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
   return true;
 }
 

@@ -72,7 +72,6 @@ ACCProcessor::~ACCProcessor() = default;
 bool ACCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = TriggerStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
@@ -85,7 +84,6 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data, "ACC1", "ACC_CCUF")) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }

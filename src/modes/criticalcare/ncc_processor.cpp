@@ -87,7 +87,6 @@ NCCProcessor::~NCCProcessor() = default;
 bool NCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = DominantActivityStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
@@ -103,7 +102,6 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }

@@ -60,7 +60,6 @@ PCCProcessor::~PCCProcessor() = default;
 bool PCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = PCCHierarchyStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
@@ -74,7 +73,6 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }

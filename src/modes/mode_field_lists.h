@@ -1,7 +1,7 @@
 // The four lists of data item names a grouping mode publishes: they decide what
 // the response carries and what the schema describes.
-#ifndef TALVIK_MODEL_MODE_FIELD_LISTS_H_
-#define TALVIK_MODEL_MODE_FIELD_LISTS_H_
+#ifndef TALVIK_MODES_MODE_FIELD_LISTS_H_
+#define TALVIK_MODES_MODE_FIELD_LISTS_H_
 
 #include "model/records.h"
 
@@ -16,4 +16,4 @@ struct ModeFieldLists {
 
 }  // namespace talvik
 
-#endif  // TALVIK_MODEL_MODE_FIELD_LISTS_H_
+#endif  // TALVIK_MODES_MODE_FIELD_LISTS_H_
