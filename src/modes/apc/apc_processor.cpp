@@ -9,14 +9,12 @@
 #include <string_view>
 #include <utility>
 
+#include "model/grouping_codes.h"
 #include "model/leading_integer.h"
 
 namespace talvik {
 
 namespace {
-
-constexpr char kErrorHrg[] = "UZ01Z";
-constexpr char kErrorFlag[] = "U";
 
 struct Candidate {
   std::string_view item;
@@ -24,8 +22,11 @@ struct Candidate {
 };
 
 // The chapters in the order they take precedence.
-constexpr Candidate kCandidates[] = {
-    {"TraumaHRG", "M"}, {"BurnHRG", "B"}, {"ProcHRG", "P"}, {"ExceptHRG", "G"}, {"DiagHRG", "D"}};
+constexpr Candidate kCandidates[] = {{"TraumaHRG", kFlagTrauma},
+                                     {"BurnHRG", kFlagBurns},
+                                     {"ProcHRG", kFlagProcedure},
+                                     {"ExceptHRG", kFlagGlobalException},
+                                     {"DiagHRG", kFlagDiagnosis}};
 
 // Diagnosis and procedure code findings of the core HRG steps. On a merged spell
 // they only repeat what the episodes already reported.
@@ -72,7 +73,7 @@ bool HasErrorHrg(const EpisodeRecord& record) { return record.itemOrEmpty("HRG")
 
 void SetErrorHrg(EpisodeRecord& record) {
   record.setItem("HRG", kErrorHrg);
-  record.setItem("GroupingMethodFlag", kErrorFlag);
+  record.setItem("GroupingMethodFlag", kFlagError);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 bool UnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
@@ -85,7 +87,7 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;
   StringList& unbundled = record.array("UnbundledHRG");
-  if (row.hrg == "UZ01Z") {
+  if (row.hrg == kErrorHrg) {
     result = false;
     if (firstList) {
       const int position = static_cast<int>(index);
@@ -116,7 +118,7 @@ void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   if (found == treatment_.values->end()) return;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return;
-  if (match.row->hrg == "UZ01Z") result = false;
+  if (match.row->hrg == kErrorHrg) result = false;
   record.array("UnbundledHRG").push_back(match.row->hrg);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "model/leading_integer.h"
 #include "modes/dates.h"
 
@@ -114,7 +115,7 @@ bool ACCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
+      episode.setItem("HRG", kErrorHrg);
       episode.success = false;
       result = false;
     }

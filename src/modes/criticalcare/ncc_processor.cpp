@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "model/leading_integer.h"
 #include "modes/criticalcare/care_dates.h"
 
@@ -133,8 +134,8 @@ bool NCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
-      episode.setItem("GroupingMethodFlag", "U");
+      episode.setItem("HRG", kErrorHrg);
+      episode.setItem("GroupingMethodFlag", kFlagError);
     }
   }
   spell.success = spell.errors.empty();

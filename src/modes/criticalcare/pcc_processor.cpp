@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/grouping_codes.h"
 #include "modes/criticalcare/care_dates.h"
 
 namespace talvik {
@@ -109,7 +110,7 @@ bool PCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
+      episode.setItem("HRG", kErrorHrg);
       result = false;
     }
   }

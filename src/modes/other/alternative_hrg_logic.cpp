@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 bool AlternativeHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -14,7 +16,7 @@ bool AlternativeHrgLogic::group(EpisodeRecord& episode) const {
   std::string& alternative = episode.item("ALT_HRG");
   if (episode.errors.empty()) {
     const TriggerRow* row = specialties_.match(episode, episode.item("MAINSPEF"), false);
-    if (row != nullptr && row->hrg != "UZ01Z") {
+    if (row != nullptr && row->hrg != kErrorHrg) {
       alternative = row->hrg;
       return true;
     }

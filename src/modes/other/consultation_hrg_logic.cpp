@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 namespace {
@@ -28,14 +30,14 @@ bool ConsultationHrgLogic::prepare(const RuleEvaluator& evaluator, const Referen
 bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
   if (!prepared_) return false;
   if (!episode.errors.empty()) {
-    episode.setItem("HRG", "UZ01Z");
-    episode.setItem("GroupingMethodFlag", "U");
+    episode.setItem("HRG", kErrorHrg);
+    episode.setItem("GroupingMethodFlag", kFlagError);
     return true;
   }
   const std::string* procedureHrg = episode.findItem("ProcHRG");
   if (procedureHrg != nullptr && !procedureHrg->empty()) {
     episode.setItem("HRG", *procedureHrg);
-    episode.setItem("GroupingMethodFlag", "P");
+    episode.setItem("GroupingMethodFlag", kFlagProcedure);
     return true;
   }
   if (groupAssessment(episode) || groupDefault(episode)) return true;
@@ -62,7 +64,7 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   if (!evaluator_->matchTrigger(episode, entry->second, match, false)) return false;
   if (match.row->code2.starts_with("UZ")) episode.setItem("HRG_ERROR", match.row->code2);
   episode.setItem("HRG", match.row->hrg);
-  episode.setItem("GroupingMethodFlag", "P");
+  episode.setItem("GroupingMethodFlag", kFlagProcedure);
   return true;
 }
 
@@ -71,7 +73,7 @@ bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
   TriggerMatch match;
   if (!evaluator_->matchTrigger(episode, *defaultGroups_, match, false)) return false;
   episode.setItem("HRG", match.row->hrg);
-  episode.setItem("GroupingMethodFlag", "G");
+  episode.setItem("GroupingMethodFlag", kFlagGlobalException);
   return true;
 }
 
@@ -95,7 +97,7 @@ void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
     hrg = multiple ? "WF02A" : "WF01A";
   }
   episode.setItem("HRG", hrg);
-  episode.setItem("GroupingMethodFlag", "O");
+  episode.setItem("GroupingMethodFlag", kFlagAttendance);
 }
 
 }  // namespace talvik

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 namespace {
 
 const std::string kHierarchy = "EM";
-const std::string kErrorHrg = "UZ01Z";
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 namespace {
@@ -69,11 +71,11 @@ bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
 
   bool grouped = true;
   if (!(unbundledOk && valid)) {
-    episode.setItem("HRG", "UZ01Z");
-    episode.setItem("GroupingMethodFlag", "U");
+    episode.setItem("HRG", kErrorHrg);
+    episode.setItem("GroupingMethodFlag", kFlagError);
     grouped = false;
   }
-  if (episode.itemOrEmpty("HRG") == "UZ01Z") episode.setItem("ALT_HRG", "");
+  if (episode.itemOrEmpty("HRG") == kErrorHrg) episode.setItem("ALT_HRG", "");
   return grouped;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 namespace {
@@ -44,7 +46,7 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       const TriggerRow& row = *match.row;
       const int index = static_cast<int>(i);
       StringList& unbundled = episode.array("UnbundledHRG");
-      if (row.hrg == "UZ01Z") {
+      if (row.hrg == kErrorHrg) {
         result = false;
         if (row.code2 == "UZ05") {
           episode.errors.emplace_back("Procedure", code, index, kMessageUZ05, kSectionEpisode);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "model/grouping_codes.h"
+
 namespace talvik {
 
 namespace {
@@ -66,7 +68,7 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
     }
   }
   if (episode.success) return true;
-  episode.setItem("HRG", "UZ01Z");
+  episode.setItem("HRG", kErrorHrg);
   return false;
 }
 
