@@ -16,7 +16,7 @@ EpisodeValidator::EpisodeValidator(const ReferenceData& data) : data_(data) {}
 
 EpisodeValidator::~EpisodeValidator() = default;
 
-int32_t EpisodeValidator::Section() const { return kSectionEpisode; }
+Section EpisodeValidator::errorSection() const { return kSectionEpisode; }
 
 bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
                                const std::string& itemName) {
@@ -53,7 +53,7 @@ bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
 }
 
 bool EpisodeValidator::Validate(EpisodeRecord& record) const {
-  const int32_t section = Section();
+  const Section section = errorSection();
   bool result = true;
   for (const ValidationRule& rule : rules_) {
     if (rule.kind == kSingleItem) {

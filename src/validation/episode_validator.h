@@ -32,7 +32,7 @@ class EpisodeValidator {
   EpisodeValidator& operator=(const EpisodeValidator&) = delete;
 
   // The section written into every error this validator makes.
-  virtual int32_t Section() const;
+  virtual Section errorSection() const;
 
   // An empty list name registers a rule without a list. False (nothing added)
   // when the named list does not exist.

@@ -20,7 +20,7 @@ constexpr int64_t kDaysPerYear = 365;
 
 SpellValidator::SpellValidator(const ReferenceData& data) : EpisodeValidator(data) {}
 
-int32_t SpellValidator::Section() const { return kSectionSpell; }
+Section SpellValidator::errorSection() const { return kSectionSpell; }
 
 void SpellValidator::AddConsistencyField(const std::string& name) {
   consistencyFields_.push_back(name);

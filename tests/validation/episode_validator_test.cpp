@@ -22,7 +22,7 @@ struct Finding {
   std::string field;
   std::string value;
   std::string index;
-  int32_t messageCode;
+  MessageCode messageCode;
 };
 
 std::vector<Finding> Findings(const EpisodeRecord& record) {
