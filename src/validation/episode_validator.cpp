@@ -18,34 +18,16 @@ EpisodeValidator::~EpisodeValidator() = default;
 
 Section EpisodeValidator::errorSection() const { return kSectionEpisode; }
 
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& itemName) {
-  return AddRule(listName, blankAllowed, std::string(), std::string(), std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& itemName) {
-  return AddRule(listName, blankAllowed, replacement, std::string(), std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& errorField,
-                               const std::string& itemName) {
-  return AddRule(listName, blankAllowed, replacement, errorField, std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& errorField,
-                               const std::string& flagItem, const std::string& itemName) {
+bool EpisodeValidator::AddRule(const RuleDeclaration& declaration) {
   ValidationRule rule;
-  rule.itemName = itemName;
-  rule.blankAllowed = blankAllowed;
-  rule.kind = KindOf(itemName);
-  rule.replacement = replacement;
-  rule.errorField = errorField;
-  rule.flagItem = flagItem;
-  if (!listName.empty()) {
-    rule.list = data_.validationList(listName);
+  rule.itemName = declaration.item;
+  rule.blankAllowed = declaration.blankAllowed;
+  rule.kind = KindOf(declaration.item);
+  rule.replacement = declaration.replacement;
+  rule.errorField = declaration.errorField;
+  rule.flagItem = declaration.flagItem;
+  if (!declaration.list.empty()) {
+    rule.list = data_.validationList(declaration.list);
     if (rule.list == nullptr) return false;
   }
   rules_.push_back(std::move(rule));

@@ -59,7 +59,7 @@ EpisodeRecord Episode(const std::string& id, const std::string& age,
 class SpellValidatorTest : public ::testing::Test {
  protected:
   SpellValidatorTest() : validator_(tables_.data()) {
-    validator_.AddRule("", false, "Id");
+    validator_.AddRule({.item = "Id"});
     for (const char* name : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
       validator_.AddConsistencyField(name);
     }
@@ -228,8 +228,8 @@ TEST_F(SpellValidatorTest, AgeStopSkipsTheSpellsOwnRules) {
 
 TEST_F(SpellValidatorTest, InheritedRulesCarryTheSpellSection) {
   SpellValidator validator(tables_.data());
-  ASSERT_TRUE(validator.AddRule("SEX", false, "SEX"));
-  ASSERT_TRUE(validator.AddRule("ICD", false, "Diagnosis"));
+  ASSERT_TRUE(validator.AddRule({.item = "SEX", .list = "SEX"}));
+  ASSERT_TRUE(validator.AddRule({.item = "Diagnosis", .list = "ICD"}));
   EXPECT_EQ(validator.errorSection(), kSectionSpell);
   SpellRecord spell;
   spell.setItem("SEX", "7");

@@ -150,27 +150,29 @@ void APCProcessor::buildValidators(const ReferenceData& data) {
   // A rule whose list is missing is left out; the item then goes unchecked.
   episodeValidator_ = std::make_unique<EpisodeValidator>(data);
   EpisodeValidator& episode = *episodeValidator_;
-  episode.AddRule("Age", false, "0", "Age");
-  episode.AddRule("SEX", false, "SEX");
-  episode.AddRule("ADMISORC", false, "ADMISORC");
-  episode.AddRule("ADMIMETH", false, "ADMIMETH");
-  episode.AddRule("DISDEST", false, "DISDEST");
-  episode.AddRule("DISMETH", false, "DISMETH");
-  episode.AddRule("MAINSPEF", false, "MAINSPEF");
-  episode.AddRule("TRETSPEF", false, "TRETSPEF");
-  episode.AddRule("NEOCARE", true, "NEOCARE");
-  episode.AddRule("ICD", true, "Diagnosis");
-  episode.AddRule("OPCS", true, "Procedure");
-  episode.AddRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur");
-  episode.AddRule("CLASSPAT", false, "CLASSPAT");
-  episode.AddRule("EpiDur", true, "0", "CRITICALCAREDAYS");
-  episode.AddRule("EpiDur", true, "0", "REHABILITATIONDAYS");
-  episode.AddRule("EpiDur", true, "0", "SPCDAYS");
-  episode.AddRule("EPIORDER", true, "Id");
-  episode.AddRule("", false, "PROCODET");
+  episode.AddRule({.item = "Age", .list = "Age", .replacement = "0"});
+  episode.AddRule({.item = "SEX", .list = "SEX"});
+  episode.AddRule({.item = "ADMISORC", .list = "ADMISORC"});
+  episode.AddRule({.item = "ADMIMETH", .list = "ADMIMETH"});
+  episode.AddRule({.item = "DISDEST", .list = "DISDEST"});
+  episode.AddRule({.item = "DISMETH", .list = "DISMETH"});
+  episode.AddRule({.item = "MAINSPEF", .list = "MAINSPEF"});
+  episode.AddRule({.item = "TRETSPEF", .list = "TRETSPEF"});
+  episode.AddRule({.item = "NEOCARE", .list = "NEOCARE", .blankAllowed = true});
+  episode.AddRule({.item = "Diagnosis", .list = "ICD", .blankAllowed = true});
+  episode.AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
+  episode.AddRule({.item = "EpiDur", .list = "EpiDur", .replacement = "0", .flagItem = "EpiDurV"});
+  episode.AddRule({.item = "CLASSPAT", .list = "CLASSPAT"});
+  episode.AddRule(
+      {.item = "CRITICALCAREDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+  episode.AddRule(
+      {.item = "REHABILITATIONDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+  episode.AddRule({.item = "SPCDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+  episode.AddRule({.item = "Id", .list = "EPIORDER", .blankAllowed = true});
+  episode.AddRule({.item = "PROCODET"});
 
   spellValidator_ = std::make_unique<SpellValidator>(data);
-  spellValidator_->AddRule("", false, "Id");
+  spellValidator_->AddRule({.item = "Id"});
   for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
     spellValidator_->AddConsistencyField(field);
   }

@@ -77,9 +77,12 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("ACC_CCUF", false, "ACC_CCUF");
+  validator_->AddRule({.item = "ACC_CCUF", .list = "ACC_CCUF"});
   for (const DayRule& rule : kDayRules) {
-    validator_->AddRule("ACCDays", true, rule.replacement, rule.item);
+    validator_->AddRule({.item = rule.item,
+                         .list = "ACCDays",
+                         .blankAllowed = true,
+                         .replacement = rule.replacement});
   }
 
   if (!evaluator_.prepare(data)) return false;

@@ -92,13 +92,13 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("DISMETH", false, "DISMETH");
-  validator_->AddRule("Age_days", false, "0", "Age_days");
-  validator_->AddRule("CCAC", true, "CCAC");
-  validator_->AddRule("NCC_CCUF", false, "NCC_CCUF");
+  validator_->AddRule({.item = "DISMETH", .list = "DISMETH"});
+  validator_->AddRule({.item = "Age_days", .list = "Age_days", .replacement = "0"});
+  validator_->AddRule({.item = "CCAC", .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = "NCC_CCUF", .list = "NCC_CCUF"});
   // The band stands for the weight, so its findings are reported on "PerWt".
-  validator_->AddRule("PerWtBand", false, "", "PerWt", "PerWtBand");
-  validator_->AddRule("GestLen", false, "0", "GestLen");
+  validator_->AddRule({.item = "PerWtBand", .list = "PerWtBand", .errorField = "PerWt"});
+  validator_->AddRule({.item = "GestLen", .list = "GestLen", .replacement = "0"});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;

@@ -65,11 +65,11 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("PCC_CCUF", false, "PCC_CCUF");
-  validator_->AddRule("CCAC", true, "CCAC");
-  validator_->AddRule("DISMETH", false, "DISMETH");
-  validator_->AddRule("ICD", true, "Diagnosis");
-  validator_->AddRule("OPCS", true, "Procedure");
+  validator_->AddRule({.item = "PCC_CCUF", .list = "PCC_CCUF"});
+  validator_->AddRule({.item = "CCAC", .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = "DISMETH", .list = "DISMETH"});
+  validator_->AddRule({.item = "Diagnosis", .list = "ICD", .blankAllowed = true});
+  validator_->AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;

@@ -29,10 +29,10 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
   fields_.outputEpisode = {"HRG"};
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Invest", true, "Invest");
-  validator_->AddRule("Treat", true, "Treat");
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("AEPatGroup", true, "AEPatGroup");
+  validator_->AddRule({.item = "Invest", .list = "Invest", .blankAllowed = true});
+  validator_->AddRule({.item = "Treat", .list = "Treat", .blankAllowed = true});
+  validator_->AddRule({.item = "Age", .list = "Age"});
+  validator_->AddRule({.item = "AEPatGroup", .list = "AEPatGroup", .blankAllowed = true});
   return true;
 }
 

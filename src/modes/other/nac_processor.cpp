@@ -28,12 +28,12 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   alternativeHrg_ = AlternativeHrgLogic();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("SEX", false, "SEX");
-  validator_->AddRule("MAINSPEF", false, "MAINSPEF");
-  validator_->AddRule("TRETSPEF", false, "TRETSPEF");
-  validator_->AddRule("FIRSTATT", false, "FIRSTATT");
-  validator_->AddRule("OPCS", true, "Procedure");
+  validator_->AddRule({.item = "Age", .list = "Age"});
+  validator_->AddRule({.item = "SEX", .list = "SEX"});
+  validator_->AddRule({.item = "MAINSPEF", .list = "MAINSPEF"});
+  validator_->AddRule({.item = "TRETSPEF", .list = "TRETSPEF"});
+  validator_->AddRule({.item = "FIRSTATT", .list = "FIRSTATT"});
+  validator_->AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
 
   if (!deleter_.prepare(data)) return false;
   if (!evaluator_.prepare(data)) return false;

@@ -26,13 +26,13 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
   modalities_ = TriggerStep();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("RenalMod", false, "RenalMod");
-  validator_->AddRule("RenalSite", false, "RenalSite");
-  validator_->AddRule("RenalAccess", true, "RenalAccess");
-  validator_->AddRule("RenalBBV", true, "HCV");
-  validator_->AddRule("RenalBBV", true, "HBV");
-  validator_->AddRule("RenalBBV", true, "HIV");
+  validator_->AddRule({.item = "Age", .list = "Age"});
+  validator_->AddRule({.item = "RenalMod", .list = "RenalMod"});
+  validator_->AddRule({.item = "RenalSite", .list = "RenalSite"});
+  validator_->AddRule({.item = "RenalAccess", .list = "RenalAccess", .blankAllowed = true});
+  validator_->AddRule({.item = "HCV", .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = "HBV", .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = "HIV", .list = "RenalBBV", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!modalities_.prepare(evaluator_, data, "Renal", "RenalMod")) return false;
