@@ -50,25 +50,6 @@ void UpperCase(StringList& codes) {
   }
 }
 
-// Reads text the way std::stoi does: blanks, an optional sign, at least one
-// digit, the rest ignored; none when there is no digit or the value does not fit
-// 32 bits.
-std::optional<int32_t> WholeNumberPrefix(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-  int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
-
 bool HasErrorHrg(const EpisodeRecord& record) { return record.itemOrEmpty("HRG") == kErrorHrg; }
 
 void SetErrorHrg(EpisodeRecord& record) {
@@ -237,7 +218,8 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
 
 void APCProcessor::deriveAdmissionItems(EpisodeRecord& record) {
   if (const std::string* age = record.findItem("PSSAge"); age != nullptr && !age->empty()) {
-    const std::optional<int32_t> years = WholeNumberPrefix(*age);
+    // As std::stoi reads it: no age type for text without digits or beyond 32 bits.
+    const std::optional<int32_t> years = LeadingInt32(*age);
     record.setItem("AgeType", !years ? "" : *years <= 18 ? "Child" : "Adult");
   }
   const std::string* found = record.findItem("PSSCLASSPAT");
