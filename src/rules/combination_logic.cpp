@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "model/item_names.h"
 #include "rules/procedure_marks.h"
 #include "rules/trigger_position.h"
 
@@ -24,8 +25,8 @@ bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluat
 
 bool CombinationLogic::apply(EpisodeRecord& record) const {
   if (!ready_) return false;
-  StringList& procedures = record.array("Procedure");
-  record.item("GateTriggerField") = "Procedure";
+  StringList& procedures = record.array(items::kProcedure);
+  record.item(items::kGateTriggerField) = "Procedure";
   ProcedureMarks marks;
   for (size_t i = 0; i < procedures.size(); ++i) {
     auto found = combinations_->find(procedures[i]);

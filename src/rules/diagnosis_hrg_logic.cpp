@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/grouping_error.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -31,22 +32,22 @@ bool DiagnosisHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
 
 bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || icdTriggers_ == nullptr) return false;
-  const StringList& diagnoses = record.array("Diagnosis");
+  const StringList& diagnoses = record.array(items::kDiagnosis);
   if (diagnoses.empty()) return false;
   const std::string& primary = diagnoses.front();
   auto found = icdTriggers_->find(primary);
   // Written as count and character: GCC 12 at -O3 warns falsely (-Wrestrict)
   // about assigning the literal here.
-  record.item("GateTriggerPos").assign(1, '0');
-  record.item("GateTriggerField") = "Diagnosis";
+  record.item(items::kGateTriggerPos).assign(1, '0');
+  record.item(items::kGateTriggerField) = "Diagnosis";
   if (found == icdTriggers_->end()) return true;
 
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return true;
   const TriggerRow& row = *match.row;
-  record.insertItem("DiagHRG", row.hrg);
+  record.insertItem(items::kDiagHrg, row.hrg);
   if (row.hrg.starts_with('U')) {
-    record.setItem("HRG_ERROR", row.code2);
+    record.setItem(items::kHrgError, row.code2);
     for (const DiagnosisError& error : kDiagnosisErrors) {
       if (row.code2 == error.code2) {
         record.errors.emplace_back("Diagnosis", primary, 0, error.message, kSectionEpisode);

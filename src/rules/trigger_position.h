@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "model/records.h"
 
@@ -16,14 +17,14 @@ namespace talvik {
 inline void SetTriggerPosition(EpisodeRecord& record, size_t index) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-  record.item("GateTriggerPos").assign(digits, end);
+  record.item(items::kGateTriggerPos).assign(digits, end);
 }
 
 // "GateTriggerPos" read the lenient way (an absent item is created). A request
 // may set the item; saturating at 32 bits still leaves every position too large
 // or too small for any list a request carries.
 inline long long TriggerPosition(EpisodeRecord& record) {
-  return LeadingInteger(record.item("GateTriggerPos"));
+  return LeadingInteger(record.item(items::kGateTriggerPos));
 }
 
 }  // namespace talvik

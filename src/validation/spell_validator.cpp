@@ -1,13 +1,14 @@
 #include "validation/spell_validator.h"
 
-#include "model/leading_integer.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/item_names.h"
+#include "model/leading_integer.h"
 
 namespace talvik {
 
@@ -41,7 +42,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
     result = false;
   }
   if (!episodes.empty()) {
-    if (const std::string* id = episodes.front().findItem("Id")) identifiers.insert(*id);
+    if (const std::string* id = episodes.front().findItem(items::kId)) identifiers.insert(*id);
   }
 
   for (size_t i = 1; i < episodes.size(); ++i) {
@@ -61,8 +62,8 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       spell.errors.emplace_back(name, std::string(), kMessageInconsistent, kSectionEpisode);
     }
 
-    const std::string* previousAge = previous.findItem("Age");
-    const std::string* currentAge = current.findItem("Age");
+    const std::string* previousAge = previous.findItem(items::kAge);
+    const std::string* currentAge = current.findItem(items::kAge);
     if (previousAge == nullptr || currentAge == nullptr) {
       spell.errors.emplace_back("Age", "Age must be present in every episode");
       return false;
@@ -70,7 +71,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
 
     const int64_t before = LeadingInteger(*previousAge);
     const int64_t now = LeadingInteger(*currentAge);
-    const int64_t duration = LeadingInteger(previous.itemOrEmpty("EpiDurValue"));
+    const int64_t duration = LeadingInteger(previous.itemOrEmpty(items::kEpiDurValue));
     if (now < before) {
       result = false;
       if (!fallsReported) {
@@ -87,8 +88,8 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       }
     }
 
-    const std::string* previousId = previous.findItem("Id");
-    const std::string* currentId = current.findItem("Id");
+    const std::string* previousId = previous.findItem(items::kId);
+    const std::string* currentId = current.findItem(items::kId);
     if (previousId != nullptr && currentId != nullptr) {
       if (identifiers.find(*currentId) != identifiers.end()) {
         result = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -40,10 +41,10 @@ bool UnbundledLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || deleter_ == nullptr) return false;
   bool result = true;
   bool treatmentPending = true;
-  StringList& procedures = record.array("Procedure");
-  record.setItem("GateTriggerField", "Procedure");
+  StringList& procedures = record.array(items::kProcedure);
+  record.setItem(items::kGateTriggerField, "Procedure");
   // Map entries stay where they are while other items are added.
-  std::string& position = record.item("GateTriggerPos");
+  std::string& position = record.item(items::kGateTriggerPos);
 
   // Deletion only empties entries, so the size is fixed and positions keep their
   // meaning; an entry emptied by an earlier match is passed over.
@@ -86,7 +87,7 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   // Copied: the deletion below empties the procedure itself.
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;
-  StringList& unbundled = record.array("UnbundledHRG");
+  StringList& unbundled = record.array(items::kUnbundledHrg);
   if (row.hrg == kErrorHrg) {
     result = false;
     if (firstList) {
@@ -99,7 +100,7 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
     }
     unbundled.push_back(row.hrg);
   } else if (entry.name == "Urehab") {
-    const std::string* days = record.findItem("REHABILITATIONDAYS");
+    const std::string* days = record.findItem(items::kRehabilitationdays);
     const bool given = days != nullptr && !days->empty() && *days != "0";
     unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
   } else {
@@ -107,19 +108,19 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   }
   // A combination code stands for procedures that were rewritten away; keep it
   // with the procedures as received.
-  if (code.find('+') != std::string::npos) record.array("ProcedureOld").push_back(code);
+  if (code.find('+') != std::string::npos) record.array(items::kProcedureOld).push_back(code);
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }
 
 void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   if (treatment_.values == nullptr) return;
-  const std::string& treatment = record.item("TRETSPEF");
+  const std::string& treatment = record.item(items::kTretspef);
   auto found = treatment_.values->find(treatment);
   if (found == treatment_.values->end()) return;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return;
   if (match.row->hrg == kErrorHrg) result = false;
-  record.array("UnbundledHRG").push_back(match.row->hrg);
+  record.array(items::kUnbundledHrg).push_back(match.row->hrg);
 }
 
 }  // namespace talvik

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/dates.h"
 
@@ -41,8 +42,8 @@ const ModeFieldLists& FieldLists() {
 // Days from start to discharge, both counted; -1 when a date is missing or
 // unusable or the discharge comes first.
 int64_t PeriodDays(const EpisodeRecord& episode) {
-  const std::string* start = episode.findItem("CC_Start_Date");
-  const std::string* discharge = episode.findItem("CC_Discharge_Date");
+  const std::string* start = episode.findItem(items::kCcStartDate);
+  const std::string* discharge = episode.findItem(items::kCcDischargeDate);
   if (start == nullptr || start->empty() || discharge == nullptr || discharge->empty()) {
     return -1;
   }
@@ -55,13 +56,13 @@ int64_t PeriodDays(const EpisodeRecord& episode) {
 void DeriveDays(EpisodeRecord& episode) {
   const int64_t days = PeriodDays(episode);
   const int64_t levelDays =
-      LeadingInteger(episode.item("CCL2D")) + LeadingInteger(episode.item("CCL3D"));
+      LeadingInteger(episode.item(items::kCcl2D)) + LeadingInteger(episode.item(items::kCcl3D));
   const int64_t respiratoryDays =
-      LeadingInteger(episode.item("BRSD")) + LeadingInteger(episode.item("ARSD"));
+      LeadingInteger(episode.item(items::kBrsd)) + LeadingInteger(episode.item(items::kArsd));
   if (days < 0 || days < levelDays || days < respiratoryDays || levelDays < respiratoryDays) {
-    episode.setItem("Flag", "F");
+    episode.setItem(items::kFlag, "F");
   }
-  episode.setItem("Calc_CC_Days", std::to_string(days));
+  episode.setItem(items::kCalcCcDays, std::to_string(days));
 }
 
 }  // namespace
@@ -94,11 +95,11 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 
 void ACCProcessor::group(EpisodeRecord& episode) const {
   if (!step_.prepared()) return;
-  const std::string* unitFunction = episode.findItem("ACC_CCUF");
+  const std::string* unitFunction = episode.findItem(items::kAccCcuf);
   if (unitFunction == nullptr) return;
   const TriggerRow* row = step_.match(episode, *unitFunction, /*excludeDgvp=*/true);
   if (row == nullptr) return;
-  episode.setItem("HRG", row->hrg);
+  episode.setItem(items::kHrg, row->hrg);
   if (row->code2 == "UZ13") {
     episode.errors.emplace_back("ACC_CCUF", *unitFunction, kMessageUZ13, kSectionEpisode);
   }
@@ -109,7 +110,7 @@ bool ACCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
     if (validator_) validator_->Validate(episode);
 
-    StringList& days = episode.array("ACCDays");
+    StringList& days = episode.array(items::kAccDays);
     for (std::string_view name : kDayItems) days.push_back(episode.itemOrEmpty(name));
 
     group(episode);
@@ -118,7 +119,7 @@ bool ACCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", kErrorHrg);
+      episode.setItem(items::kHrg, kErrorHrg);
       episode.success = false;
       result = false;
     }

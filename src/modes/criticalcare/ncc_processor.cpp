@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/criticalcare/care_dates.h"
 
@@ -63,19 +64,19 @@ std::string WeightBand(const std::string& weight) {
 
 // "09": a baby born before 34 weeks, or young for its gestation or weight.
 bool IsPretermOrSmall(EpisodeRecord& episode) {
-  const int64_t age = LeadingInteger(episode.item("Age_days"));
-  const int64_t gestation = LeadingInteger(episode.item("GestLen"));
+  const int64_t age = LeadingInteger(episode.item(items::kAgeDays));
+  const int64_t gestation = LeadingInteger(episode.item(items::kGestLen));
   return gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
-         (age < 3 && episode.itemOrEmpty("PerWtBand") == "0001_2000");
+         (age < 3 && episode.itemOrEmpty(items::kPerWtBand) == "0001_2000");
 }
 
 // "01": death on the day of care, or code "03" on a unit of function "13".
 bool IsDeathOrUnitActivity(const EpisodeRecord& episode, const StringList& codes) {
-  if (episode.itemOrEmpty("DISDATE") == episode.itemOrEmpty("CCDate") &&
-      episode.itemOrEmpty("DISMETH") == "4") {
+  if (episode.itemOrEmpty(items::kDisdate) == episode.itemOrEmpty(items::kCcDate) &&
+      episode.itemOrEmpty(items::kDismeth) == "4") {
     return true;
   }
-  return episode.itemOrEmpty("NCC_CCUF") == "13" &&
+  return episode.itemOrEmpty(items::kNccCcuf) == "13" &&
          std::find(codes.begin(), codes.end(), "03") != codes.end();
 }
 
@@ -116,10 +117,10 @@ bool NCCProcessor::check(EpisodeRecord& episode) const {
 
 bool NCCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
-    if (const std::string* weight = episode.findItem("PerWt")) {
-      episode.insertItem("PerWtBand", WeightBand(*weight));
+    if (const std::string* weight = episode.findItem(items::kPerWt)) {
+      episode.insertItem(items::kPerWtBand, WeightBand(*weight));
     }
-    StringList& codes = episode.array("CCAC");
+    StringList& codes = episode.array(items::kCcac);
 
     if (check(episode)) {
       const bool noCodes = codes.empty();
@@ -134,8 +135,8 @@ bool NCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", kErrorHrg);
-      episode.setItem("GroupingMethodFlag", kFlagError);
+      episode.setItem(items::kHrg, kErrorHrg);
+      episode.setItem(items::kGroupingMethodFlag, kFlagError);
     }
   }
   spell.success = spell.errors.empty();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "modes/criticalcare/care_dates.h"
 
 namespace talvik {
@@ -94,15 +95,15 @@ bool PCCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
     const bool passed = check(episode);
 
-    StringList& codes = episode.array("CCAC");
+    StringList& codes = episode.array(items::kCcac);
     if (LimitCode13(codes, episodesKeeping13)) ++episodesKeeping13;
     if (!HasCode(codes)) codes.emplace_back("99");
 
     // A death belongs to the day of discharge; the other days of care are
     // recorded with method "9".
-    if (episode.itemOrEmpty("DISMETH") == "4" &&
-        episode.itemOrEmpty("DISDATE") != episode.itemOrEmpty("CCDate")) {
-      episode.setItem("DISMETH", "9");
+    if (episode.itemOrEmpty(items::kDismeth) == "4" &&
+        episode.itemOrEmpty(items::kDisdate) != episode.itemOrEmpty(items::kCcDate)) {
+      episode.setItem(items::kDismeth, "9");
     }
 
     if (passed) step_.group(episode, runs);
@@ -110,7 +111,7 @@ bool PCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", kErrorHrg);
+      episode.setItem(items::kHrg, kErrorHrg);
       result = false;
     }
   }

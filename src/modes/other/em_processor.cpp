@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -37,8 +38,8 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
-  StringList& invest = episode.array("Invest");
-  StringList& treat = episode.array("Treat");
+  StringList& invest = episode.array(items::kInvest);
+  StringList& treat = episode.array(items::kTreat);
   if (invest.empty() && treat.empty()) {
     episode.errors.emplace_back("Invest", "", 0, kMessageBlank, kSectionEpisode);
     episode.errors.emplace_back("Treat", "", 0, kMessageBlank, kSectionEpisode);
@@ -52,9 +53,9 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
 
 void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
   if (!combinations_.prepared()) return;
-  std::string& hrg = episode.item("HRG");
-  const StringList& invest = episode.array("Invest");
-  const StringList& treat = episode.array("Treat");
+  std::string& hrg = episode.item(items::kHrg);
+  const StringList& invest = episode.array(items::kInvest);
+  const StringList& treat = episode.array(items::kTreat);
   std::string key;
   for (const std::string& investigation : invest) {
     for (const std::string& treatment : treat) {
@@ -64,17 +65,17 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
       // std::string compares bytes as unsigned characters, a prefix first.
       if (!hrg.empty() && !(row->hrg < hrg)) continue;
       hrg = row->hrg;
-      episode.setItem("PINV", investigation);
-      episode.setItem("PTRE", treatment);
+      episode.setItem(items::kPinv, investigation);
+      episode.setItem(items::kPtre, treatment);
     }
   }
 }
 
 void EMProcessor::groupPatientGroup(EpisodeRecord& episode) const {
   if (!patientGroupStep_.prepared()) return;
-  std::string& hrg = episode.item("HRG");
+  std::string& hrg = episode.item(items::kHrg);
   if (!episode.errors.empty() || hrg.empty()) return;
-  const TriggerRow* row = patientGroupStep_.match(episode, episode.item("AEPatGroup"), false);
+  const TriggerRow* row = patientGroupStep_.match(episode, episode.item(items::kAePatGroup), false);
   if (row != nullptr && row->hrg != kErrorHrg) hrg = row->hrg;
 }
 
@@ -82,11 +83,11 @@ bool EMProcessor::Process(SpellRecord& spell) {
   bool allValid = true;
   for (EpisodeRecord& episode : spell.episodes) {
     if (prepareEpisode(episode)) {
-      episode.item("HRG");
+      episode.item(items::kHrg);
       groupCombinations(episode);
       groupPatientGroup(episode);
     }
-    std::string& hrg = episode.item("HRG");
+    std::string& hrg = episode.item(items::kHrg);
     if (hrg.empty() || !episode.errors.empty()) {
       hrg = kErrorHrg;
       allValid = false;

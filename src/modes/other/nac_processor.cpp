@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -51,17 +52,17 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool NACProcessor::checkEpisode(EpisodeRecord& episode) const {
-  episode.array("Diagnosis");
-  episode.array("DiagnosisCC");
-  for (std::string& code : episode.array("Procedure")) UpperCase(code);
+  episode.array(items::kDiagnosis);
+  episode.array(items::kDiagnosisCc);
+  for (std::string& code : episode.array(items::kProcedure)) UpperCase(code);
   return validator_->Validate(episode);
 }
 
 bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
   const bool valid = checkEpisode(episode);
   // Kept as received (upper-cased); restored by the alternative HRG step.
-  episode.array("ProcedureOld") = episode.array("Procedure");
-  episode.setItem("EpiDur", "0");
+  episode.array(items::kProcedureOld) = episode.array(items::kProcedure);
+  episode.setItem(items::kEpiDur, "0");
   combination_.apply(episode);
   const bool unbundledOk = unbundled_.group(episode);
   palliativeCare_.group(episode);
@@ -71,11 +72,11 @@ bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
 
   bool grouped = true;
   if (!(unbundledOk && valid)) {
-    episode.setItem("HRG", kErrorHrg);
-    episode.setItem("GroupingMethodFlag", kFlagError);
+    episode.setItem(items::kHrg, kErrorHrg);
+    episode.setItem(items::kGroupingMethodFlag, kFlagError);
     grouped = false;
   }
-  if (episode.itemOrEmpty("HRG") == kErrorHrg) episode.setItem("ALT_HRG", "");
+  if (episode.itemOrEmpty(items::kHrg) == kErrorHrg) episode.setItem(items::kAltHrg, "");
   return grouped;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -45,17 +46,17 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
 
 bool RenalProcessor::checkEpisode(EpisodeRecord& episode) const {
   if (validator_ == nullptr) return false;
-  episode.item("RenalAccess");
+  episode.item(items::kRenalAccess);
   for (const char* marker : kMarkers) UpperCase(episode.item(marker));
   return validator_->Validate(episode);
 }
 
 bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   episode.success = checkEpisode(episode);
-  StringList& viruses = episode.array("RenalBBV");
+  StringList& viruses = episode.array(items::kRenalBbv);
   for (const char* marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
 
-  const std::string& modality = episode.item("RenalMod");
+  const std::string& modality = episode.item(items::kRenalMod);
   if (const TriggerRow* row = modalities_.match(episode, modality, false)) {
     if (row->hrg.starts_with("U")) {
       // Other "U" rows stand for no HRG and no error.
@@ -64,11 +65,11 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
         episode.errors.emplace_back("RenalMod", modality, kMessageUZ14, kSectionEpisode);
       }
     } else if (episode.success) {
-      episode.setItem("HRG", row->hrg);
+      episode.setItem(items::kHrg, row->hrg);
     }
   }
   if (episode.success) return true;
-  episode.setItem("HRG", kErrorHrg);
+  episode.setItem(items::kHrg, kErrorHrg);
   return false;
 }
 
