@@ -3,6 +3,9 @@
 #ifndef TALVIK_MODES_MODE_FIELD_LISTS_H_
 #define TALVIK_MODES_MODE_FIELD_LISTS_H_
 
+#include <initializer_list>
+#include <string_view>
+
 #include "model/records.h"
 
 namespace talvik {
@@ -13,6 +16,11 @@ struct ModeFieldLists {
   StringList inputSpell;
   StringList inputEpisode;
 };
+
+// A field list from the names of model/item_names.h.
+inline StringList ItemNames(std::initializer_list<std::string_view> names) {
+  return StringList(names.begin(), names.end());
+}
 
 }  // namespace talvik
 

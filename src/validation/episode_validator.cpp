@@ -20,14 +20,14 @@ Section EpisodeValidator::errorSection() const { return kSectionEpisode; }
 
 bool EpisodeValidator::AddRule(const RuleDeclaration& declaration) {
   ValidationRule rule;
-  rule.itemName = declaration.item;
+  rule.itemName = std::string(declaration.item);
   rule.blankAllowed = declaration.blankAllowed;
-  rule.kind = KindOf(declaration.item);
-  rule.replacement = declaration.replacement;
-  rule.errorField = declaration.errorField;
-  rule.flagItem = declaration.flagItem;
+  rule.kind = KindOf(rule.itemName);
+  rule.replacement = std::string(declaration.replacement);
+  rule.errorField = std::string(declaration.errorField);
+  rule.flagItem = std::string(declaration.flagItem);
   if (!declaration.list.empty()) {
-    rule.list = data_.validationList(declaration.list);
+    rule.list = data_.validationList(std::string(declaration.list));
     if (rule.list == nullptr) return false;
   }
   rules_.push_back(std::move(rule));

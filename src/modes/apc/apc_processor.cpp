@@ -23,11 +23,11 @@ struct Candidate {
 };
 
 // The chapters in the order they take precedence.
-constexpr Candidate kCandidates[] = {{"TraumaHRG", kFlagTrauma},
-                                     {"BurnHRG", kFlagBurns},
-                                     {"ProcHRG", kFlagProcedure},
-                                     {"ExceptHRG", kFlagGlobalException},
-                                     {"DiagHRG", kFlagDiagnosis}};
+constexpr Candidate kCandidates[] = {{items::kTraumaHrg, kFlagTrauma},
+                                     {items::kBurnHrg, kFlagBurns},
+                                     {items::kProcHrg, kFlagProcedure},
+                                     {items::kExceptHrg, kFlagGlobalException},
+                                     {items::kDiagHrg, kFlagDiagnosis}};
 
 // Diagnosis and procedure code findings of the core HRG steps. On a merged spell
 // they only repeat what the episodes already reported.
@@ -102,28 +102,18 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   if (!spellPbcLogic_.prepare(ruleEvaluator_, data)) return false;
 
   // Rebuilt, not appended to, so that preparing again publishes each name once.
-  fields_.inputEpisode = {"PROCODET",
-                          "Age",
-                          "SEX",
-                          "CLASSPAT",
-                          "ADMISORC",
-                          "ADMIMETH",
-                          "DISDEST",
-                          "DISMETH",
-                          "EpiDur",
-                          "MAINSPEF",
-                          "NEOCARE",
-                          "TRETSPEF",
-                          "Diagnosis",
-                          "Procedure",
-                          "CRITICALCAREDAYS",
-                          "REHABILITATIONDAYS",
-                          "SPCDAYS"};
-  fields_.outputSpell = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
-                         "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
-                         "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
-  fields_.outputEpisode = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
-                           "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
+  fields_.inputEpisode = ItemNames(
+      {items::kProcodet, items::kAge, items::kSex, items::kClasspat, items::kAdmisorc,
+       items::kAdmimeth, items::kDisdest, items::kDismeth, items::kEpiDur, items::kMainspef,
+       items::kNeocare, items::kTretspef, items::kDiagnosis, items::kProcedure,
+       items::kCriticalcaredays, items::kRehabilitationdays, items::kSpcdays});
+  fields_.outputSpell =
+      ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp, items::kPDiag,
+                 items::kSDiag, items::kEpiCount, items::kEpiDur, items::kCriticalcaredays,
+                 items::kPbc, items::kUnbundledHrg, items::kSpellSsc, items::kBp});
+  fields_.outputEpisode =
+      ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp, items::kPbc, items::kEpiDur,
+                 items::kSpellReportFlag, items::kUnbundledHrg, items::kSsc});
   return true;
 }
 
@@ -134,29 +124,35 @@ void APCProcessor::buildValidators(const ReferenceData& data) {
   // A rule whose list is missing is left out; the item then goes unchecked.
   episodeValidator_ = std::make_unique<EpisodeValidator>(data);
   EpisodeValidator& episode = *episodeValidator_;
-  episode.AddRule({.item = "Age", .list = "Age", .replacement = "0"});
-  episode.AddRule({.item = "SEX", .list = "SEX"});
-  episode.AddRule({.item = "ADMISORC", .list = "ADMISORC"});
-  episode.AddRule({.item = "ADMIMETH", .list = "ADMIMETH"});
-  episode.AddRule({.item = "DISDEST", .list = "DISDEST"});
-  episode.AddRule({.item = "DISMETH", .list = "DISMETH"});
-  episode.AddRule({.item = "MAINSPEF", .list = "MAINSPEF"});
-  episode.AddRule({.item = "TRETSPEF", .list = "TRETSPEF"});
-  episode.AddRule({.item = "NEOCARE", .list = "NEOCARE", .blankAllowed = true});
-  episode.AddRule({.item = "Diagnosis", .list = "ICD", .blankAllowed = true});
-  episode.AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
-  episode.AddRule({.item = "EpiDur", .list = "EpiDur", .replacement = "0", .flagItem = "EpiDurV"});
-  episode.AddRule({.item = "CLASSPAT", .list = "CLASSPAT"});
+  episode.AddRule({.item = items::kAge, .list = "Age", .replacement = "0"});
+  episode.AddRule({.item = items::kSex, .list = "SEX"});
+  episode.AddRule({.item = items::kAdmisorc, .list = "ADMISORC"});
+  episode.AddRule({.item = items::kAdmimeth, .list = "ADMIMETH"});
+  episode.AddRule({.item = items::kDisdest, .list = "DISDEST"});
+  episode.AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  episode.AddRule({.item = items::kMainspef, .list = "MAINSPEF"});
+  episode.AddRule({.item = items::kTretspef, .list = "TRETSPEF"});
+  episode.AddRule({.item = items::kNeocare, .list = "NEOCARE", .blankAllowed = true});
+  episode.AddRule({.item = items::kDiagnosis, .list = "ICD", .blankAllowed = true});
+  episode.AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
   episode.AddRule(
-      {.item = "CRITICALCAREDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+      {.item = items::kEpiDur, .list = "EpiDur", .replacement = "0", .flagItem = items::kEpiDurV});
+  episode.AddRule({.item = items::kClasspat, .list = "CLASSPAT"});
+  episode.AddRule({.item = items::kCriticalcaredays,
+                   .list = "EpiDur",
+                   .blankAllowed = true,
+                   .replacement = "0"});
+  episode.AddRule({.item = items::kRehabilitationdays,
+                   .list = "EpiDur",
+                   .blankAllowed = true,
+                   .replacement = "0"});
   episode.AddRule(
-      {.item = "REHABILITATIONDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
-  episode.AddRule({.item = "SPCDAYS", .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
-  episode.AddRule({.item = "Id", .list = "EPIORDER", .blankAllowed = true});
-  episode.AddRule({.item = "PROCODET"});
+      {.item = items::kSpcdays, .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+  episode.AddRule({.item = items::kId, .list = "EPIORDER", .blankAllowed = true});
+  episode.AddRule({.item = items::kProcodet});
 
   spellValidator_ = std::make_unique<SpellValidator>(data);
-  spellValidator_->AddRule({.item = "Id"});
+  spellValidator_->AddRule({.item = items::kId});
   for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
     spellValidator_->AddConsistencyField(field);
   }

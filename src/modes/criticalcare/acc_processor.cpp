@@ -15,27 +15,30 @@ namespace talvik {
 namespace {
 
 // The day counts in the order the trigger rules read them from "ACCDays".
-constexpr std::string_view kDayItems[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
-                                          "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+constexpr std::string_view kDayItems[] = {items::kBcsd,  items::kAcsd, items::kBrsd, items::kArsd,
+                                          items::kRsd,   items::kNsd,  items::kDsd,  items::kLsd,
+                                          items::kCcl2D, items::kCcl3D};
 
 // Validation of the day counts against "ACCDays". The four counts that the Flag
 // arithmetic reads fall back to "0" when invalid; the others stay as given.
 struct DayRule {
-  const char* item;
+  std::string_view item;
   const char* replacement;
 };
 
-constexpr DayRule kDayRules[] = {{"BCSD", ""},   {"ACSD", ""},  {"BRSD", "0"}, {"ARSD", "0"},
-                                 {"RSD", ""},    {"NSD", ""},   {"DSD", ""},   {"LSD", ""},
-                                 {"CCL2D", "0"}, {"CCL3D", "0"}};
+constexpr DayRule kDayRules[] = {{items::kBcsd, ""},  {items::kAcsd, ""}, {items::kBrsd, "0"},
+                                 {items::kArsd, "0"}, {items::kRsd, ""},  {items::kNsd, ""},
+                                 {items::kDsd, ""},   {items::kLsd, ""},  {items::kCcl2D, "0"},
+                                 {items::kCcl3D, "0"}};
 
 const ModeFieldLists& FieldLists() {
   static const ModeFieldLists kLists = {
       {},
-      {"HRG", "Calc_CC_Days", "Flag"},
+      ItemNames({items::kHrg, items::kCalcCcDays, items::kFlag}),
       {},
-      {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
-       "CC_Start_Date", "CC_Discharge_Date"}};
+      ItemNames({items::kAccCcuf, items::kBcsd, items::kAcsd, items::kBrsd, items::kArsd,
+                 items::kRsd, items::kNsd, items::kDsd, items::kLsd, items::kCcl2D, items::kCcl3D,
+                 items::kCcStartDate, items::kCcDischargeDate})};
   return kLists;
 }
 
@@ -78,7 +81,7 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule({.item = "ACC_CCUF", .list = "ACC_CCUF"});
+  validator_->AddRule({.item = items::kAccCcuf, .list = "ACC_CCUF"});
   for (const DayRule& rule : kDayRules) {
     validator_->AddRule({.item = rule.item,
                          .list = "ACCDays",

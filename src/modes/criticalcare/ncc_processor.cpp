@@ -15,11 +15,12 @@ namespace talvik {
 namespace {
 
 const ModeFieldLists& FieldLists() {
-  static const ModeFieldLists kLists = {{},
-                                        {"HRG"},
-                                        {},
-                                        {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days",
-                                         "DISMETH", "GestLen", "PerWt", "CCAC"}};
+  static const ModeFieldLists kLists = {
+      {},
+      ItemNames({items::kHrg}),
+      {},
+      ItemNames({items::kProcodet, items::kCcDate, items::kDisdate, items::kNccCcuf,
+                 items::kAgeDays, items::kDismeth, items::kGestLen, items::kPerWt, items::kCcac})};
   return kLists;
 }
 
@@ -93,13 +94,14 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule({.item = "DISMETH", .list = "DISMETH"});
-  validator_->AddRule({.item = "Age_days", .list = "Age_days", .replacement = "0"});
-  validator_->AddRule({.item = "CCAC", .list = "CCAC", .blankAllowed = true});
-  validator_->AddRule({.item = "NCC_CCUF", .list = "NCC_CCUF"});
+  validator_->AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  validator_->AddRule({.item = items::kAgeDays, .list = "Age_days", .replacement = "0"});
+  validator_->AddRule({.item = items::kCcac, .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = items::kNccCcuf, .list = "NCC_CCUF"});
   // The band stands for the weight, so its findings are reported on "PerWt".
-  validator_->AddRule({.item = "PerWtBand", .list = "PerWtBand", .errorField = "PerWt"});
-  validator_->AddRule({.item = "GestLen", .list = "GestLen", .replacement = "0"});
+  validator_->AddRule(
+      {.item = items::kPerWtBand, .list = "PerWtBand", .errorField = items::kPerWt});
+  validator_->AddRule({.item = items::kGestLen, .list = "GestLen", .replacement = "0"});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;

@@ -18,9 +18,10 @@ constexpr int64_t kCode13Limit = 7;
 const ModeFieldLists& FieldLists() {
   static const ModeFieldLists kLists = {
       {},
-      {"HRG"},
+      ItemNames({items::kHrg}),
       {},
-      {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"}};
+      ItemNames({items::kProcodet, items::kCcDate, items::kDisdate, items::kDismeth,
+                 items::kPccCcuf, items::kCcac, items::kProcedure, items::kDiagnosis})};
   return kLists;
 }
 
@@ -66,11 +67,11 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule({.item = "PCC_CCUF", .list = "PCC_CCUF"});
-  validator_->AddRule({.item = "CCAC", .list = "CCAC", .blankAllowed = true});
-  validator_->AddRule({.item = "DISMETH", .list = "DISMETH"});
-  validator_->AddRule({.item = "Diagnosis", .list = "ICD", .blankAllowed = true});
-  validator_->AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
+  validator_->AddRule({.item = items::kPccCcuf, .list = "PCC_CCUF"});
+  validator_->AddRule({.item = items::kCcac, .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  validator_->AddRule({.item = items::kDiagnosis, .list = "ICD", .blankAllowed = true});
+  validator_->AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;

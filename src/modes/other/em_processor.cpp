@@ -26,14 +26,15 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
   combinations_.prepare(ruleEvaluator_, data, kHierarchy, "Combination");
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
-  fields_.outputEpisode = {"HRG"};
+  fields_.inputEpisode =
+      ItemNames({items::kAge, items::kAePatGroup, items::kInvest, items::kTreat});
+  fields_.outputEpisode = ItemNames({items::kHrg});
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule({.item = "Invest", .list = "Invest", .blankAllowed = true});
-  validator_->AddRule({.item = "Treat", .list = "Treat", .blankAllowed = true});
-  validator_->AddRule({.item = "Age", .list = "Age"});
-  validator_->AddRule({.item = "AEPatGroup", .list = "AEPatGroup", .blankAllowed = true});
+  validator_->AddRule({.item = items::kInvest, .list = "Invest", .blankAllowed = true});
+  validator_->AddRule({.item = items::kTreat, .list = "Treat", .blankAllowed = true});
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kAePatGroup, .list = "AEPatGroup", .blankAllowed = true});
   return true;
 }
 

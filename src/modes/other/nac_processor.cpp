@@ -29,12 +29,12 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   alternativeHrg_ = AlternativeHrgLogic();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule({.item = "Age", .list = "Age"});
-  validator_->AddRule({.item = "SEX", .list = "SEX"});
-  validator_->AddRule({.item = "MAINSPEF", .list = "MAINSPEF"});
-  validator_->AddRule({.item = "TRETSPEF", .list = "TRETSPEF"});
-  validator_->AddRule({.item = "FIRSTATT", .list = "FIRSTATT"});
-  validator_->AddRule({.item = "Procedure", .list = "OPCS", .blankAllowed = true});
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kSex, .list = "SEX"});
+  validator_->AddRule({.item = items::kMainspef, .list = "MAINSPEF"});
+  validator_->AddRule({.item = items::kTretspef, .list = "TRETSPEF"});
+  validator_->AddRule({.item = items::kFirstatt, .list = "FIRSTATT"});
+  validator_->AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
 
   if (!deleter_.prepare(data)) return false;
   if (!evaluator_.prepare(data)) return false;
@@ -46,8 +46,10 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   if (!alternativeHrg_.prepare(evaluator_, data)) return false;
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT", "Procedure"};
-  fields_.outputEpisode = {"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"};
+  fields_.inputEpisode = ItemNames({items::kAge, items::kSex, items::kMainspef, items::kTretspef,
+                                    items::kFirstatt, items::kProcedure});
+  fields_.outputEpisode = ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp,
+                                     items::kAltHrg, items::kUnbundledHrg});
   return true;
 }
 

@@ -27,20 +27,21 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
   modalities_ = TriggerStep();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule({.item = "Age", .list = "Age"});
-  validator_->AddRule({.item = "RenalMod", .list = "RenalMod"});
-  validator_->AddRule({.item = "RenalSite", .list = "RenalSite"});
-  validator_->AddRule({.item = "RenalAccess", .list = "RenalAccess", .blankAllowed = true});
-  validator_->AddRule({.item = "HCV", .list = "RenalBBV", .blankAllowed = true});
-  validator_->AddRule({.item = "HBV", .list = "RenalBBV", .blankAllowed = true});
-  validator_->AddRule({.item = "HIV", .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kRenalMod, .list = "RenalMod"});
+  validator_->AddRule({.item = items::kRenalSite, .list = "RenalSite"});
+  validator_->AddRule({.item = items::kRenalAccess, .list = "RenalAccess", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHcv, .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHbv, .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHiv, .list = "RenalBBV", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!modalities_.prepare(evaluator_, data, "Renal", "RenalMod")) return false;
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
-  fields_.outputEpisode = {"HRG"};
+  fields_.inputEpisode = ItemNames({items::kRenalMod, items::kRenalSite, items::kRenalAccess,
+                                    items::kHbv, items::kHcv, items::kHiv, items::kAge});
+  fields_.outputEpisode = ItemNames({items::kHrg});
   return true;
 }
 
