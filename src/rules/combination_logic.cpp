@@ -26,7 +26,7 @@ bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluat
 bool CombinationLogic::apply(EpisodeRecord& record) const {
   if (!ready_) return false;
   StringList& procedures = record.array(items::kProcedure);
-  record.item(items::kGateTriggerField) = "Procedure";
+  record.item(items::kGateTriggerField) = items::kProcedure;
   ProcedureMarks marks;
   for (size_t i = 0; i < procedures.size(); ++i) {
     auto found = combinations_->find(procedures[i]);

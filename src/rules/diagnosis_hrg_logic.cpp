@@ -39,7 +39,7 @@ bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   // Written as count and character: GCC 12 at -O3 warns falsely (-Wrestrict)
   // about assigning the literal here.
   record.item(items::kGateTriggerPos).assign(1, '0');
-  record.item(items::kGateTriggerField) = "Diagnosis";
+  record.item(items::kGateTriggerField) = items::kDiagnosis;
   if (found == icdTriggers_->end()) return true;
 
   TriggerMatch match;

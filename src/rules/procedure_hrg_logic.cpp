@@ -48,7 +48,7 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   auto found = opcsTriggers_->find(*best);
   record.item(items::kDgvp) = *best;
   SetTriggerPosition(record, bestIndex);
-  record.item(items::kGateTriggerField) = "Procedure";
+  record.item(items::kGateTriggerField) = items::kProcedure;
   if (found == opcsTriggers_->end()) return false;
 
   TriggerMatch match;
