@@ -4,6 +4,7 @@
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
 #include "refdata/table_reader.h"
@@ -265,7 +266,7 @@ bool ReferenceData::loadCodes(const std::string& path) {
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
     std::string& code = fields[CodeColumn::kCode];
-    if (fields[CodeColumn::kType] == "HRG6" && code.starts_with("UZ")) {
+    if (fields[CodeColumn::kType] == "HRG6" && code.starts_with(kErrorCodePrefix)) {
       codes_.insert_or_assign(std::move(code), std::move(fields[CodeColumn::kText]));
     }
   }

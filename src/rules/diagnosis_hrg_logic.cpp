@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
 
@@ -16,8 +17,11 @@ struct DiagnosisError {
 };
 
 constexpr DiagnosisError kDiagnosisErrors[] = {
-    {"UZ01", kMessageUZ01}, {"UZ02", kMessageUZ02}, {"UZ03", kMessageUZ03},
-    {"UZ04", kMessageUZ04}, {"UZ15", kMessageUZ15},
+    {kCodeInvalidPrimaryDiagnosis, kMessageUZ01},
+    {kCodePoorlyCodedPrimaryDiagnosis, kMessageUZ02},
+    {kCodeDiagnosisConflictsWithAge, kMessageUZ03},
+    {kCodeDiagnosisConflictsWithSite, kMessageUZ04},
+    {kCodeUnspecifiedBurn, kMessageUZ15},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
 #include "rules/trigger_position.h"
@@ -55,11 +56,11 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   if (!evaluator_->matchTrigger(record, found->second, match, true)) return false;
   const TriggerRow& row = *match.row;
   record.item(items::kProcHrg) = row.hrg;
-  if (row.hrg.starts_with('U') || row.code2.starts_with("UZ")) {
+  if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
     const int32_t index = static_cast<int32_t>(bestIndex);
-    if (row.code2 == "UZ05") {
+    if (row.code2 == kCodeInvalidProcedure) {
       record.errors.emplace_back("Procedure", *best, index, kMessageUZ05, kSectionEpisode);
-    } else if (row.code2 == "UZ06") {
+    } else if (row.code2 == kCodePoorlyCodedProcedure) {
       record.errors.emplace_back("Procedure", *best, index, kMessageUZ06, kSectionEpisode);
     }
   }

@@ -1,5 +1,6 @@
 #include "modes/apc/burns_logic.h"
 
+#include "model/grouping_codes.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -22,7 +23,7 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
   if (!evaluator_->matchTrigger(record, *groups_, match, false)) return true;
   const TriggerRow& row = *match.row;
   if (row.hrg.starts_with('U')) {
-    if (row.code2 == "UZ15") {
+    if (row.code2 == kCodeUnspecifiedBurn) {
       record.errors.emplace_back("Diagnosis", "", kMessageUZ15, kSectionEpisode);
     }
     record.setItem(items::kBurnHrg, row.hrg);

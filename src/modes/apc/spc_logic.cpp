@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
 #include "model/item_names.h"
 
 namespace talvik {
 
 namespace {
 
-// A palliative care row with this HRG stands for no palliative care HRG.
-constexpr char kNoHrg[] = "UZ99";
 // The trigger value of the fallback hierarchy.
 const std::string kFallbackValue = "SPC3";
 

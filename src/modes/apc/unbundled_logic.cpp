@@ -92,9 +92,9 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
     result = false;
     if (firstList) {
       const int position = static_cast<int>(index);
-      if (row.code2 == "UZ05") {
+      if (row.code2 == kCodeInvalidProcedure) {
         record.errors.emplace_back("Procedure", code, position, kMessageUZ05, kSectionEpisode);
-      } else if (row.code2 == "UZ06") {
+      } else if (row.code2 == kCodePoorlyCodedProcedure) {
         record.errors.emplace_back("Procedure", code, position, kMessageUZ06, kSectionEpisode);
       }
     }

@@ -103,7 +103,7 @@ void ACCProcessor::group(EpisodeRecord& episode) const {
   const TriggerRow* row = step_.match(episode, *unitFunction, /*excludeDgvp=*/true);
   if (row == nullptr) return;
   episode.setItem(items::kHrg, row->hrg);
-  if (row->code2 == "UZ13") {
+  if (row->code2 == kCodeAdultCriticalCareError) {
     episode.errors.emplace_back("ACC_CCUF", *unitFunction, kMessageUZ13, kSectionEpisode);
   }
 }

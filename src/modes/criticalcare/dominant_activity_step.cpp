@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/grouping_codes.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -45,11 +46,11 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
 
   episode.setItem(items::kHrg, row->hrg);
   const int32_t index = static_cast<int32_t>(position);
-  if (row->code2 == "UZ11") {
+  if (row->code2 == kCodeNeonatalCriticalCareError) {
     episode.errors.emplace_back("CCAC", code, index, kMessageUZ11, kSectionEpisode);
-  } else if (row->code2 == "UZ21") {
+  } else if (row->code2 == kCodeCcacInappropriateForNcc) {
     episode.errors.emplace_back("CCAC", code, index, kMessageUZ21, kSectionEpisode);
-  } else if (row->code2.starts_with("UZ")) {
+  } else if (row->code2.starts_with(kErrorCodePrefix)) {
     episode.setItem(items::kHrgError, row->code2);
   }
 }

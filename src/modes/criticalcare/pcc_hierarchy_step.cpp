@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -57,7 +58,7 @@ void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
   if (row == nullptr) return;
 
   episode.setItem(items::kHrg, row->hrg);
-  if (row->code2.starts_with("UZ")) episode.setItem(items::kHrgError, row->code2);
+  if (row->code2.starts_with(kErrorCodePrefix)) episode.setItem(items::kHrgError, row->code2);
   const TriggerRow* refined =
       refinement_.match(episode, row->hrg.substr(0, 4), /*excludeDgvp=*/true);
   if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);

@@ -63,7 +63,8 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   if (entry == opcsTriggers_->end()) return false;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(episode, entry->second, match, false)) return false;
-  if (match.row->code2.starts_with("UZ")) episode.setItem(items::kHrgError, match.row->code2);
+  if (match.row->code2.starts_with(kErrorCodePrefix))
+    episode.setItem(items::kHrgError, match.row->code2);
   episode.setItem(items::kHrg, match.row->hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
   return true;

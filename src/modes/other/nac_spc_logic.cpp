@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -16,7 +17,7 @@ bool NacSpcLogic::group(EpisodeRecord& episode) const {
   const bool given = days != nullptr && !days->empty() && *days != "0";
   const TriggerRow* row = specialties_.match(episode, episode.item(items::kTretspef), false);
   // "UZ99" marks a specialty that reports no palliative care HRG.
-  if (row != nullptr && row->hrg != "UZ99") {
+  if (row != nullptr && row->hrg != kNoHrg) {
     episode.array(items::kUnbundledHrg)
         .push_back(row->hrg + "*" + (given ? *days : std::string("1")));
   }

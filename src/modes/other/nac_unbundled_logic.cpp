@@ -49,9 +49,9 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       StringList& unbundled = episode.array(items::kUnbundledHrg);
       if (row.hrg == kErrorHrg) {
         result = false;
-        if (row.code2 == "UZ05") {
+        if (row.code2 == kCodeInvalidProcedure) {
           episode.errors.emplace_back("Procedure", code, index, kMessageUZ05, kSectionEpisode);
-        } else if (row.code2 == "UZ06") {
+        } else if (row.code2 == kCodePoorlyCodedProcedure) {
           episode.errors.emplace_back("Procedure", code, index, kMessageUZ06, kSectionEpisode);
         }
         unbundled.push_back(row.hrg);

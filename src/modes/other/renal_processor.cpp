@@ -61,7 +61,7 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   if (const TriggerRow* row = modalities_.match(episode, modality, false)) {
     if (row->hrg.starts_with("U")) {
       // Other "U" rows stand for no HRG and no error.
-      if (row->code2 == "UZ14") {
+      if (row->code2 == kCodeRenalError) {
         episode.success = false;
         episode.errors.emplace_back("RenalMod", modality, kMessageUZ14, kSectionEpisode);
       }
