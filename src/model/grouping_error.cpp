@@ -37,23 +37,20 @@ const std::string kEmpty;
 
 }  // namespace
 
-GroupingError::GroupingError(std::string field, std::string value, int32_t index,
+GroupingError::GroupingError(std::string_view field, std::string value, int32_t index,
                              MessageCode messageCode, Section section)
-    : field(std::move(field)),
+    : field(field),
       value(std::move(value)),
       index(std::to_string(index)),
       messageCode(messageCode),
       section(section) {}
 
-GroupingError::GroupingError(std::string field, std::string value, MessageCode messageCode,
+GroupingError::GroupingError(std::string_view field, std::string value, MessageCode messageCode,
                              Section section)
-    : field(std::move(field)),
-      value(std::move(value)),
-      messageCode(messageCode),
-      section(section) {}
+    : field(field), value(std::move(value)), messageCode(messageCode), section(section) {}
 
-GroupingError::GroupingError(std::string field, std::string message)
-    : field(std::move(field)),
+GroupingError::GroupingError(std::string_view field, std::string message)
+    : field(field),
       value(std::move(message)),
       messageCode(kMessageCustom),
       section(kSectionEpisode) {}

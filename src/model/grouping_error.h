@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talvik {
 
@@ -44,12 +45,13 @@ using enum Section;
 
 struct GroupingError {
   // index becomes the decimal text of the integer.
-  GroupingError(std::string field, std::string value, int32_t index, MessageCode messageCode,
+  GroupingError(std::string_view field, std::string value, int32_t index, MessageCode messageCode,
                 Section section);
   // index stays empty.
-  GroupingError(std::string field, std::string value, MessageCode messageCode, Section section);
+  GroupingError(std::string_view field, std::string value, MessageCode messageCode,
+                Section section);
   // A free-text message: code kMessageCustom, section episode, empty index.
-  GroupingError(std::string field, std::string message);
+  GroupingError(std::string_view field, std::string message);
 
   std::string field;
   std::string value;

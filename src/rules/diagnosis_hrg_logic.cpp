@@ -54,7 +54,7 @@ bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
     record.setItem(items::kHrgError, row.code2);
     for (const DiagnosisError& error : kDiagnosisErrors) {
       if (row.code2 == error.code2) {
-        record.errors.emplace_back("Diagnosis", primary, 0, error.message, kSectionEpisode);
+        record.errors.emplace_back(items::kDiagnosis, primary, 0, error.message, kSectionEpisode);
         break;
       }
     }

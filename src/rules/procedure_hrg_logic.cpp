@@ -59,9 +59,9 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
     const int32_t index = static_cast<int32_t>(bestIndex);
     if (row.code2 == kCodeInvalidProcedure) {
-      record.errors.emplace_back("Procedure", *best, index, kMessageUZ05, kSectionEpisode);
+      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ05, kSectionEpisode);
     } else if (row.code2 == kCodePoorlyCodedProcedure) {
-      record.errors.emplace_back("Procedure", *best, index, kMessageUZ06, kSectionEpisode);
+      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ06, kSectionEpisode);
     }
   }
   return true;

@@ -65,7 +65,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
     const std::string* previousAge = previous.findItem(items::kAge);
     const std::string* currentAge = current.findItem(items::kAge);
     if (previousAge == nullptr || currentAge == nullptr) {
-      spell.errors.emplace_back("Age", "Age must be present in every episode");
+      spell.errors.emplace_back(items::kAge, "Age must be present in every episode");
       return false;
     }
 
@@ -76,7 +76,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       result = false;
       if (!fallsReported) {
         fallsReported = true;
-        spell.errors.emplace_back("Age", std::string(), kMessageAgeFalls, kSectionEpisode);
+        spell.errors.emplace_back(items::kAge, std::string(), kMessageAgeFalls, kSectionEpisode);
       }
     }
     const int64_t allowance = (duration + kDaysPerYear) / kDaysPerYear;
@@ -84,7 +84,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       result = false;
       if (!risesReported) {
         risesReported = true;
-        spell.errors.emplace_back("Age", std::string(), kMessageAgeRises, kSectionEpisode);
+        spell.errors.emplace_back(items::kAge, std::string(), kMessageAgeRises, kSectionEpisode);
       }
     }
 
@@ -95,7 +95,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
         result = false;
         if (!duplicateReported) {
           duplicateReported = true;
-          spell.errors.emplace_back("Id", std::string(), kMessageNotUnique, kSectionEpisode);
+          spell.errors.emplace_back(items::kId, std::string(), kMessageNotUnique, kSectionEpisode);
         }
       } else {
         identifiers.insert(*currentId);

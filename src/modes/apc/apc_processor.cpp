@@ -162,14 +162,14 @@ bool APCProcessor::validateEpisode(EpisodeRecord& episode) const {
   if (episodeValidator_ == nullptr) return false;
   bool valid = true;
   if (!episode.hasValue(items::kId)) {
-    episode.errors.emplace_back("Id", "", kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kId, "", kMessageBlank, kSectionEpisode);
     valid = false;
   }
   StringList& diagnoses = episode.array(items::kDiagnosis);
   if (!diagnoses.empty() && !diagnoses.front().empty()) {
     UpperCase(diagnoses);
   } else {
-    episode.errors.emplace_back("Diagnosis", "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kDiagnosis, "", 0, kMessageBlank, kSectionEpisode);
     valid = false;
   }
   UpperCase(episode.array(items::kProcedure));

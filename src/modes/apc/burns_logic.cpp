@@ -24,7 +24,7 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
   const TriggerRow& row = *match.row;
   if (row.hrg.starts_with('U')) {
     if (row.code2 == kCodeUnspecifiedBurn) {
-      record.errors.emplace_back("Diagnosis", "", kMessageUZ15, kSectionEpisode);
+      record.errors.emplace_back(items::kDiagnosis, "", kMessageUZ15, kSectionEpisode);
     }
     record.setItem(items::kBurnHrg, row.hrg);
     return true;

@@ -93,9 +93,11 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
     if (firstList) {
       const int position = static_cast<int>(index);
       if (row.code2 == kCodeInvalidProcedure) {
-        record.errors.emplace_back("Procedure", code, position, kMessageUZ05, kSectionEpisode);
+        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ05,
+                                   kSectionEpisode);
       } else if (row.code2 == kCodePoorlyCodedProcedure) {
-        record.errors.emplace_back("Procedure", code, position, kMessageUZ06, kSectionEpisode);
+        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ06,
+                                   kSectionEpisode);
       }
     }
     unbundled.push_back(row.hrg);

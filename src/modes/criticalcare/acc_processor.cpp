@@ -104,7 +104,7 @@ void ACCProcessor::group(EpisodeRecord& episode) const {
   if (row == nullptr) return;
   episode.setItem(items::kHrg, row->hrg);
   if (row->code2 == kCodeAdultCriticalCareError) {
-    episode.errors.emplace_back("ACC_CCUF", *unitFunction, kMessageUZ13, kSectionEpisode);
+    episode.errors.emplace_back(items::kAccCcuf, *unitFunction, kMessageUZ13, kSectionEpisode);
   }
 }
 

@@ -47,9 +47,9 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   episode.setItem(items::kHrg, row->hrg);
   const int32_t index = static_cast<int32_t>(position);
   if (row->code2 == kCodeNeonatalCriticalCareError) {
-    episode.errors.emplace_back("CCAC", code, index, kMessageUZ11, kSectionEpisode);
+    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ11, kSectionEpisode);
   } else if (row->code2 == kCodeCcacInappropriateForNcc) {
-    episode.errors.emplace_back("CCAC", code, index, kMessageUZ21, kSectionEpisode);
+    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ21, kSectionEpisode);
   } else if (row->code2.starts_with(kErrorCodePrefix)) {
     episode.setItem(items::kHrgError, row->code2);
   }

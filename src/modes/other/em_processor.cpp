@@ -42,8 +42,8 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
   StringList& invest = episode.array(items::kInvest);
   StringList& treat = episode.array(items::kTreat);
   if (invest.empty() && treat.empty()) {
-    episode.errors.emplace_back("Invest", "", 0, kMessageBlank, kSectionEpisode);
-    episode.errors.emplace_back("Treat", "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kInvest, "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kTreat, "", 0, kMessageBlank, kSectionEpisode);
   } else if (invest.empty()) {
     invest.emplace_back("24");
   } else if (treat.empty()) {

@@ -50,9 +50,11 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       if (row.hrg == kErrorHrg) {
         result = false;
         if (row.code2 == kCodeInvalidProcedure) {
-          episode.errors.emplace_back("Procedure", code, index, kMessageUZ05, kSectionEpisode);
+          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ05,
+                                      kSectionEpisode);
         } else if (row.code2 == kCodePoorlyCodedProcedure) {
-          episode.errors.emplace_back("Procedure", code, index, kMessageUZ06, kSectionEpisode);
+          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ06,
+                                      kSectionEpisode);
         }
         unbundled.push_back(row.hrg);
       } else if (h == kRehabilitation) {

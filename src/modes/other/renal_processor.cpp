@@ -63,7 +63,7 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
       // Other "U" rows stand for no HRG and no error.
       if (row->code2 == kCodeRenalError) {
         episode.success = false;
-        episode.errors.emplace_back("RenalMod", modality, kMessageUZ14, kSectionEpisode);
+        episode.errors.emplace_back(items::kRenalMod, modality, kMessageUZ14, kSectionEpisode);
       }
     } else if (episode.success) {
       episode.setItem(items::kHrg, row->hrg);
