@@ -13,6 +13,7 @@
 #include "model/data_item_dictionary.h"
 #include "model/text_hash.h"
 #include "refdata/code_table.h"
+#include "refdata/rule_type.h"
 
 namespace talvik {
 
@@ -20,19 +21,6 @@ template <typename Value>
 using TextMap = boost::unordered_map<std::string, Value, TextHash>;
 // Code to its value (a rank, a weight...); -1 when the file gives none.
 using ValueList = CodeMap<int32_t>;
-
-enum class RuleType : int8_t {
-  kDataItemInList = 0,
-  kNestedDataItemInList = 1,
-  kDgvpInList = 2,
-  kNestedDgvpInList = 3,
-  kTrue = 4,
-  kSumListValues = 5,
-  kSumDistinctValues = 6,
-  kRelDataItemInList = 7,
-  kAllDataItemInList = 8,
-  kNextDataItemInList = 9,
-};
 
 struct RuleDef {
   RuleType type = RuleType::kTrue;
