@@ -44,15 +44,15 @@ class ItemTable {
     using Table = std::conditional_t<kConst, const ItemTable, ItemTable>;
 
     Iterator() = default;
-    Iterator(Table* table, size_t entry) : table_(table), entry_(entry) { SkipErased(); }
+    Iterator(Table* table, size_t entry) : table_(table), entry_(entry) { skipErased(); }
     // A mutable iterator converts to a const one.
     operator Iterator<true>() const { return Iterator<true>(table_, entry_); }
 
-    reference operator*() const { return table_->Entry(entry_); }
-    pointer operator->() const { return &table_->Entry(entry_); }
+    reference operator*() const { return table_->stored(entry_); }
+    pointer operator->() const { return &table_->stored(entry_); }
     Iterator& operator++() {
       ++entry_;
-      SkipErased();
+      skipErased();
       return *this;
     }
     Iterator operator++(int) {
@@ -63,7 +63,7 @@ class ItemTable {
     bool operator==(const Iterator& other) const { return entry_ == other.entry_; }
 
    private:
-    void SkipErased() {
+    void skipErased() {
       while (table_ && entry_ < table_->hashes_.size() && table_->hashes_[entry_] == kErased) {
         ++entry_;
       }
@@ -78,11 +78,11 @@ class ItemTable {
   ItemTable(std::initializer_list<std::pair<std::string_view, Value>> items) {
     for (const auto& [name, value] : items) emplace(name, value);
   }
-  ItemTable(const ItemTable& other) { CopyFrom(other); }
+  ItemTable(const ItemTable& other) { copyFrom(other); }
   ItemTable& operator=(const ItemTable& other) {
     if (this != &other) {
       clear();
-      CopyFrom(other);
+      copyFrom(other);
     }
     return *this;
   }
@@ -106,9 +106,9 @@ class ItemTable {
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
 
-  iterator find(std::string_view name) { return iterator(this, Lookup(name, Hash(name))); }
+  iterator find(std::string_view name) { return iterator(this, lookup(name, nameHash(name))); }
   const_iterator find(std::string_view name) const {
-    return const_iterator(this, Lookup(name, Hash(name)));
+    return const_iterator(this, lookup(name, nameHash(name)));
   }
   size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
 
@@ -126,10 +126,10 @@ class ItemTable {
   // Inserts when absent; an existing value is kept.
   template <typename... Args>
   std::pair<iterator, bool> emplace(std::string_view name, Args&&... args) {
-    const uint32_t hash = Hash(name);
-    const size_t found = Lookup(name, hash);
+    const uint32_t hash = nameHash(name);
+    const size_t found = lookup(name, hash);
     if (found != hashes_.size()) return {iterator(this, found), false};
-    return {iterator(this, Append(name, hash, std::forward<Args>(args)...)), true};
+    return {iterator(this, append(name, hash, std::forward<Args>(args)...)), true};
   }
 
   // Inserts each absent name, as emplace does.
@@ -144,15 +144,15 @@ class ItemTable {
   Value& operator[](std::string_view name) { return emplace(name).first->second; }
 
   size_t erase(std::string_view name) {
-    const uint32_t hash = Hash(name);
-    const size_t entry = Lookup(name, hash);
+    const uint32_t hash = nameHash(name);
+    const size_t entry = lookup(name, hash);
     if (entry == hashes_.size()) return 0;
     // Erasing is rare (tests and repairs), so the entry stays as a gap and the
     // index is rebuilt without it.
-    Entry(entry).second = Value();
+    stored(entry).second = Value();
     hashes_[entry] = kErased;
     --size_;
-    Reindex(slots_.size());
+    reindex(slots_.size());
     return 1;
   }
 
@@ -174,33 +174,33 @@ class ItemTable {
 
  private:
   static constexpr size_t kBlockSize = 16;
-  static constexpr uint32_t kErased = 0;  // Hash() never gives it
+  static constexpr uint32_t kErased = 0;  // hash() never gives it
   static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
 
-  static uint32_t Hash(std::string_view name) {
+  static uint32_t nameHash(std::string_view name) {
     const uint32_t hash = static_cast<uint32_t>(TextHash()(name));
     return hash == kErased ? 1 : hash;
   }
 
-  value_type& Entry(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
-  const value_type& Entry(size_t entry) const {
+  value_type& stored(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
+  const value_type& stored(size_t entry) const {
     return blocks_[entry / kBlockSize][entry % kBlockSize];
   }
 
   // The entry number of `name`, or the number of entries when it is absent.
-  size_t Lookup(std::string_view name, uint32_t hash) const {
+  size_t lookup(std::string_view name, uint32_t hash) const {
     if (slots_.empty()) return hashes_.size();
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uint32_t held = slots_[slot];
       if (held == kNoSlot) return hashes_.size();
       const size_t entry = held - 1;
-      if (hashes_[entry] == hash && Entry(entry).first == name) return entry;
+      if (hashes_[entry] == hash && stored(entry).first == name) return entry;
     }
   }
 
   template <typename... Args>
-  size_t Append(std::string_view name, uint32_t hash, Args&&... args) {
+  size_t append(std::string_view name, uint32_t hash, Args&&... args) {
     const size_t entry = hashes_.size();
     // Blocks are reserved whole and never filled past that, so entries never move.
     if (entry % kBlockSize == 0) {
@@ -212,35 +212,35 @@ class ItemTable {
     hashes_.push_back(hash);
     ++size_;
     if (hashes_.size() * 2 > slots_.size()) {
-      Reindex(slots_.empty() ? 64 : slots_.size() * 2);
+      reindex(slots_.empty() ? 64 : slots_.size() * 2);
     } else {
-      Place(entry);
+      place(entry);
     }
     return entry;
   }
 
-  void Place(size_t entry) {
+  void place(size_t entry) {
     const size_t mask = slots_.size() - 1;
     size_t slot = hashes_[entry] & mask;
     while (slots_[slot] != kNoSlot) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<uint32_t>(entry + 1);
   }
 
-  void Reindex(size_t slots) {
+  void reindex(size_t slots) {
     slots_.assign(slots, kNoSlot);
     for (size_t entry = 0; entry < hashes_.size(); ++entry) {
-      if (hashes_[entry] != kErased) Place(entry);
+      if (hashes_[entry] != kErased) place(entry);
     }
   }
 
-  void CopyFrom(const ItemTable& other) {
+  void copyFrom(const ItemTable& other) {
     for (const value_type& item : other) emplace(item.first, item.second);
   }
 
   // From the request's arena while one is open (see RecordArena).
-  std::pmr::vector<std::pmr::vector<value_type>> blocks_{RecordArena::Current()};
-  std::pmr::vector<uint32_t> hashes_{RecordArena::Current()};  // per entry; kErased marks a gap
-  std::pmr::vector<uint32_t> slots_{RecordArena::Current()};   // a power of two in size
+  std::pmr::vector<std::pmr::vector<value_type>> blocks_{RecordArena::current()};
+  std::pmr::vector<uint32_t> hashes_{RecordArena::current()};  // per entry; kErased marks a gap
+  std::pmr::vector<uint32_t> slots_{RecordArena::current()};   // a power of two in size
   size_t size_ = 0;
 };
 

@@ -10,7 +10,7 @@ constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 
 // A plain pointer, so the thread-local needs no destructor (one would keep the
 // plug-in from ever being unloaded).
-thread_local std::pmr::memory_resource* current = nullptr;
+thread_local std::pmr::memory_resource* currentResource = nullptr;
 
 }  // namespace
 
@@ -18,19 +18,19 @@ RecordArena::RecordArena()
     : firstChunk_(std::make_unique<std::byte[]>(kFirstChunk)),
       resource_(firstChunk_.get(), kFirstChunk, std::pmr::new_delete_resource()) {}
 
-std::pmr::memory_resource* RecordArena::Current() {
-  return current != nullptr ? current : std::pmr::new_delete_resource();
+std::pmr::memory_resource* RecordArena::current() {
+  return currentResource != nullptr ? currentResource : std::pmr::new_delete_resource();
 }
 
 RecordArena::Scope::Scope(RecordArena& arena) {
-  if (current != nullptr || arena.open_.exchange(true)) return;
+  if (currentResource != nullptr || arena.open_.exchange(true)) return;
   held_ = &arena;
-  current = &arena.resource_;
+  currentResource = &arena.resource_;
 }
 
 RecordArena::Scope::~Scope() {
   if (held_ == nullptr) return;
-  current = nullptr;
+  currentResource = nullptr;
   held_->resource_.release();
   held_->open_.store(false);
 }

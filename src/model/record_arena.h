@@ -21,7 +21,7 @@ class RecordArena {
   RecordArena& operator=(const RecordArena&) = delete;
 
   // The resource tables made now on this thread take their storage from.
-  static std::pmr::memory_resource* Current();
+  static std::pmr::memory_resource* current();
 
   // Opens the arena for this thread. An arena already open (on any thread, as
   // when a host breaks the one-call-at-a-time rule) is not shared: the scope

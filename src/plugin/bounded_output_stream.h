@@ -23,7 +23,7 @@ class BoundedOutputStream {
     ++position_;
   }
   // Stores as much of `text` as fits and counts all of it.
-  void Write(std::string_view text) {
+  void write(std::string_view text) {
     if (text.empty()) return;
     if (position_ < size_) {
       const std::size_t room = size_ - position_;

@@ -26,22 +26,22 @@ constexpr EscapeTable kEscape;
 
 }  // namespace
 
-void JsonWriter::Int(int32_t value) {
-  Separate();
+void JsonWriter::integer(int32_t value) {
+  separate();
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  stream_.Write(std::string_view(digits, static_cast<size_t>(end - digits)));
+  stream_.write(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
-void JsonWriter::Open(char bracket) {
-  Separate();
+void JsonWriter::open(char bracket) {
+  separate();
   stream_.Put(bracket);
   // The writer's callers nest a few levels deep; deeper is a fault in them.
   if (depth_ == kMaxDepth) std::abort();
   first_[++depth_] = true;
 }
 
-void JsonWriter::Quoted(std::string_view text) {
+void JsonWriter::quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   stream_.Put('"');
   size_t run = 0;
@@ -49,12 +49,12 @@ void JsonWriter::Quoted(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const char letter = kEscape.letter[byte];
     if (letter == 0) continue;
-    stream_.Write(text.substr(run, i - run));
+    stream_.write(text.substr(run, i - run));
     run = i + 1;
     const char escaped[6] = {'\\', letter, '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-    stream_.Write(std::string_view(escaped, letter == 'u' ? 6 : 2));
+    stream_.write(std::string_view(escaped, letter == 'u' ? 6 : 2));
   }
-  stream_.Write(text.substr(run));
+  stream_.write(text.substr(run));
   stream_.Put('"');
 }
 

@@ -22,33 +22,33 @@ class JsonWriter {
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
-  void StartObject() { Open('{'); }
-  void EndObject() { Close('}'); }
-  void StartArray() { Open('['); }
-  void EndArray() { Close(']'); }
+  void startObject() { open('{'); }
+  void endObject() { close('}'); }
+  void startArray() { open('['); }
+  void endArray() { close(']'); }
 
-  void Key(std::string_view name) {
-    Separate();
-    Quoted(name);
+  void key(std::string_view name) {
+    separate();
+    quoted(name);
     stream_.Put(':');
     afterKey_ = true;
   }
-  void String(std::string_view text) {
-    Separate();
-    Quoted(text);
+  void string(std::string_view text) {
+    separate();
+    quoted(text);
   }
-  void Bool(bool value) {
-    Separate();
-    stream_.Write(value ? std::string_view("true") : std::string_view("false"));
+  void boolean(bool value) {
+    separate();
+    stream_.write(value ? std::string_view("true") : std::string_view("false"));
   }
-  void Int(int32_t value);
+  void integer(int32_t value);
 
  private:
   static constexpr int kMaxDepth = 16;
 
   // A value or key is preceded by a comma unless it opens its container or is
   // the value of the key just written.
-  void Separate() {
+  void separate() {
     if (afterKey_) {
       afterKey_ = false;
     } else if (depth_ > 0 && !first_[depth_]) {
@@ -56,12 +56,12 @@ class JsonWriter {
     }
     if (depth_ > 0) first_[depth_] = false;
   }
-  void Open(char bracket);
-  void Close(char bracket) {
+  void open(char bracket);
+  void close(char bracket) {
     stream_.Put(bracket);
     --depth_;
   }
-  void Quoted(std::string_view text);
+  void quoted(std::string_view text);
 
   BoundedOutputStream& stream_;
   bool first_[kMaxDepth + 1] = {};
@@ -69,9 +69,9 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-inline void WriteKey(JsonWriter& writer, std::string_view key) { writer.Key(key); }
+inline void WriteKey(JsonWriter& writer, std::string_view key) { writer.key(key); }
 
-inline void WriteString(JsonWriter& writer, std::string_view text) { writer.String(text); }
+inline void WriteString(JsonWriter& writer, std::string_view text) { writer.string(text); }
 
 }  // namespace talvik
 

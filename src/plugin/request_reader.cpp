@@ -24,19 +24,19 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
     const std::string_view value(text, length);
     if (ignored_ > 0) return true;
-    switch (Top().kind) {
+    switch (top().kind) {
       case kRoot:
-        if (key_ == "Group" && TakeFirst(seenGroup_)) {
+        if (key_ == "Group" && takeFirst(seenGroup_)) {
           request_.method.assign(value);
         } else {
-          TakeOtherRootMember();
+          takeOtherRootMember();
         }
         break;
       case kStrings:
-        Top().list->emplace_back(value);
+        top().list->emplace_back(value);
         break;
       case kRecord:
-        Top().record->item(key_).assign(value);
+        top().record->item(key_).assign(value);
         break;
       case kTop:
       case kEpisodes:
@@ -55,16 +55,16 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
       ++ignored_;
       return true;
     }
-    switch (Top().kind) {
+    switch (top().kind) {
       case kTop:
         rootWasObject_ = true;
-        return Push({kRoot, nullptr, nullptr});
+        return push({kRoot, nullptr, nullptr});
       case kRoot:
-        if (key_ == "Spell" && TakeFirst(seenSpell_)) return Push({kRecord, &spell_, nullptr});
-        TakeOtherRootMember();
+        if (key_ == "Spell" && takeFirst(seenSpell_)) return push({kRecord, &spell_, nullptr});
+        takeOtherRootMember();
         break;
       case kEpisodes:
-        return Push({kRecord, &spell_.episodes.emplace_back(), nullptr});
+        return push({kRecord, &spell_.episodes.emplace_back(), nullptr});
       case kStrings:
       case kRecord:
         break;
@@ -78,23 +78,23 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
       ++ignored_;
       return true;
     }
-    switch (Top().kind) {
+    switch (top().kind) {
       case kRoot:
-        if (key_ == "ExtraSpellItems" && TakeFirst(seenExtraSpell_)) {
-          return Push({kStrings, nullptr, &request_.extraSpellItems});
+        if (key_ == "ExtraSpellItems" && takeFirst(seenExtraSpell_)) {
+          return push({kStrings, nullptr, &request_.extraSpellItems});
         }
-        if (key_ == "ExtraEpisodeItems" && TakeFirst(seenExtraEpisode_)) {
-          return Push({kStrings, nullptr, &request_.extraEpisodeItems});
+        if (key_ == "ExtraEpisodeItems" && takeFirst(seenExtraEpisode_)) {
+          return push({kStrings, nullptr, &request_.extraEpisodeItems});
         }
-        TakeOtherRootMember();
+        takeOtherRootMember();
         break;
       case kRecord:
         // Only the spell's own "Episodes..." arrays hold episodes; an episode's
         // is a list like any other.
-        if (Top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
-          return Push({kEpisodes, nullptr, nullptr});
+        if (top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
+          return push({kEpisodes, nullptr, nullptr});
         }
-        return Push({kStrings, nullptr, &List(*Top().record)});
+        return push({kStrings, nullptr, &list(*top().record)});
       case kTop:
       case kStrings:
       case kEpisodes:
@@ -104,13 +104,13 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     return true;
   }
 
-  bool EndObject(rapidjson::SizeType /*members*/) { return End(); }
-  bool EndArray(rapidjson::SizeType /*elements*/) { return End(); }
+  bool EndObject(rapidjson::SizeType /*members*/) { return end(); }
+  bool EndArray(rapidjson::SizeType /*elements*/) { return end(); }
 
   // Numbers, booleans and null are skipped wherever they are, but a root member
   // of that type still counts as the first of its name.
   bool Default() {
-    if (ignored_ == 0 && Top().kind == kRoot) TakeOtherRootMember();
+    if (ignored_ == 0 && top().kind == kRoot) takeOtherRootMember();
     return true;
   }
 
@@ -124,22 +124,22 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   static constexpr int kMaxFrames = 6;
   static constexpr size_t kListRoom = 8;
 
-  Frame& Top() { return frames_[depth_]; }
+  Frame& top() { return frames_[depth_]; }
 
   // The list the array of the current member fills. Lists of codes are mostly
   // a few to a dozen long; room for them at once spares the growing.
-  StringList& List(EpisodeRecord& record) {
+  StringList& list(EpisodeRecord& record) {
     StringList& list = record.array(key_);
     if (list.capacity() == 0) list.reserve(kListRoom);
     return list;
   }
 
-  bool Push(const Frame& frame) {
+  bool push(const Frame& frame) {
     frames_[++depth_] = frame;
     return true;
   }
 
-  bool End() {
+  bool end() {
     if (ignored_ > 0) {
       --ignored_;
     } else {
@@ -149,7 +149,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   }
 
   // Only the first member of each root name is read, as a lookup by name finds.
-  static bool TakeFirst(bool& seen) {
+  static bool takeFirst(bool& seen) {
     if (seen) return false;
     seen = true;
     return true;
@@ -157,15 +157,15 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 
   // A root member of a name read elsewhere, whose value is not of the type read:
   // its name is taken all the same, so a later member of that name is not read.
-  void TakeOtherRootMember() {
+  void takeOtherRootMember() {
     if (key_ == "Group") {
-      TakeFirst(seenGroup_);
+      takeFirst(seenGroup_);
     } else if (key_ == "Spell") {
-      TakeFirst(seenSpell_);
+      takeFirst(seenSpell_);
     } else if (key_ == "ExtraSpellItems") {
-      TakeFirst(seenExtraSpell_);
+      takeFirst(seenExtraSpell_);
     } else if (key_ == "ExtraEpisodeItems") {
-      TakeFirst(seenExtraEpisode_);
+      takeFirst(seenExtraEpisode_);
     }
   }
 

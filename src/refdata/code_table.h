@@ -28,17 +28,17 @@ namespace talvik {
 class PackedCode {
  public:
   PackedCode() : word_(kLengthUnit) {}
-  PackedCode(std::string_view text) : word_(Pack(text)) {}  // NOLINT: codes convert freely
+  PackedCode(std::string_view text) : word_(pack(text)) {}  // NOLINT: codes convert freely
   PackedCode(const char* text) : PackedCode(std::string_view(text)) {}
   PackedCode(const std::string& text) : PackedCode(std::string_view(text)) {}
-  PackedCode(const PackedCode& other) : word_(other.inlined() ? other.word_ : Pack(other.view())) {}
+  PackedCode(const PackedCode& other) : word_(other.inlined() ? other.word_ : pack(other.view())) {}
   PackedCode(PackedCode&& other) noexcept : word_(std::exchange(other.word_, kLengthUnit)) {}
   PackedCode& operator=(PackedCode other) noexcept {
     std::swap(word_, other.word_);
     return *this;
   }
   ~PackedCode() {
-    if (!inlined()) delete[] Heap();
+    if (!inlined()) delete[] heap();
   }
 
   std::string_view view() const {
@@ -46,19 +46,19 @@ class PackedCode {
       return std::string_view(reinterpret_cast<const char*>(&word_), (word_ >> 56) - 1);
     }
     uint32_t size;
-    std::memcpy(&size, Heap(), sizeof size);
-    return std::string_view(Heap() + sizeof size, size);
+    std::memcpy(&size, heap(), sizeof size);
+    return std::string_view(heap() + sizeof size, size);
   }
   operator std::string_view() const { return view(); }
   operator std::string() const { return std::string(view()); }
 
   // The word a lookup probes by: the code itself, or the hash of a longer one
   // (whose top byte is 0, so it never equals a code held whole).
-  static uint64_t Key(std::string_view text) {
-    if (text.size() < 8) return Inline(text);
+  static uint64_t keyOf(std::string_view text) {
+    if (text.size() < 8) return inlineWord(text);
     return TextHash()(text) & kAddressBits;
   }
-  uint64_t key() const { return inlined() ? word_ : Key(view()); }
+  uint64_t key() const { return inlined() ? word_ : keyOf(view()); }
   // True when this code is `text`, whose Key is `key`.
   bool is(std::string_view text, uint64_t key) const {
     return inlined() ? word_ == key : view() == text;
@@ -76,15 +76,15 @@ class PackedCode {
   static_assert(std::endian::native == std::endian::little, "codes are packed little-endian");
 
   bool inlined() const { return (word_ >> 56) != 0; }
-  const char* Heap() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word_)); }
+  const char* heap() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word_)); }
 
-  static uint64_t Inline(std::string_view text) {
+  static uint64_t inlineWord(std::string_view text) {
     uint64_t word = 0;
     std::memcpy(&word, text.data(), text.size());
     return word | (text.size() + 1) * kLengthUnit;
   }
-  static uint64_t Pack(std::string_view text) {
-    if (text.size() < 8) return Inline(text);
+  static uint64_t pack(std::string_view text) {
+    if (text.size() < 8) return inlineWord(text);
     const auto size = static_cast<uint32_t>(text.size());
     char* heap = new char[sizeof size + size];
     std::memcpy(heap, &size, sizeof size);
@@ -111,7 +111,7 @@ class CodeTable {
 
   CodeTable() = default;
   CodeTable(std::initializer_list<Entry> entries) {
-    for (const Entry& entry : entries) Insert(Entry(entry), false);
+    for (const Entry& entry : entries) add(Entry(entry), false);
   }
 
   const_iterator begin() const { return entries_.begin(); }
@@ -120,26 +120,26 @@ class CodeTable {
   bool empty() const { return entries_.empty(); }
 
   const_iterator find(std::string_view code) const {
-    const size_t entry = Lookup(code, PackedCode::Key(code));
+    const size_t entry = lookup(code, PackedCode::keyOf(code));
     return entry == kNone ? end() : entries_.begin() + static_cast<std::ptrdiff_t>(entry);
   }
   size_t count(std::string_view code) const { return find(code) == end() ? 0 : 1; }
 
   // Adds an entry whose code is absent; with `replace`, an entry of the same
   // code is replaced instead. Entries may move while the table is being filled.
-  void Insert(Entry&& entry, bool replace) {
+  void add(Entry&& entry, bool replace) {
     const PackedCode& code = CodeOf()(entry);
     const uint64_t key = code.key();
-    const size_t found = Lookup(code.view(), key);
+    const size_t found = lookup(code.view(), key);
     if (found != kNone) {
       if (replace) entries_[found] = std::move(entry);
       return;
     }
     entries_.push_back(std::move(entry));
     if (entries_.size() * 4 > slots_.size() * 3) {
-      Rehash(slots_.empty() ? 8 : slots_.size() * 2);
+      rehash(slots_.empty() ? 8 : slots_.size() * 2);
     } else {
-      Place(key, entries_.size() - 1);
+      place(key, entries_.size() - 1);
     }
   }
 
@@ -156,31 +156,31 @@ class CodeTable {
   static constexpr size_t kNone = SIZE_MAX;
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  static size_t Start(uint64_t key, size_t mask) {
+  static size_t start(uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
   }
 
-  size_t Lookup(std::string_view code, uint64_t key) const {
+  size_t lookup(std::string_view code, uint64_t key) const {
     if (slots_.empty()) return kNone;
     const size_t mask = slots_.size() - 1;
-    for (size_t slot = Start(key, mask);; slot = (slot + 1) & mask) {
+    for (size_t slot = start(key, mask);; slot = (slot + 1) & mask) {
       const uint32_t entry = slots_[slot];
       if (entry == kEmpty) return kNone;
       if (CodeOf()(entries_[entry]).is(code, key)) return entry;
     }
   }
 
-  void Place(uint64_t key, size_t entry) {
+  void place(uint64_t key, size_t entry) {
     const size_t mask = slots_.size() - 1;
-    size_t slot = Start(key, mask);
+    size_t slot = start(key, mask);
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<uint32_t>(entry);
   }
 
-  void Rehash(size_t slots) {
+  void rehash(size_t slots) {
     slots_.assign(slots, kEmpty);
     for (size_t entry = 0; entry < entries_.size(); ++entry) {
-      Place(CodeOf()(entries_[entry]).key(), entry);
+      place(CodeOf()(entries_[entry]).key(), entry);
     }
   }
 
@@ -202,7 +202,7 @@ struct CodeOfMapEntry {
 class CodeSet : public CodeTable<PackedCode, CodeOfSetEntry> {
  public:
   using CodeTable::CodeTable;
-  void insert(std::string_view code) { Insert(PackedCode(code), false); }
+  void insert(std::string_view code) { add(PackedCode(code), false); }
 };
 
 // Code to its value; `first` is the code, `second` the value.
@@ -218,7 +218,7 @@ class CodeMap : public CodeTable<std::pair<PackedCode, Value>, CodeOfMapEntry> {
     return found->second;
   }
   void insert_or_assign(std::string_view code, Value value) {
-    this->Insert({PackedCode(code), std::move(value)}, true);
+    this->add({PackedCode(code), std::move(value)}, true);
   }
 };
 
