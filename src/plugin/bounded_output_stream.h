@@ -18,7 +18,7 @@ class BoundedOutputStream {
   BoundedOutputStream(const BoundedOutputStream&) = delete;
   BoundedOutputStream& operator=(const BoundedOutputStream&) = delete;
 
-  void Put(char c) {
+  void put(char c) {
     if (position_ < size_) buffer_[position_] = c;
     ++position_;
   }

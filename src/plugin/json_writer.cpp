@@ -35,7 +35,7 @@ void JsonWriter::integer(int32_t value) {
 
 void JsonWriter::open(char bracket) {
   separate();
-  stream_.Put(bracket);
+  stream_.put(bracket);
   // The writer's callers nest a few levels deep; deeper is a fault in them.
   if (depth_ == kMaxDepth) std::abort();
   first_[++depth_] = true;
@@ -43,7 +43,7 @@ void JsonWriter::open(char bracket) {
 
 void JsonWriter::quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  stream_.Put('"');
+  stream_.put('"');
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -55,7 +55,7 @@ void JsonWriter::quoted(std::string_view text) {
     stream_.write(std::string_view(escaped, letter == 'u' ? 6 : 2));
   }
   stream_.write(text.substr(run));
-  stream_.Put('"');
+  stream_.put('"');
 }
 
 }  // namespace talvik

@@ -30,7 +30,7 @@ class JsonWriter {
   void key(std::string_view name) {
     separate();
     quoted(name);
-    stream_.Put(':');
+    stream_.put(':');
     afterKey_ = true;
   }
   void string(std::string_view text) {
@@ -52,13 +52,13 @@ class JsonWriter {
     if (afterKey_) {
       afterKey_ = false;
     } else if (depth_ > 0 && !first_[depth_]) {
-      stream_.Put(',');
+      stream_.put(',');
     }
     if (depth_ > 0) first_[depth_] = false;
   }
   void open(char bracket);
   void close(char bracket) {
-    stream_.Put(bracket);
+    stream_.put(bracket);
     --depth_;
   }
   void quoted(std::string_view text);
