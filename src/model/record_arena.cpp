@@ -1,5 +1,8 @@
 #include "model/record_arena.h"
 
+#include <atomic>
+#include <thread>
+
 namespace talvik {
 
 namespace {
@@ -8,9 +11,14 @@ namespace {
 // further chunks from the heap, freed when its scope ends.
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 
-// A plain pointer, so the thread-local needs no destructor (one would keep the
-// plug-in from ever being unloaded).
-thread_local std::pmr::memory_resource* currentResource = nullptr;
+// The one open arena of the process and the thread it is open on. Not a
+// thread-local: a thread-local in a library that is loaded and unloaded at run
+// time outlives it in the threads' TLS, where leak checkers and unloading trip
+// over it. One open arena serves the usual host, which calls one export at a
+// time; a call on another thread meanwhile works on the heap.
+std::atomic<bool> slotTaken{false};
+std::atomic<std::thread::id> openThread{};
+std::atomic<std::pmr::memory_resource*> openResource{nullptr};
 
 }  // namespace
 
@@ -19,20 +27,26 @@ RecordArena::RecordArena()
       resource_(firstChunk_.get(), kFirstChunk, std::pmr::new_delete_resource()) {}
 
 std::pmr::memory_resource* RecordArena::current() {
-  return currentResource != nullptr ? currentResource : std::pmr::new_delete_resource();
+  if (slotTaken.load(std::memory_order_acquire) &&
+      openThread.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+    return openResource.load(std::memory_order_relaxed);
+  }
+  return std::pmr::new_delete_resource();
 }
 
 RecordArena::Scope::Scope(RecordArena& arena) {
-  if (currentResource != nullptr || arena.open_.exchange(true)) return;
+  if (slotTaken.exchange(true, std::memory_order_acq_rel)) return;
   held_ = &arena;
-  currentResource = &arena.resource_;
+  openResource.store(&arena.resource_, std::memory_order_relaxed);
+  openThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
 RecordArena::Scope::~Scope() {
   if (held_ == nullptr) return;
-  currentResource = nullptr;
+  openThread.store(std::thread::id(), std::memory_order_release);
+  openResource.store(nullptr, std::memory_order_relaxed);
   held_->resource_.release();
-  held_->open_.store(false);
+  slotTaken.store(false, std::memory_order_release);
 }
 
 }  // namespace talvik

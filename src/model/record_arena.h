@@ -7,7 +7,6 @@
 #ifndef TALVIK_MODEL_RECORD_ARENA_H_
 #define TALVIK_MODEL_RECORD_ARENA_H_
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <memory_resource>
@@ -23,9 +22,10 @@ class RecordArena {
   // The resource tables made now on this thread take their storage from.
   static std::pmr::memory_resource* current();
 
-  // Opens the arena for this thread. An arena already open (on any thread, as
-  // when a host breaks the one-call-at-a-time rule) is not shared: the scope
-  // then leaves tables on the heap.
+  // Opens the arena for this thread. While any arena is open, a scope on
+  // another thread (a host breaking the one-call-at-a-time rule, or a second
+  // processor) leaves its tables on the heap, and one nested on the same
+  // thread shares the open arena.
   class Scope {
    public:
     explicit Scope(RecordArena& arena);
@@ -40,7 +40,6 @@ class RecordArena {
  private:
   std::unique_ptr<std::byte[]> firstChunk_;
   std::pmr::monotonic_buffer_resource resource_;
-  std::atomic<bool> open_{false};
 };
 
 }  // namespace talvik

@@ -68,9 +68,9 @@ TEST(RecordArenaTest, OneScopeAtATimeUsesAnArena) {
       EXPECT_EQ(RecordArena::current(), open);
     }
     EXPECT_EQ(RecordArena::current(), open);
-    // Another thread finds the arena open and stays on the heap.
-    std::thread([&arena] {
-      const RecordArena::Scope concurrent(arena);
+    // Another thread finds an arena open and stays on the heap.
+    std::thread([&other] {
+      const RecordArena::Scope concurrent(other);
       EXPECT_EQ(RecordArena::current(), std::pmr::new_delete_resource());
     }).join();
   }
