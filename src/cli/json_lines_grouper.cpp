@@ -47,7 +47,7 @@ std::string InputErrorRecord(std::string_view message) {
 }
 
 JsonLinesGrouper::JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes)
-    : catalog_(catalog), maxLineBytes_(maxLineBytes) {}
+    : catalog_(catalog), maxLineBytes_(maxLineBytes), episodes_(EpisodeLimit::Default(catalog)) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.
@@ -93,6 +93,10 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
                                  BatchResult& result) {
   if (std::memchr(text, '\0', length)) {
     writeInputError(line, "holds a NUL character", result);
+    return;
+  }
+  if (episodes_.exceededBy(text)) {
+    writeInputError(line, episodes_.problem(), result);
     return;
   }
   const bool named = SniffGroup(text, group_);
