@@ -4,10 +4,15 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "cli/allowed_hosts.h"
 #include "cli/commands.h"
+#include "cli/episode_limit.h"
 #include "cli/grouping_server.h"
+#include "cli/mode_catalog.h"
 #include "cli/plugin_gate.h"
+#include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
 #include "cli/table_location.h"
 #include "plugin/processor.h"
@@ -27,6 +32,8 @@ struct ServeOptions {
   std::string tables;
   std::string host = "127.0.0.1";
   int port = 8080;
+  std::vector<std::string> allowedHosts;
+  size_t maxEpisodes = 0;  // 0: from the schema
 };
 
 const char kFooter[] = R"(The page
@@ -41,8 +48,26 @@ HTTP API
                      application/json, at most 1 MiB); the answer is the response
                      as CS_Process writes it
 
-The server listens on loopback unless --host says otherwise; it has no access
-control, so a wider address lets every machine that reaches it group records.
+Running it for a team
+  On a shared machine, listen on an address the coders reach and name the host
+  they use in their browsers:
+    talvik serve --tables DIR --host 0.0.0.0 --port 8080 --allow-host grouper.example
+  Only requests whose Host is a loopback name or address, the --host address or
+  an --allow-host name are answered (others get 421), so that no page on another
+  site can reach the server through its visitors' browsers. The server has no
+  access control: every machine that reaches the address can group records. It
+  serves no stored data (nothing but the page and the answers to the requests
+  it is sent) and keeps no log of requests or records; it prints only its
+  address, warnings and that it stopped.
+
+Limits
+  A request body is at most 1 MiB and a spell holds at most --max-episodes
+  episodes (four times the most any mode expects); a response is at most 8 MiB.
+  Beyond these the request is refused with 413. A request must arrive whole
+  within 10 seconds, a connection idle for 5 seconds is closed, and up to 64
+  connections are served at once, each on its own thread, so that a slow client
+  holds up no one else. Requests are grouped one at a time.
+
 It stops on SIGINT (Ctrl-C) or SIGTERM.
 
 Exit status
@@ -83,7 +108,15 @@ int RunServe(const ServeOptions& options) {
   if (!Prepare(TablesPrefix(options.tables))) return kTablesFailed;
 
   PluginGate plugin;
-  GroupingServer server(plugin);
+  ServerLimits limits;
+  if (options.maxEpisodes > 0) {
+    limits.maxEpisodes = options.maxEpisodes;
+  } else {
+    ModeCatalog catalog;
+    catalog.parse(plugin.schema());
+    limits.maxEpisodes = EpisodeLimit::Default(catalog).most();
+  }
+  GroupingServer server(plugin, limits, AllowedHosts(options.host, options.allowedHosts));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -93,6 +126,11 @@ int RunServe(const ServeOptions& options) {
   if (!IsLoopback(options.host)) {
     std::cerr << "talvik serve: warning: listening on " << options.host
               << ", which other machines may reach; the server has no access control\n";
+    if (options.allowedHosts.empty()) {
+      std::cerr << "talvik serve: only requests naming " << options.host
+                << " or a loopback address as their host are answered; add --allow-host NAME "
+                   "for the name the coders use\n";
+    }
   }
   signals.start([&server] { server.stop(); });
   // On a line of its own and flushed, for scripts that wait for the server.
@@ -118,6 +156,16 @@ void AddServeCommand(CLI::App& app, int& exitCode) {
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
+  command
+      ->add_option("--allow-host", options->allowedHosts,
+                   "A further host name (or address) the server answers to; repeatable")
+      ->take_all()
+      ->allow_extra_args(false);
+  command
+      ->add_option("--max-episodes", options->maxEpisodes,
+                   "Refuse spells with more episodes (default: four times the most any mode "
+                   "expects)")
+      ->check(CLI::PositiveNumber);
   command->callback([options, &exitCode] { exitCode = RunServe(*options); });
 }
 

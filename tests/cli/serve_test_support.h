@@ -40,24 +40,36 @@ struct HttpResponse {
   }
 };
 
-// One request on a connection of its own; `raw` is the whole request.
-inline HttpResponse SendRaw(int port, const std::string& raw) {
-  HttpResponse response;
+// A connection to the server on loopback; -1 when there is none.
+inline int Connect(int port) {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket < 0) return response;
+  if (socket < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(socket);
-    return response;
+    return -1;
   }
-  for (size_t sent = 0; sent < raw.size();) {
-    const ssize_t n = send(socket, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
+  return socket;
+}
+
+inline bool SendAll(int socket, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Sends `raw` on a connection of its own and returns all that comes back
+// until the server closes the connection (or ten seconds pass in silence).
+inline std::string Exchange(int port, const std::string& raw) {
+  const int socket = Connect(port);
+  if (socket < 0) return {};
+  SendAll(socket, raw);
   std::string received;
   char chunk[65536];
   for (;;) {
@@ -68,26 +80,45 @@ inline HttpResponse SendRaw(int port, const std::string& raw) {
     received.append(chunk, static_cast<size_t>(n));
   }
   close(socket);
+  return received;
+}
 
-  const size_t end = received.find("\r\n\r\n");
-  if (end == std::string::npos || received.compare(0, 9, "HTTP/1.1 ") != 0) return response;
-  response.status = std::atoi(received.c_str() + 9);
-  size_t line = received.find("\r\n") + 2;
-  while (line < end) {
-    const size_t next = received.find("\r\n", line);
-    const std::string text = received.substr(line, next - line);
-    const size_t colon = text.find(':');
-    if (colon != std::string::npos) {
-      std::string name = text.substr(0, colon);
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      size_t value = colon + 1;
-      while (value < text.size() && text[value] == ' ') ++value;
-      response.headers[name] = text.substr(value);
+// The answers in `received`, one after another, each as long as its
+// Content-Length says (answers of this server always say).
+inline std::vector<HttpResponse> ParseResponses(const std::string& received) {
+  std::vector<HttpResponse> responses;
+  size_t start = 0;
+  while (start < received.size()) {
+    const size_t end = received.find("\r\n\r\n", start);
+    if (end == std::string::npos || received.compare(start, 9, "HTTP/1.1 ") != 0) break;
+    HttpResponse& response = responses.emplace_back();
+    response.status = std::atoi(received.c_str() + start + 9);
+    size_t line = received.find("\r\n", start) + 2;
+    while (line < end) {
+      const size_t next = received.find("\r\n", line);
+      const std::string text = received.substr(line, next - line);
+      const size_t colon = text.find(':');
+      if (colon != std::string::npos) {
+        std::string name = text.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        size_t value = colon + 1;
+        while (value < text.size() && text[value] == ' ') ++value;
+        response.headers[name] = text.substr(value);
+      }
+      line = next + 2;
     }
-    line = next + 2;
+    const std::string length = response.header("content-length");
+    const size_t size = length.empty() ? received.size() - end - 4 : std::stoul(length);
+    response.body = received.substr(end + 4, size);
+    start = end + 4 + size;
   }
-  response.body = received.substr(end + 4);
-  return response;
+  return responses;
+}
+
+// One request on a connection of its own; `raw` is the whole request.
+inline HttpResponse SendRaw(int port, const std::string& raw) {
+  std::vector<HttpResponse> responses = ParseResponses(Exchange(port, raw));
+  return responses.empty() ? HttpResponse() : responses.front();
 }
 
 inline HttpResponse Get(int port, const std::string& target) {
