@@ -1,6 +1,8 @@
 // talvik serve: the grouping page. Coders and analysts fill in one record in a
 // form built from the schema, group it and see every HRG, output item and error
 // beside the form. The page and its HTTP API are served from the command itself.
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -102,7 +104,15 @@ bool Prepare(const std::string& prefix) {
   return false;
 }
 
+// Large blocks (request bodies, responses, a large spell's records) are mapped
+// for themselves and unmapped when freed. By default the allocator raises this
+// threshold to the size of each large block freed and then keeps such blocks
+// in the arena of whichever thread freed them, so resident memory climbed with
+// every large request answered on another connection thread.
+constexpr int kMappedBlockBytes = 256 * 1024;
+
 int RunServe(const ServeOptions& options) {
+  mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
   if (!Prepare(TablesPrefix(options.tables))) return kTablesFailed;

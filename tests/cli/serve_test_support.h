@@ -1,12 +1,11 @@
-// For the tests of talvik serve: the built command started as a server on a
-// loopback port, and a plain HTTP/1.1 client that sends exactly the bytes it is
-// given (paths such as "/../x" are not tidied up on the way).
+// For the tests and the soak of talvik serve: the built command started as a
+// server on a loopback port, and a plain HTTP/1.1 client that sends exactly the
+// bytes it is given (paths such as "/../x" are not tidied up on the way).
 #ifndef TALVIK_TESTS_CLI_SERVE_TEST_SUPPORT_H_
 #define TALVIK_TESTS_CLI_SERVE_TEST_SUPPORT_H_
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -133,14 +133,16 @@ inline HttpResponse Post(int port, const std::string& target, const std::string&
                            std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-// `talvik serve --port 0 ...` (or the --port given) as a child process, stopped with SIGTERM when
-// destroyed (unless stop() was called).
+// `talvik serve --port 0 ...` (or the --port given; `program` is the talvik
+// command to run) as a child process, stopped with SIGTERM when destroyed
+// (unless stop() was called).
 class ServeProcess {
  public:
-  explicit ServeProcess(const std::vector<std::string>& extra = {}) {
-    errPath_ = testing::TempDir() + "talvik-serve-" + std::to_string(getpid()) + "-" +
-               std::to_string(counter_++) + ".err";
-    std::vector<std::string> arguments = {TALVIK_CLI_PATH, "serve"};
+  explicit ServeProcess(const std::vector<std::string>& extra = {},
+                        const std::string& program = TALVIK_CLI_PATH) {
+    errPath_ = (std::filesystem::temp_directory_path() / "talvik-serve-").string() +
+               std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".err";
+    std::vector<std::string> arguments = {program, "serve"};
     if (std::find(extra.begin(), extra.end(), "--port") == extra.end()) {
       arguments.insert(arguments.end(), {"--port", "0"});
     }
@@ -177,6 +179,7 @@ class ServeProcess {
   ServeProcess& operator=(const ServeProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& url() const { return url_; }
 
   // Sends the signal and waits for the exit: the exit status, or -1 when the
