@@ -3,6 +3,7 @@
 // beside the form. The page and its HTTP API are served from the command itself.
 #include <malloc.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ struct ServeOptions {
   size_t maxEpisodes = 0;  // 0: from the schema
 };
 
-const char kFooter[] = R"(The page
+const char kFooterStart[] = R"(The page
   Open the address printed at start in a browser: choose a grouping method, fill
   in the spell and its episodes (the form follows the schema: required items,
   defaults, dates, lists), and press Enter or "Group". The results and errors
@@ -47,7 +48,7 @@ const char kFooter[] = R"(The page
 HTTP API
   GET  /api/schema   the schema document (what talvik schema --compact prints)
   POST /api/group    one request as CS_Process takes it (Content-Type:
-                     application/json, at most 1 MiB); the answer is the response
+                     application/json; see Limits); the answer is the response
                      as CS_Process writes it
 
 Running it for a team
@@ -62,21 +63,39 @@ Running it for a team
   it is sent) and keeps no log of requests or records; it prints only its
   address, warnings and that it stopped.
 
-Limits
-  A request body is at most 1 MiB and a spell holds at most --max-episodes
-  episodes (four times the most any mode expects); a response is at most 8 MiB.
-  Beyond these the request is refused with 413. A request must arrive whole
-  within 10 seconds, a connection idle for 5 seconds is closed, and up to 64
-  connections are served at once, each on its own thread, so that a slow client
-  holds up no one else. Requests are grouped one at a time.
+)";
 
-It stops on SIGINT (Ctrl-C) or SIGTERM.
+const char kFooterEnd[] = R"(It stops on SIGINT (Ctrl-C) or SIGTERM.
 
 Exit status
   0  stopped by a signal
   2  the command was used wrongly
   3  the tables did not prepare
   4  the address could not be listened on)";
+
+// What a client may cost, from the limits the server applies.
+std::string LimitsHelp(const ServerLimits& limits) {
+  const auto mib = [](size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
+  const auto seconds = [](std::chrono::milliseconds time) {
+    return std::to_string(time.count() / 1000) + " seconds";
+  };
+  return "Limits\n"
+         "  A request body is at most " +
+         mib(limits.maxRequestBytes) +
+         ", a spell holds at most --max-episodes\n"
+         "  episodes and a response is at most " +
+         mib(limits.maxResponseBytes) +
+         "; beyond these the request is\n"
+         "  refused with 413. A request must arrive whole within " +
+         seconds(limits.requestDeadline) +
+         ", a connection\n"
+         "  idle for " +
+         seconds(limits.idleTimeout) + " is closed, and up to " +
+         std::to_string(limits.connections) +
+         " connections are served at once,\n"
+         "  each on its own thread, so that a slow client holds up no one else.\n"
+         "  Requests are grouped one at a time.\n\n";
+}
 
 bool IsLoopback(const std::string& host) {
   return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -159,7 +178,7 @@ void AddServeCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ServeOptions>();
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
-  command->footer(kFooter);
+  command->footer(kFooterStart + LimitsHelp(ServerLimits()) + kFooterEnd);
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
