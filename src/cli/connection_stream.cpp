@@ -120,17 +120,22 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
 }
 
 // The library writes an answer's head before its body; the head ends at the
-// first empty line.
+// first empty line. An interim answer ("100 Continue") comes before the real one.
 void ConnectionStream::noteAnswer(const char* data, size_t size) {
   if (headWritten_) return;
   answerHead_.append(data, std::min(size, kMaxHeadBytes));
   const size_t end = answerHead_.find("\r\n\r\n");
   if (end == std::string::npos && answerHead_.size() < kMaxHeadBytes) return;
+  std::string head = answerHead_.substr(0, end);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const int status = head.rfind("http/1.1 ", 0) == 0 ? std::atoi(head.c_str() + 9) : 0;
+  if (status >= 100 && status < 200) {
+    answerHead_.erase(0, end + 4);
+    return;
+  }
   headWritten_ = true;
-  answerHead_.resize(std::min(end, answerHead_.size()));
-  for (char& c : answerHead_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  answerClosed_ = answerHead_.find("\r\nconnection: close") != std::string::npos;
-  if (answerHead_.rfind("http/1.1 ", 0) == 0) answerStatus_ = std::atoi(answerHead_.c_str() + 9);
+  answerStatus_ = status;
+  answerClosed_ = head.find("\r\nconnection: close") != std::string::npos;
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {

@@ -108,7 +108,10 @@ inline std::vector<HttpResponse> ParseResponses(const std::string& received) {
       line = next + 2;
     }
     const std::string length = response.header("content-length");
-    const size_t size = length.empty() ? received.size() - end - 4 : std::stoul(length);
+    const bool interim = response.status >= 100 && response.status < 200;  // no body
+    const size_t size = interim          ? 0
+                        : length.empty() ? received.size() - end - 4
+                                         : std::stoul(length);
     response.body = received.substr(end + 4, size);
     start = end + 4 + size;
   }
