@@ -88,8 +88,8 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 
 }  // namespace
 
-GroupingServer::GroupingServer(PluginGate& plugin, const ServerLimits& limits, AllowedHosts hosts)
-    : plugin_(plugin), limits_(limits), hosts_(std::move(hosts)), server_(limits_) {
+GroupingServer::GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts)
+    : tables_(tables), limits_(limits), hosts_(std::move(hosts)), server_(limits_) {
   route();
 }
 
@@ -151,7 +151,7 @@ void GroupingServer::route() {
 
   get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(plugin_.schema(), std::string(kJson));
+    response.set_content(tables_.schema(), std::string(kJson));
   });
   post("/api/group",
        [this](const httplib::Request& request, httplib::Response& response,
@@ -223,7 +223,7 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
     return;
   }
-  PluginGate::Grouped grouped = plugin_.group(body, limits_.maxResponseBytes);
+  TableSetGate::Grouped grouped = tables_.group(body, limits_.maxResponseBytes);
   if (grouped.tooLong) {
     SetJsonError(response, 413,
                  "The response would be " + std::to_string(grouped.length) +

@@ -1,5 +1,5 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared plug-in,
+//   GET  /api/schema  the schema document of the prepared table set,
 //   POST /api/group   one request as CS_Process takes it, answered with the
 //                     response as CS_Process writes it,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
@@ -17,14 +17,14 @@
 
 #include "cli/allowed_hosts.h"
 #include "cli/http_server.h"
-#include "cli/plugin_gate.h"
 #include "cli/server_limits.h"
+#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 class GroupingServer {
  public:
-  GroupingServer(PluginGate& plugin, const ServerLimits& limits, AllowedHosts hosts);
+  GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -49,7 +49,7 @@ class GroupingServer {
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader);
 
-  PluginGate& plugin_;
+  TableSetGate& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
   std::map<std::string, std::string> methods_;  // path to the methods it answers to

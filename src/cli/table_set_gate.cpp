@@ -1,8 +1,6 @@
-#include "cli/plugin_gate.h"
+#include "cli/table_set_gate.h"
 
 #include <malloc.h>
-
-#include "talvik/talvik.h"
 
 namespace talvik::cli {
 
@@ -14,9 +12,10 @@ constexpr size_t kLargeBytes = 1 << 20;
 
 }  // namespace
 
-PluginGate::PluginGate() : thread_([this] { serve(); }) {}
+TableSetGate::TableSetGate(TableSet& tables)
+    : tables_(tables), buffer_(tables.processor()), thread_([this] { serve(); }) {}
 
-PluginGate::~PluginGate() {
+TableSetGate::~TableSetGate() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -25,7 +24,7 @@ PluginGate::~PluginGate() {
   thread_.join();
 }
 
-void PluginGate::serve() {
+void TableSetGate::serve() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return call_ || stopping_; });
@@ -36,7 +35,7 @@ void PluginGate::serve() {
   }
 }
 
-void PluginGate::run(const std::function<void()>& call) {
+void TableSetGate::run(const std::function<void()>& call) {
   std::lock_guard<std::mutex> caller(callers_);
   std::unique_lock<std::mutex> lock(mutex_);
   call_ = &call;
@@ -44,25 +43,23 @@ void PluginGate::run(const std::function<void()>& call) {
   changed_.wait(lock, [this] { return call_ == nullptr; });
 }
 
-std::string PluginGate::schema() {
+std::string TableSetGate::schema() {
   std::string text;
-  run([&text] {
-    text.assign(CS_GetSchema(nullptr, 0) + 1, '\0');
-    const unsigned count = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
-    text.resize(count > 0 ? count - 1 : 0);
-  });
+  run([&] { text = tables_.schema(); });
   return text;
 }
 
-PluginGate::Grouped PluginGate::group(const std::string& request, size_t maxBytes) {
+TableSetGate::Grouped TableSetGate::group(std::string_view request, size_t maxBytes) {
   Grouped grouped;
   run([&] {
-    const std::string_view response = buffer_.process(request.c_str(), maxBytes);
+    // Up to the first NUL, as a host passes it.
+    const std::string text(request.substr(0, request.find('\0')));
+    const std::string_view response = buffer_.process(text.c_str(), maxBytes);
     grouped.length = buffer_.fullLength();
     grouped.tooLong = grouped.length > maxBytes;
     if (!grouped.tooLong) grouped.response.assign(response);
     if (grouped.length >= kLargeBytes || request.size() >= kLargeBytes) {
-      buffer_ = ResponseBuffer();
+      buffer_ = ResponseBuffer(tables_.processor());
       malloc_trim(0);
     }
   });
