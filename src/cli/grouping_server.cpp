@@ -4,10 +4,12 @@
 #include <rapidjson/writer.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "cli/episode_limit.h"
 #include "cli/media_type.h"
@@ -19,7 +21,8 @@ namespace {
 
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
-constexpr std::string_view kPageMethods = "GET, HEAD";
+// A GET route also answers HEAD, as the library does.
+const std::vector<std::string> kGetMethods = {"GET", "HEAD"};
 
 // Sent with every answer, errors included. The page loads nothing but its own
 // files, runs no inline script and may not be framed; answers are never
@@ -94,19 +97,19 @@ GroupingServer::GroupingServer(TableSetGate& tables, const ServerLimits& limits,
 }
 
 void GroupingServer::get(const std::string& path, httplib::Server::Handler handler) {
-  methods_[path] = kPageMethods;
+  methods_[path] = kGetMethods;
   server_.Get(path, std::move(handler));
 }
 
 void GroupingServer::post(const std::string& path,
                           httplib::Server::HandlerWithContentReader handler) {
-  methods_[path] = "POST";
+  methods_[path] = {"POST"};
   server_.Post(path, std::move(handler));
 }
 
-std::string GroupingServer::allowedMethods(const std::string& path) const {
-  if (auto found = methods_.find(path); found != methods_.end()) return found->second;
-  return FindPageAsset(path) ? std::string(kPageMethods) : std::string();
+const std::vector<std::string>* GroupingServer::allowedMethods(const std::string& path) const {
+  if (auto found = methods_.find(path); found != methods_.end()) return &found->second;
+  return FindPageAsset(path) ? &kGetMethods : nullptr;
 }
 
 httplib::Server::HandlerResponse GroupingServer::admit(const httplib::Request& request,
@@ -123,12 +126,13 @@ httplib::Server::HandlerResponse GroupingServer::admit(const httplib::Request& r
     CloseIfBodyLeft(request, response);
     return HandlerResponse::Handled;
   }
-  const std::string allowed = allowedMethods(request.path);
-  if (allowed.empty()) return HandlerResponse::Unhandled;  // not found, by the routes
-  const bool head = request.method == "HEAD";
-  if ((head ? std::string("GET") : request.method) != allowed.substr(0, allowed.find(','))) {
+  const std::vector<std::string>* allowed = allowedMethods(request.path);
+  if (!allowed) return HandlerResponse::Unhandled;  // not found, by the routes
+  if (std::find(allowed->begin(), allowed->end(), request.method) == allowed->end()) {
+    std::string names;
+    for (const std::string& method : *allowed) names += (names.empty() ? "" : ", ") + method;
     SetText(response, 405, "405 Method Not Allowed\n");
-    response.set_header("Allow", allowed);
+    response.set_header("Allow", names);
     CloseIfBodyLeft(request, response);
     return HandlerResponse::Handled;
   }

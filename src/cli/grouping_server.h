@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cli/allowed_hosts.h"
 #include "cli/http_server.h"
@@ -42,8 +43,8 @@ class GroupingServer {
   // Registers a route and the methods its path answers to.
   void get(const std::string& path, httplib::Server::Handler handler);
   void post(const std::string& path, httplib::Server::HandlerWithContentReader handler);
-  // The methods a path answers to ("GET, HEAD"), empty for an unknown path.
-  std::string allowedMethods(const std::string& path) const;
+  // The methods a path answers to; null for an unknown path.
+  const std::vector<std::string>* allowedMethods(const std::string& path) const;
   httplib::Server::HandlerResponse admit(const httplib::Request& request,
                                          httplib::Response& response) const;
   void answerGroup(const httplib::Request& request, httplib::Response& response,
@@ -52,7 +53,7 @@ class GroupingServer {
   TableSetGate& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
-  std::map<std::string, std::string> methods_;  // path to the methods it answers to
+  std::map<std::string, std::vector<std::string>> methods_;  // by path
   HttpServer server_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> serving_{false};
