@@ -239,10 +239,7 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
   response.set_header("Content-Type", std::string(kJson));
 }
 
-int GroupingServer::bind(const std::string& host, int port) {
-  if (port == 0) return server_.bind_to_any_port(host);
-  return server_.bind_to_port(host, port) ? port : -1;
-}
+int GroupingServer::bind(const std::string& host, int port) { return server_.bindTo(host, port); }
 
 bool GroupingServer::run() {
   serving_ = true;

@@ -39,6 +39,13 @@ HttpServer::HttpServer(const ServerLimits& limits) : limits_(limits) {
   new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
 }
 
+int HttpServer::bindTo(const std::string& host, int port) {
+  const int bound = port == 0 ? bind_to_any_port(host) : bind_to_port(host, port) ? port : -1;
+  // Listening again on a listening socket only changes the size of its queue.
+  if (bound >= 0) ::listen(svr_sock_, limits_.pendingConnections);
+  return bound;
+}
+
 bool HttpServer::process_and_close_socket(socket_t socket) {
   ConnectionStream stream(socket, limits_.writeTimeout);
   const auto stopping = [this] { return this->stopping(); };

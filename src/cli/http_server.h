@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include <string>
+
 #include "cli/server_limits.h"
 
 namespace talvik::cli {
@@ -20,6 +22,11 @@ class HttpServer final : public httplib::Server {
  public:
   // `limits` must outlive the server.
   explicit HttpServer(const ServerLimits& limits);
+
+  // Binds to host and port (0: any free port) as the library does, with room
+  // for ServerLimits::pendingConnections. Returns the port, or -1 when the
+  // address cannot be bound.
+  int bindTo(const std::string& host, int port);
 
  private:
   bool process_and_close_socket(socket_t socket) override;

@@ -30,6 +30,10 @@ struct ServerLimits {
   // Connections served at the same time; further ones wait to be taken up.
   // Each has a thread, so a slow client holds up no one but itself.
   size_t connections = 64;
+  // Connections the system holds for the server before it takes them up. The
+  // library asks for five, which a team connecting at once overflowed: their
+  // connections were delayed or reset.
+  int pendingConnections = 256;
 };
 
 }  // namespace talvik::cli
