@@ -37,6 +37,10 @@ void CloseAfterAnswer(socket_t socket) {
 HttpServer::HttpServer(const ServerLimits& limits) : limits_(limits) {
   const size_t connections = limits.connections;
   new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
+  // What the answers' Keep-Alive header says.
+  set_keep_alive_timeout(
+      std::chrono::duration_cast<std::chrono::seconds>(limits.idleTimeout).count());
+  set_keep_alive_max_count(limits.requestsPerConnection);
 }
 
 int HttpServer::bindTo(const std::string& host, int port) {
@@ -49,12 +53,14 @@ int HttpServer::bindTo(const std::string& host, int port) {
 bool HttpServer::process_and_close_socket(socket_t socket) {
   ConnectionStream stream(socket, limits_.writeTimeout);
   const auto stopping = [this] { return this->stopping(); };
-  while (stream.awaitRequest(limits_.idleTimeout, stopping)) {
+  for (size_t left = limits_.requestsPerConnection;
+       left > 0 && stream.awaitRequest(limits_.idleTimeout, stopping); --left) {
     stream.beginRequest(ConnectionStream::Clock::now() + limits_.requestDeadline);
     bool closedByClient = false;
     // The library says "Connection: close" in the answer when told this is the
     // last one, and reports whether the client asked to close.
-    const bool answered = process_request(stream, stopping(), closedByClient, nullptr);
+    const bool last = left == 1 || stopping();
+    const bool answered = process_request(stream, last, closedByClient, nullptr);
     // A request the library could not read leaves the connection at no known
     // place: what follows is not taken for a request.
     const bool unread = stream.answerStatus() == 400 || stream.answerStatus() == 414;

@@ -25,6 +25,8 @@ struct ServerLimits {
   std::chrono::milliseconds requestDeadline{10000};
   // A connection on which no request begins for this long is closed.
   std::chrono::milliseconds idleTimeout{5000};
+  // Requests answered on one connection; the last answer closes it.
+  size_t requestsPerConnection = 100;
   // A client that takes in nothing of its answer for this long is given up.
   std::chrono::milliseconds writeTimeout{10000};
   // Connections served at the same time; further ones wait to be taken up.

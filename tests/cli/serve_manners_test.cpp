@@ -80,6 +80,14 @@ TEST(ServeMannersTest, PipelinedRequestsGetOneAnswerEach) {
   EXPECT_EQ(answers[3].body, answers[1].body);
   EXPECT_EQ(answers[3].header("connection"), "close");
 
+  // A connection is answered a hundred times; the hundredth answer says so.
+  std::string many;
+  for (int i = 0; i < 101; ++i) many += get;
+  answers = ParseResponses(Exchange(server.port(), many));
+  ASSERT_EQ(answers.size(), 100u);
+  EXPECT_EQ(answers[98].header("connection"), "");
+  EXPECT_EQ(answers[99].header("connection"), "close");
+
   // A request refused before its body is read ends the connection, saying so,
   // rather than taking the body for a request of its own.
   const std::string smuggled = "GET /api/schema HTTP/1.1\r\nHost: localhost\r\n\r\n";
