@@ -13,13 +13,16 @@ struct EscapeTable {
   char letter[256] = {};
   constexpr EscapeTable() {
     for (int c = 0; c < 0x20; ++c) letter[c] = 'u';
-    letter['\b'] = 'b';
-    letter['\t'] = 't';
-    letter['\n'] = 'n';
-    letter['\f'] = 'f';
-    letter['\r'] = 'r';
-    letter['"'] = '"';
-    letter['\\'] = '\\';
+    set('\b', 'b');
+    set('\t', 't');
+    set('\n', 'n');
+    set('\f', 'f');
+    set('\r', 'r');
+    set('"', '"');
+    set('\\', '\\');
+  }
+  constexpr void set(char byte, char escaped) {
+    letter[static_cast<unsigned char>(byte)] = escaped;
   }
 };
 constexpr EscapeTable kEscape;
