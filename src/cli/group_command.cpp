@@ -142,27 +142,6 @@ bool Prepare(const GroupOptions& options, std::string& error) {
   return false;
 }
 
-// The lines of `batch` cut at every spell, for grouping them one by one.
-std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
-  MemorySource source(batch.text);
-  LineReader lines(source, kMaxLineBytes, batch.firstLine);
-  BatchSplitter splitter(lines, layout, 1);
-  std::vector<Batch> pieces;
-  Batch piece;
-  while (splitter.next(piece)) {
-    uint64_t lineCount = 0;
-    for (char c : piece.text) lineCount += c == '\n';
-    for (uint64_t line : batch.oversizedLines) {
-      if (line >= piece.firstLine && line < piece.firstLine + lineCount) {
-        piece.oversizedLines.push_back(line);
-      }
-    }
-    pieces.push_back(piece);
-  }
-  if (!pieces.empty()) pieces.front().warnings = batch.warnings;
-  return pieces;
-}
-
 // Writes results as they come, in order, with their warnings and counts.
 class ResultWriter {
  public:

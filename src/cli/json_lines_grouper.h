@@ -16,7 +16,9 @@ namespace talvik::cli {
 
 class JsonLinesGrouper final : public BatchGrouper {
  public:
-  JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes);
+  // `processor` null: the plug-in's exported processor.
+  JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes,
+                   IProcessor* processor = nullptr);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
 

@@ -1,17 +1,20 @@
-// ResponseBuffer: calls CS_Process with a buffer that grows to fit the
-// response. A count of at least the buffer size means the response was cut
-// short; the call is then repeated with count + 1 bytes.
+// ResponseBuffer: calls CS_Process, or the Process of one processor, with a
+// buffer that grows to fit the response. A count of at least the buffer size means the response was
+// cut short; the call is then repeated with count + 1 bytes.
 #ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
 #define TALVIK_CLI_RESPONSE_BUFFER_H_
 
 #include <string_view>
 #include <vector>
 
+#include "talvik/talvik.h"
+
 namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  ResponseBuffer();
+  // `processor` null: the plug-in's exported processor, through CS_Process.
+  explicit ResponseBuffer(IProcessor* processor = nullptr);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call.
@@ -19,6 +22,7 @@ class ResponseBuffer {
   char* data() { return buffer_.data(); }
 
  private:
+  IProcessor* processor_;
   std::vector<char> buffer_;
 };
 

@@ -287,6 +287,7 @@ void WorkerPool::complete(uint64_t taskId, BatchResult&& result) {
   for (BatchResult& part : collected.results) {
     whole.output += part.output;
     whole.warnings += part.warnings;
+    whole.tally += part.tally;
     whole.stats.add(part.stats);
   }
   pieces_.erase(sequence);

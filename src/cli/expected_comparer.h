@@ -1,0 +1,49 @@
+// ExpectedComparer: `talvik compare --expected`, the results of one table set
+// against a file of expected responses, one per input record as `talvik
+// group` writes them. The file is read in step with the results, so memory
+// does not grow with it; its blank lines are no responses, as the input's are
+// no records.
+#ifndef TALVIK_CLI_EXPECTED_COMPARER_H_
+#define TALVIK_CLI_EXPECTED_COMPARER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/comparison_summary.h"
+#include "cli/line_reader.h"
+#include "cli/mode_catalog.h"
+#include "cli/record_places.h"
+
+namespace talvik::cli {
+
+class ExpectedComparer {
+ public:
+  ExpectedComparer(LineReader& expected, const ModeCatalog& catalog, bool all);
+
+  // Compares `results`, the responses to the records of `batch`, with the
+  // next expected responses; appends a comparison record for each that
+  // differs (each, with `all`) to `out` and counts it in `summary`. A record
+  // the file has no response for differs.
+  void compare(const Batch& batch, std::string_view results, ComparisonSummary& summary,
+               std::string& out);
+
+  // After the last batch: how many expected responses are left over, and the
+  // line of the first of them.
+  uint64_t leftOver(uint64_t& firstLine);
+
+ private:
+  // The next expected response; empty when the file has none left.
+  std::string_view next();
+
+  LineReader& expected_;
+  const ModeCatalog& catalog_;
+  const bool all_;
+  std::vector<RecordPlace> places_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_EXPECTED_COMPARER_H_
