@@ -46,8 +46,8 @@ std::string InputErrorRecord(std::string_view message) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-JsonLinesGrouper::JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes,
-                                   IProcessor* processor)
+JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog,
+                                   size_t maxLineBytes)
     : catalog_(catalog), maxLineBytes_(maxLineBytes), response_(processor) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
