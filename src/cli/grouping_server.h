@@ -1,7 +1,9 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared table set,
+//   GET  /api/schema  the schema document of the prepared table sets,
+//   GET  /api/tables  the names of the table sets, the default first,
 //   POST /api/group   one request as CS_Process takes it, answered with the
-//                     response as CS_Process writes it,
+//                     response as CS_Process writes it, by the set that
+//                     ?tables=NAME picks (default: the first),
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
 // and nothing else: no URL reaches the file system.
 #ifndef TALVIK_CLI_GROUPING_SERVER_H_
@@ -13,7 +15,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/table_set_gate.h"
+#include "cli/served_table_sets.h"
 
 namespace talvik::cli {
 
@@ -25,7 +27,7 @@ class GroupingServer {
   // connection is given up.
   static constexpr size_t kDrainedBytes = 8 * kMaxRequestBytes;
 
-  explicit GroupingServer(TableSetGate& tables);
+  explicit GroupingServer(ServedTableSets& tables);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -43,7 +45,7 @@ class GroupingServer {
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader);
 
-  TableSetGate& tables_;
+  ServedTableSets& tables_;
   httplib::Server server_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> serving_{false};

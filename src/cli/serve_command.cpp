@@ -4,22 +4,20 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
-#include "cli/preparation_report.h"
+#include "cli/served_table_sets.h"
 #include "cli/shutdown_signal.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
-#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 namespace {
 
 struct ServeOptions {
-  std::string tables;
+  std::vector<std::string> tables;
   std::string host = "127.0.0.1";
   int port = 8080;
 };
@@ -32,9 +30,18 @@ const char kFooter[] = R"(The page
 
 HTTP API
   GET  /api/schema   the schema document (what talvik schema --compact prints)
+  GET  /api/tables   the table sets: {"Tables":[{"Name":"demo"},...]}
   POST /api/group    one request as CS_Process takes it (Content-Type:
                      application/json, at most 1 MiB); the answer is the response
-                     as CS_Process writes it
+                     as CS_Process writes it. ?tables=NAME picks the set (default:
+                     the first); a name no set has is answered with 404
+
+Table sets
+  --tables NAME=DIR serves the tables in DIR as NAME; give it several times to
+  serve several sets, each prepared on its own. The page then lets you pick the
+  set, and show a record's result under two sets side by side with what
+  differs marked. A bare --tables DIR is named after its last folder; without
+  --tables the demonstration tables are served as "demo".
 
 The server listens on loopback unless --host says otherwise; it has no access
 control, so a wider address lets every machine that reaches it group records.
@@ -59,15 +66,21 @@ ExitStatus RunServe(const ServeOptions& options) {
   using enum ExitStatus;
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
-  TableSet tables(TablesPrefix(options.tables));
-  if (!tables.prepare()) {
-    std::cerr << "talvik serve: " << DescribePreparation(tables.report(), tables.directory())
-              << "\n";
-    return kTablesFailed;
+  std::vector<TableSetChoice> choices;
+  std::string error;
+  if (!ParseTableSetChoices(options.tables, choices, error)) {
+    std::cerr << "talvik serve: " << error << "\n";
+    return kUsage;
+  }
+  ServedTableSets tables;
+  for (const TableSetChoice& choice : choices) {
+    if (!tables.add(choice, error)) {
+      std::cerr << "talvik serve: " << error << "\n";
+      return kTablesFailed;
+    }
   }
 
-  TableSetGate gate(tables);
-  GroupingServer server(gate);
+  GroupingServer server(tables);
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -97,7 +110,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
   command->footer(kFooter);
   command->add_option("--tables", options->tables,
-                      "Reference-data directory (default: the demonstration tables)");
+                      "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
+                      "(default: the demonstration tables)")
+      ->allow_extra_args(false);
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()
