@@ -52,7 +52,8 @@ const char kFooter[] = R"(Forms
 
 Input
   JSON lines, one request per line, plain or gzip, as `talvik group` reads
-  them; blank lines are no records. EXPECTED may be gzip too.
+  them; blank lines are no records. EXPECTED may be gzip too. (CSV is not
+  compared: group it with `talvik group` and compare the JSON lines.)
 
 Output
   One JSON line per record that differs (every record with --all):
@@ -60,7 +61,8 @@ Output
      "Episodes[1].HRG"],"A":{...},"B":{...}}
   "Differences" names each field whose value differs, at spell level or of
   an episode (by position, from 0); "" is a whole record that is not JSON or
-  missing. With --expected the results are "Expected" and "Result".
+  missing. With --expected the results are "Expected" and "Result". An
+  output name ending in .gz is written gzip-compressed.
   At the end a summary on standard error (not with --quiet): records and
   spells per method, how many changed, and the HRG transitions (the spell's
   HRG, else each episode's), most frequent first. --report FILE.html writes
@@ -201,6 +203,11 @@ ExitStatus RunCompare(const CompareOptions& options) {
   }
   std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
   if (!output) return Fail(kInputOutputFailed, error);
+  const bool compress = IsGzipName(options.output);
+  auto write = [&](const std::string& records) {
+    if (records.empty()) return true;
+    return output->write(compress ? GzipMember(records) : records);
+  };
 
   LineReader lines(*input, kMaxLineBytes);
   BatchSplitter splitter(lines, nullptr, kBatchTargetBytes);
@@ -249,13 +256,13 @@ ExitStatus RunCompare(const CompareOptions& options) {
       records.clear();
       expected->compare(waiting.front(), result.output, summary, records);
       waiting.pop_front();
-      if (!output->write(records)) return false;
+      if (!write(records)) return false;
     } else {
       if (!summary.decode(result.tally)) {
         error = "a worker process sent counts that cannot be read";
         return false;
       }
-      if (!output->write(result.output)) return false;
+      if (!write(result.output)) return false;
     }
     progress.update(summary.stats().records, input->position());
     return true;

@@ -95,6 +95,14 @@ TEST(CompareCommandTest, DemonstrationSetsDifferInTheirDeliberateChanges) {
     EXPECT_EQ(run.out, first) << "the output depends on the number of jobs";
   }
 
+  // Written compressed when the name says so.
+  CommandResult packed = RunTalvik(
+      {"compare", "-q", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_NEXT_TABLES,
+       (dir / "in.jsonl").string(), "-o", (dir / "changed.jsonl.gz").string()},
+      dir);
+  EXPECT_EQ(packed.status, 1) << packed.err;
+  EXPECT_EQ(Gunzip(dir / "changed.jsonl.gz"), first);
+
   // A set compared with itself differs in nothing; --all writes every record.
   CommandResult same = RunTalvik({"compare", "-q", "--all", "--tables", TALVIK_DEMO_TABLES,
                                   "--tables", TALVIK_DEMO_TABLES, (dir / "in.jsonl").string()},
