@@ -109,9 +109,10 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
   command->footer(kFooter);
-  command->add_option("--tables", options->tables,
-                      "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
-                      "(default: the demonstration tables)")
+  command
+      ->add_option("--tables", options->tables,
+                   "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
+                   "(default: the demonstration tables)")
       ->allow_extra_args(false);
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
