@@ -3,11 +3,11 @@
 // differ with both results side by side, then a summary of what changed. The
 // work is spread over worker processes as in `talvik group`: both sets are
 // prepared before they are forked, so each worker has its own copies.
-#include <sched.h>
 #include <unistd.h>
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -92,13 +92,6 @@ struct CompareOptions {
 ExitStatus Fail(ExitStatus status, const std::string& message) {
   std::cerr << "talvik compare: " << message << "\n";
   return status;
-}
-
-int AvailableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 bool IsCsvName(std::string name) {

@@ -2,7 +2,6 @@
 // every core. The table set is prepared once; worker processes forked after
 // that, each with its own copy of it, group batches of whole spells, and the
 // results are written in input order.
-#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,13 +109,6 @@ std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& err
   if (IsGzipName(name)) name.resize(name.size() - 3);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) return Format::kCsv;
   return Format::kJsonLines;
-}
-
-int AvailableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 // Writes results as they come, in order, with their warnings and counts.
