@@ -20,9 +20,9 @@ std::string_view NextLine(std::string_view& text) {
 
 }  // namespace
 
-BatchComparer::BatchComparer(BatchGrouper& first, BatchGrouper& second, const ModeCatalog& catalog,
+BatchComparer::BatchComparer(BatchGrouper& first, BatchGrouper& second, const RecordForm& form,
                              bool all)
-    : first_(first), second_(second), catalog_(catalog), all_(all) {}
+    : first_(first), second_(second), form_(form), all_(all) {}
 
 BatchResult BatchComparer::compare(const Batch& batch) {
   FindRecordPlaces(batch, places_);
@@ -41,13 +41,23 @@ BatchResult BatchComparer::compare(const Batch& batch) {
   ComparisonSummary summary;
   std::string_view a = first.output;
   std::string_view b = second.output;
+  std::string_view previous;
+  std::string scratchA;
+  std::string scratchB;
   for (const RecordPlace& place : places_) {
-    const std::string_view responseA = NextLine(a);
-    const std::string_view responseB = NextLine(b);
-    const ResponseDifference difference = CompareResponses(responseA, responseB);
-    // The method is needed only for what is written or counted.
+    const std::string_view recordA = NextLine(a);
+    const std::string_view recordB = NextLine(b);
+    const bool continues = !previous.empty() && form_.continuesSpell(previous, recordA);
+    previous = recordA;
+    // Records alike byte for byte, the common case, are not read further.
+    if (recordA == recordB && !all_) continue;
+    const std::string_view responseA = form_.response(recordA, scratchA);
+    const std::string_view responseB = form_.response(recordB, scratchB);
+    ResponseDifference difference = CompareResponses(responseA, responseB);
     if (!difference.differs() && !all_) continue;
-    const std::string mode = ModeOf(place, catalog_);
+    // A spell of several rows changes its HRG once.
+    if (continues) difference.transitions.clear();
+    const std::string mode = form_.mode(place, recordA);
     summary.count(mode, difference);
     AppendComparisonRecord(result.output, place.line, mode, difference, kTableSetKeys, responseA,
                            responseB);
@@ -66,9 +76,11 @@ BatchResult BatchComparer::fail(const Batch& batch, const std::string& reason) {
   if (all_) {
     FindRecordPlaces(batch, places_);
     std::string_view a = first.output;
+    std::string scratch;
     for (const RecordPlace& place : places_) {
-      const std::string_view response = NextLine(a);
-      AppendComparisonRecord(result.output, place.line, ModeOf(place, catalog_),
+      const std::string_view record = NextLine(a);
+      const std::string_view response = form_.response(record, scratch);
+      AppendComparisonRecord(result.output, place.line, form_.mode(place, record),
                              ResponseDifference(), kTableSetKeys, response, response);
     }
   }

@@ -1,5 +1,5 @@
-// BatchComparer: the work of `talvik compare` on one batch of JSON lines in a
-// worker process: the batch is grouped with both table sets, and each record
+// BatchComparer: the work of `talvik compare` on one batch in a worker
+// process: the batch is grouped with both table sets, and each record
 // whose results differ (or every record, with `all`) is written as a
 // comparison record. The result's stats are those of the first set, its
 // tally the changes and transitions (a ComparisonSummary's text form).
@@ -11,14 +11,15 @@
 
 #include "cli/batch.h"
 #include "cli/batch_grouper.h"
-#include "cli/mode_catalog.h"
+#include "cli/record_form.h"
 #include "cli/record_places.h"
 
 namespace talvik::cli {
 
 class BatchComparer {
  public:
-  BatchComparer(BatchGrouper& first, BatchGrouper& second, const ModeCatalog& catalog, bool all);
+  // `form` reads the groupers' output records.
+  BatchComparer(BatchGrouper& first, BatchGrouper& second, const RecordForm& form, bool all);
 
   BatchResult compare(const Batch& batch);
   // Error records of both sides for a batch the grouper could not get
@@ -28,7 +29,7 @@ class BatchComparer {
  private:
   BatchGrouper& first_;
   BatchGrouper& second_;
-  const ModeCatalog& catalog_;
+  const RecordForm& form_;
   const bool all_;
   std::vector<RecordPlace> places_;
 };

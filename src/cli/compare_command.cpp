@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "cli/commands.h"
 #include "cli/comparison_report.h"
 #include "cli/comparison_summary.h"
+#include "cli/csv_grouper.h"
+#include "cli/csv_input_layout.h"
+#include "cli/csv_output_layout.h"
 #include "cli/exit_status.h"
 #include "cli/expected_comparer.h"
 #include "cli/gzip_member.h"
@@ -29,6 +33,7 @@
 #include "cli/output_file.h"
 #include "cli/preparation_report.h"
 #include "cli/progress_bar.h"
+#include "cli/record_form.h"
 #include "cli/table_location.h"
 #include "cli/table_set.h"
 #include "cli/worker_pool.h"
@@ -51,9 +56,10 @@ const char kFooter[] = R"(Forms
       wrote for the same input, one per record, in order.
 
 Input
-  JSON lines, one request per line, plain or gzip, as `talvik group` reads
-  them; blank lines are no records. EXPECTED may be gzip too. (CSV is not
-  compared: group it with `talvik group` and compare the JSON lines.)
+  JSON lines or CSV, plain or gzip, read as `talvik group` reads them (see
+  its --help; --format, --mode, --spell-key, --episode-key and --separator
+  mean the same); blank lines are no records. EXPECTED is what `talvik group`
+  writes for the input, JSON lines or CSV with its header, plain or gzip.
 
 Output
   One JSON line per record that differs (every record with --all):
@@ -61,7 +67,10 @@ Output
      "Episodes[1].HRG"],"A":{...},"B":{...}}
   "Differences" names each field whose value differs, at spell level or of
   an episode (by position, from 0); "" is a whole record that is not JSON or
-  missing. With --expected the results are "Expected" and "Result". An
+  missing. A CSV record is a row, shown as a response: the spell key as
+  "Id", the Spell. columns as the spell's items, the row's episode as the
+  one element of "Episodes"; a spell of several rows counts its HRG change
+  once. With --expected the results are "Expected" and "Result". An
   output name ending in .gz is written gzip-compressed.
   At the end a summary on standard error (not with --quiet): records and
   spells per method, how many changed, and the HRG transitions (the spell's
@@ -84,6 +93,11 @@ struct CompareOptions {
   std::string report;
   std::string summary;
   std::string format;
+  std::string mode;
+  std::string spellKey = "SpellId";
+  bool spellKeyGiven = false;
+  std::string episodeKey = "EpisodeId";
+  std::string separator = ",";
   bool all = false;
   int jobs = 0;
   bool quiet = false;
@@ -148,13 +162,18 @@ ExitStatus RunCompare(const CompareOptions& options) {
                             : "give two table sets, --tables A --tables B, or --expected FILE");
   }
   if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
-  if (!options.format.empty() && options.format != "json" && options.format != "jsonl") {
-    return Fail(kUsage, "compare reads JSON lines (--format json); CSV input is not compared");
+  if (!options.format.empty() && options.format != "json" && options.format != "jsonl" &&
+      options.format != "csv") {
+    return Fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
   }
-  if (options.format.empty() && IsCsvName(options.input)) {
-    return Fail(kUsage, options.input +
-                            ": compare reads JSON lines; group CSV with `talvik group` first "
-                            "or give --format json");
+  const bool csv = options.format.empty() ? IsCsvName(options.input) : options.format == "csv";
+  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
+      options.separator == ";") {
+    return Fail(kUsage,
+                "--separator must be one character other than a quote, \";\" or a line break");
+  }
+  if (!csv && !options.mode.empty()) {
+    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
     if (!path->empty() && SameFile(options.input, *path)) {
@@ -182,6 +201,14 @@ ExitStatus RunCompare(const CompareOptions& options) {
     return Fail(kTablesFailed,
                 "the schema of the tables in " + sets.front()->directory() + " cannot be read");
   }
+  const ModeFields* onlyMode = nullptr;
+  if (!options.mode.empty()) {
+    onlyMode = catalog.find(options.mode);
+    if (!onlyMode) {
+      return Fail(kUsage,
+                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
+    }
+  }
   const ComparisonSides sides = againstExpected
                                     ? ComparisonSides{options.expected, SetName(dirs.front())}
                                     : ComparisonSides{SetName(dirs[0]), SetName(dirs[1])};
@@ -203,22 +230,82 @@ ExitStatus RunCompare(const CompareOptions& options) {
   };
 
   LineReader lines(*input, kMaxLineBytes);
-  BatchSplitter splitter(lines, nullptr, kBatchTargetBytes);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
   WarningWriter warnings(progress);
   ComparisonSummary summary;
 
-  std::vector<std::unique_ptr<JsonLinesGrouper>> groupers;
-  for (auto& set : sets) {
-    groupers.push_back(
-        std::make_unique<JsonLinesGrouper>(set->processor(), catalog, kMaxLineBytes));
+  // CSV: the header says what the rows hold; the results are rows of the
+  // layout `talvik group` writes, read back as responses.
+  CsvInputLayout layout;
+  std::optional<CsvOutputLayout> outputLayout;
+  std::string outputHeader;
+  bool empty = false;
+  if (csv) {
+    Line header;
+    if (!lines.next(header)) {
+      if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+      empty = true;
+    } else {
+      CsvInputOptions csvOptions;
+      csvOptions.separator = options.separator[0];
+      csvOptions.spellKey = options.spellKey;
+      csvOptions.spellKeyRequired = options.spellKeyGiven;
+      csvOptions.episodeKey = options.episodeKey;
+      std::vector<std::string> notes;
+      if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
+      if (!layout.build(header.text, csvOptions, error, notes)) {
+        return Fail(kUsage, input->name() + ": " + error);
+      }
+      if (layout.groupColumn() < 0 && !onlyMode) {
+        return Fail(kUsage, input->name() +
+                                ": no grouping method: give --mode or a \"Group\" column (" +
+                                catalog.names() + ")");
+      }
+      for (const std::string& note : notes) warnings.warn(note);
+      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+      outputHeader = outputLayout->headerRow(layout.separator());
+      outputHeader.pop_back();
+    }
   }
-  BatchComparer comparer(*groupers.front(), *groupers.back(), catalog, options.all);
+  const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);
+  const bool spellKeyed = layout.spellKeyColumn() >= 0;
+  std::unique_ptr<RecordForm> form;
+  std::vector<std::unique_ptr<BatchGrouper>> groupers;
+  for (auto& set : sets) {
+    if (csv && !empty) {
+      groupers.push_back(std::make_unique<CsvGrouper>(set->processor(), layout, *outputLayout,
+                                                      catalog, options.mode, kMaxLineBytes));
+    } else {
+      groupers.push_back(
+          std::make_unique<JsonLinesGrouper>(set->processor(), catalog, kMaxLineBytes));
+    }
+  }
+  if (csv) {
+    form = std::make_unique<CsvRowForm>(outputHeader, layout.separator(), keyColumns, spellKeyed,
+                                        catalog);
+  } else {
+    form = std::make_unique<JsonLinesForm>(catalog);
+  }
+  const CsvInputLayout* spellLayout = csv ? &layout : nullptr;
+  BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
+  BatchComparer comparer(*groupers.front(), *groupers.back(), *form, options.all);
   std::unique_ptr<LineReader> expectedLines;
+  std::unique_ptr<RecordForm> expectedForm;
   std::unique_ptr<ExpectedComparer> expected;
   if (againstExpected) {
     expectedLines = std::make_unique<LineReader>(*expectedFile, kMaxLineBytes);
-    expected = std::make_unique<ExpectedComparer>(*expectedLines, catalog, options.all);
+    if (csv) {
+      // Its own header says which column is which.
+      Line header;
+      const bool hasHeader = expectedLines->next(header);
+      expectedForm =
+          std::make_unique<CsvRowForm>(hasHeader ? header.text : std::string_view(),
+                                       layout.separator(), keyColumns, spellKeyed, catalog);
+    } else {
+      expectedForm = std::make_unique<JsonLinesForm>(catalog);
+    }
+    expected =
+        std::make_unique<ExpectedComparer>(*expectedLines, *expectedForm, *form, options.all);
   }
   // Against a file, the workers group and the comparison is made here, in
   // order; the batches wait for their results, at most the pool's window.
@@ -230,7 +317,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
         return againstExpected ? GroupBatch(*groupers.front(), batch, false)
                                : comparer.compare(batch);
       },
-      [&](const Batch& batch) { return SplitIntoSpells(batch, nullptr); },
+      [&](const Batch& batch) { return SplitIntoSpells(batch, spellLayout); },
       [&](const Batch& batch, const std::string& reason) {
         if (!againstExpected) return comparer.fail(batch, reason);
         BatchResult result;
@@ -262,7 +349,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
   };
   const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
   std::cout.flush();
-  if (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty()) {
+  if (!empty && (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty())) {
     progress.clear();
     return Fail(kInputOutputFailed, error);
   }
@@ -316,12 +403,22 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
   command->add_option("--report", options->report, "Write the summary as an HTML page");
   command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
-  command->add_option("--format", options->format, "Input format: json");
+  command->add_option("--format", options->format, "Input format: json or csv");
+  command->add_option("--mode", options->mode,
+                      "Grouping method for CSV rows without a Group cell (APC, ACC, ...)");
+  command->add_option("--spell-key", options->spellKey,
+                      "CSV column whose consecutive equal values form a spell (default SpellId)");
+  command->add_option("--episode-key", options->episodeKey,
+                      "CSV column with the episode Id (default EpisodeId)");
+  command->add_option("--separator", options->separator, "CSV separator (default ,)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default: one per available core)");
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
   command->footer(kFooter);
-  command->callback([options, &status] { status = RunCompare(*options); });
+  command->callback([options, command, &status] {
+    options->spellKeyGiven = command->count("--spell-key") > 0;
+    status = RunCompare(*options);
+  });
 }
 
 }  // namespace talvik::cli

@@ -13,8 +13,9 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
-ExpectedComparer::ExpectedComparer(LineReader& expected, const ModeCatalog& catalog, bool all)
-    : expected_(expected), catalog_(catalog), all_(all) {}
+ExpectedComparer::ExpectedComparer(LineReader& expected, const RecordForm& expectedForm,
+                                   const RecordForm& resultForm, bool all)
+    : expected_(expected), expectedForm_(expectedForm), resultForm_(resultForm), all_(all) {}
 
 std::string_view ExpectedComparer::next() {
   Line line;
@@ -29,12 +30,21 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
   FindRecordPlaces(batch, places_);
   for (const RecordPlace& place : places_) {
     const size_t end = results.find('\n');
-    const std::string_view result = results.substr(0, end);
+    const std::string_view record = results.substr(0, end);
     results.remove_prefix(end == std::string_view::npos ? results.size() : end + 1);
-    const std::string_view expected = next();
-    const ResponseDifference difference = CompareResponses(expected, result);
+    const bool continues = !previous_.empty() && resultForm_.continuesSpell(previous_, record);
+    previous_.assign(record);
+    const std::string_view expectedRecord = next();
+    if (expectedRecord == record && !all_) continue;
+    // A response missing from the file stays empty, and differs as a whole.
+    const std::string_view expected =
+        expectedRecord.empty() ? expectedRecord
+                               : expectedForm_.response(expectedRecord, expectedScratch_);
+    const std::string_view result = resultForm_.response(record, resultScratch_);
+    ResponseDifference difference = CompareResponses(expected, result);
     if (!difference.differs() && !all_) continue;
-    const std::string mode = ModeOf(place, catalog_);
+    if (continues) difference.transitions.clear();
+    const std::string mode = resultForm_.mode(place, record);
     summary.count(mode, difference);
     AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
   }

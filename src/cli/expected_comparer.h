@@ -14,14 +14,17 @@
 #include "cli/batch.h"
 #include "cli/comparison_summary.h"
 #include "cli/line_reader.h"
-#include "cli/mode_catalog.h"
+#include "cli/record_form.h"
 #include "cli/record_places.h"
 
 namespace talvik::cli {
 
 class ExpectedComparer {
  public:
-  ExpectedComparer(LineReader& expected, const ModeCatalog& catalog, bool all);
+  // `expected` is past the file's header, if it has one; `expectedForm` reads
+  // its records, `resultForm` the grouper's.
+  ExpectedComparer(LineReader& expected, const RecordForm& expectedForm,
+                   const RecordForm& resultForm, bool all);
 
   // Compares `results`, the responses to the records of `batch`, with the
   // next expected responses; appends a comparison record for each that
@@ -39,9 +42,13 @@ class ExpectedComparer {
   std::string_view next();
 
   LineReader& expected_;
-  const ModeCatalog& catalog_;
+  const RecordForm& expectedForm_;
+  const RecordForm& resultForm_;
   const bool all_;
   std::vector<RecordPlace> places_;
+  std::string previous_;  // the last result, which a spell may continue
+  std::string expectedScratch_;
+  std::string resultScratch_;
 };
 
 }  // namespace talvik::cli

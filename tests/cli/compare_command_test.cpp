@@ -156,6 +156,50 @@ TEST(CompareCommandTest, ExpectedResponsesPassAndAnAlteredOneFailsNamingItsRecor
   }
 }
 
+TEST(CompareCommandTest, CsvRowsCompareAsResponsesAndASpellChangesOnce) {
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,EpisodeId,Group,PROCODET,Age,SEX,CLASSPAT,ADMISORC,ADMIMETH,DISDEST,DISMETH,"
+            "EpiDur,MAINSPEF,TRETSPEF,Diagnosis,Procedure\n"
+            "S1,01,APC,RX1,34,2,1,19,21,19,1,1,300,300,K359,\n"
+            "S1,02,APC,RX1,34,2,1,19,21,19,1,3,100,100,K358;E119,H011;Y752\n"
+            "S2,01,APC,RX1,34,2,1,19,21,19,1,3,100,100,K358,H011;Y752\n");
+  const std::string in = (dir / "in.csv").string();
+  CommandResult run =
+      RunTalvik({"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_NEXT_TABLES, in,
+                 "--summary", (dir / "summary.csv").string()},
+                dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  // Both rows of S1 carry its new HRG; the second its episode's too. S2 has
+  // no CC and stays.
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_TRUE(lines[0].starts_with(
+      R"({"Line":2,"Group":"APC","Id":"S1","Differences":["HRG"],"A":{"Id":"S1")"))
+      << lines[0];
+  EXPECT_NE(
+      lines[1].find(R"("Line":3,"Group":"APC","Id":"S1","Differences":["HRG","Episodes[0].HRG"])"),
+      std::string::npos);
+  EXPECT_EQ(SpellChanges(run.out, "A", "B"), (std::set<Found>{{"S1", "FF26B", "FF26A"}}));
+  EXPECT_EQ(ReadFile(dir / "summary.csv"), "From,To,Count\nFF26B,FF26A,1\n");
+
+  // What talvik group writes for the rows is what compare expects of them.
+  CommandResult grouped = RunTalvik({"group", "-q", in, "-o", (dir / "out.csv").string()}, dir);
+  ASSERT_EQ(grouped.status, 0) << grouped.err;
+  CommandResult pass =
+      RunTalvik({"compare", "-q", "--expected", (dir / "out.csv").string(), in}, dir);
+  EXPECT_EQ(pass.status, 0) << pass.out << pass.err;
+  std::string altered = ReadFile(dir / "out.csv");
+  altered.replace(altered.find("FF42B"), 5, "FF42A");
+  WriteFile(dir / "altered.csv", altered);
+  CommandResult fail =
+      RunTalvik({"compare", "-q", "--expected", (dir / "altered.csv").string(), in}, dir);
+  EXPECT_EQ(fail.status, 1);
+  EXPECT_NE(fail.out.find(R"({"Line":2,"Group":"APC","Id":"S1","Differences":["Episodes[0].HRG"])"),
+            std::string::npos)
+      << fail.out;
+}
+
 TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
   TempDir dir;
   WriteFile(dir / "in.jsonl", AllExamples().requests);
@@ -170,8 +214,11 @@ TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
       {{"compare", "--expected", in, "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES,
         in},
        2},
-      {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES,
-        (dir / "in.csv").string()},
+      {{"compare", "--format", "xml", "--tables", TALVIK_DEMO_TABLES, "--tables",
+        TALVIK_DEMO_TABLES, in},
+       2},
+      {{"compare", "--mode", "APC", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES,
+        in},
        2},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", missing, in}, 3},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES, missing}, 4},
