@@ -47,7 +47,7 @@ BatchResult BatchComparer::compare(const Batch& batch) {
   for (const RecordPlace& place : places_) {
     const std::string_view recordA = NextLine(a);
     const std::string_view recordB = NextLine(b);
-    const bool continues = !previous.empty() && form_.continuesSpell(previous, recordA);
+    const std::string_view before = previous;
     previous = recordA;
     // Records alike byte for byte, the common case, are not read further.
     if (recordA == recordB && !all_) continue;
@@ -56,7 +56,7 @@ BatchResult BatchComparer::compare(const Batch& batch) {
     ResponseDifference difference = CompareResponses(responseA, responseB);
     if (!difference.differs() && !all_) continue;
     // A spell of several rows changes its HRG once.
-    if (continues) difference.transitions.clear();
+    if (!before.empty() && form_.continuesSpell(before, recordA)) difference.transitions.clear();
     const std::string mode = form_.mode(place, recordA);
     summary.count(mode, difference);
     AppendComparisonRecord(result.output, place.line, mode, difference, kTableSetKeys, responseA,

@@ -32,7 +32,7 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     const size_t end = results.find('\n');
     const std::string_view record = results.substr(0, end);
     results.remove_prefix(end == std::string_view::npos ? results.size() : end + 1);
-    const bool continues = !previous_.empty() && resultForm_.continuesSpell(previous_, record);
+    before_.swap(previous_);
     previous_.assign(record);
     const std::string_view expectedRecord = next();
     if (expectedRecord == record && !all_) continue;
@@ -43,7 +43,9 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     const std::string_view result = resultForm_.response(record, resultScratch_);
     ResponseDifference difference = CompareResponses(expected, result);
     if (!difference.differs() && !all_) continue;
-    if (continues) difference.transitions.clear();
+    if (!before_.empty() && resultForm_.continuesSpell(before_, record)) {
+      difference.transitions.clear();
+    }
     const std::string mode = resultForm_.mode(place, record);
     summary.count(mode, difference);
     AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);

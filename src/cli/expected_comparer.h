@@ -47,6 +47,7 @@ class ExpectedComparer {
   const bool all_;
   std::vector<RecordPlace> places_;
   std::string previous_;  // the last result, which a spell may continue
+  std::string before_;    // the one before it
   std::string expectedScratch_;
   std::string resultScratch_;
 };
