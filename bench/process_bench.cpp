@@ -9,6 +9,14 @@
 // codes; and <mode>-examples, every example request of that mode
 // (examples/<mode>-*.jsonl). After the run each ratio is printed with its
 // target: APC at most 2, every other mode at most 1.6.
+//
+// On a shared machine the clock is noisy; instruction counts are not. With
+// --count WORKLOAD the program instead passes every request of the workload
+// 20 times through CS_Process (in CountProcess) and then through the floor (in
+// CountFloor), for a count under callgrind, one function at a time:
+//   valgrind --tool=callgrind --toggle-collect='*CountProcess*'
+//       talvik_process_bench --count apc-generated
+// (and the same with CountFloor); the ratio of the two counts is the figure.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -174,11 +182,37 @@ void BM_Floor(benchmark::State& state, const Workload* workload) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+constexpr int kCountRounds = 20;
+
+__attribute__((noinline)) void CountProcess(const Workload& workload, std::vector<char>& buffer) {
+  for (int round = 0; round < kCountRounds; ++round) {
+    for (const std::string& request : workload.requests) {
+      benchmark::DoNotOptimize(CS_Process(0, request.c_str(), buffer.data(), kBufferSize));
+    }
+  }
+}
+
+__attribute__((noinline)) void CountFloor(const Workload& workload) {
+  rapidjson::StringBuffer out;
+  for (int round = 0; round < kCountRounds; ++round) {
+    for (size_t i = 0; i < workload.requests.size(); ++i) {
+      rapidjson::Document document;
+      document.Parse(workload.requests[i].c_str());
+      benchmark::DoNotOptimize(document.IsObject());
+      out.Clear();
+      rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+      workload.responses[i].Accept(writer);
+      benchmark::DoNotOptimize(out.GetString());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool count = argc == 3 && std::string(argv[1]) == "--count";
+  if (!count) benchmark::Initialize(&argc, argv);
+  if (!count && benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!CS_Prepare(TALVIK_DEMO_TABLES)) {
     std::fprintf(stderr, "the demonstration tables did not prepare\n");
     return 1;
@@ -188,6 +222,18 @@ int main(int argc, char** argv) {
   workloads.emplace_back("apc-generated", Workload{GenerateSpells(), {}});
   for (const char* mode : {"apc", "acc", "pcc", "ncc", "nac", "em", "nrd"}) {
     workloads.emplace_back(std::string(mode) + "-examples", Workload{ExampleRequests(mode), {}});
+  }
+  if (count) {
+    for (auto& [name, workload] : workloads) {
+      if (name != argv[2]) continue;
+      Respond(workload);
+      std::vector<char> buffer(kBufferSize);
+      CountProcess(workload, buffer);
+      CountFloor(workload);
+      return 0;
+    }
+    std::fprintf(stderr, "no workload %s\n", argv[2]);
+    return 2;
   }
   std::vector<talvik::BenchRatio> ratios;
   for (auto& [name, workload] : workloads) {
