@@ -25,13 +25,15 @@ std::string LineText(uint64_t line) { return "line " + std::to_string(line); }
 }  // namespace
 
 CsvGrouper::CsvGrouper(const CsvInputLayout& input, const CsvOutputLayout& output,
-                       const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes)
+                       const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes,
+                       IProcessor* processor)
     : input_(input),
       output_(output),
       catalog_(catalog),
       defaultMode_(std::move(defaultMode)),
       maxLineBytes_(maxLineBytes),
-      separator_(input.separator()) {}
+      separator_(input.separator()),
+      response_(processor) {}
 
 CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
   if (rowCount_ == rows_.size()) rows_.emplace_back();

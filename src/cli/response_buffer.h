@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "talvik/talvik.h"
+
 namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  ResponseBuffer();
+  // `processor` null: the plug-in's exports.
+  explicit ResponseBuffer(IProcessor* processor = nullptr);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call.
@@ -19,6 +22,7 @@ class ResponseBuffer {
   char* data() { return buffer_.data(); }
 
  private:
+  IProcessor* processor_;
   std::vector<char> buffer_;
 };
 

@@ -1,0 +1,317 @@
+// The talvik._talvik extension: a prepared table set for Python, its
+// requests, its schema, and frames grouped as the command groups CSV. The
+// grouping runs without the GIL; each grouper takes one call at a time.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/csv_codec.h"
+#include "cli/table_set.h"
+#include "frame_grouper.h"
+
+namespace py = pybind11;
+
+namespace talvik::python {
+
+namespace {
+
+constexpr char kListSeparator = ';';
+constexpr char kSeparator = ',';
+
+// Why a frame cell cannot be written as CSV text, or an empty text.
+std::string ScalarText(PyObject* value, std::string& out) {
+  if (value == Py_None) return {};
+  if (PyUnicode_Check(value)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!text) {
+      PyErr_Clear();
+      return "is text that cannot be written as UTF-8";
+    }
+    std::string_view view(text, static_cast<size_t>(size));
+    if (view.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
+    out.append(view);
+    return {};
+  }
+  if (PyBool_Check(value)) return "is a boolean";
+  if (PyFloat_Check(value)) {
+    const double number = PyFloat_AS_DOUBLE(value);
+    if (std::isnan(number)) return {};
+    if (number != std::floor(number) || std::fabs(number) > 1e15) {
+      return "is a number with a fraction";
+    }
+    out += std::to_string(static_cast<long long>(number));
+    return {};
+  }
+  if (PyIndex_Check(value)) {
+    py::object text = py::str(py::reinterpret_borrow<py::object>(value));
+    out += text.cast<std::string>();
+    return {};
+  }
+  // pandas' own missing values.
+  const std::string_view type = Py_TYPE(value)->tp_name;
+  if (type == "NAType" || type == "NaTType") return {};
+  return "is a " + std::string(type);
+}
+
+std::string CellText(PyObject* value, std::string& out) {
+  if (!PyList_Check(value) && !PyTuple_Check(value)) return ScalarText(value, out);
+  py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+  std::string item;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += kListSeparator;
+    item.clear();
+    std::string problem = ScalarText(items[i].ptr(), item);
+    if (!problem.empty()) return "has an item that " + problem;
+    if (item.find(kListSeparator) != std::string::npos) return "has an item with a \";\"";
+    out += item;
+  }
+  return {};
+}
+
+// How an output column is given to Python.
+enum class Kind { kText, kBoolean, kList };
+
+// Python values for the cells of one output column; a cell equal to the one
+// above it shares its object, since spells repeat theirs on every episode.
+class ColumnBuilder {
+ public:
+  ColumnBuilder(Kind kind, size_t rows) : kind_(kind) { values_.reserve(rows); }
+  ~ColumnBuilder() {
+    for (PyObject* value : values_) Py_DECREF(value);
+  }
+  ColumnBuilder(const ColumnBuilder&) = delete;
+  ColumnBuilder& operator=(const ColumnBuilder&) = delete;
+  ColumnBuilder(ColumnBuilder&& other) noexcept
+      : kind_(other.kind_), values_(std::move(other.values_)), last_(std::move(other.last_)) {
+    other.values_.clear();
+  }
+
+  void add(const std::string& cell) {
+    if (!values_.empty() && kind_ != Kind::kList && cell == last_) {
+      Py_INCREF(values_.back());
+      values_.push_back(values_.back());
+      return;
+    }
+    last_ = cell;
+    values_.push_back(make(cell));
+  }
+
+  py::list release() {
+    py::list list(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) PyList_SET_ITEM(list.ptr(), i, values_[i]);
+    values_.clear();
+    return list;
+  }
+
+ private:
+  PyObject* make(const std::string& cell) const {
+    if (kind_ == Kind::kBoolean) {
+      PyObject* value = cell == "true" ? Py_True : Py_False;
+      Py_INCREF(value);
+      return value;
+    }
+    if (kind_ == Kind::kText) return Text(cell);
+    PyObject* list = PyList_New(0);
+    if (cell.empty()) return list;
+    std::string_view rest = cell;
+    for (;;) {
+      size_t end = rest.find(kListSeparator);
+      PyObject* item = Text(rest.substr(0, end));
+      PyList_Append(list, item);
+      Py_DECREF(item);
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+    return list;
+  }
+
+  static PyObject* Text(std::string_view text) {
+    PyObject* value =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (!value) throw py::error_already_set();
+    return value;
+  }
+
+  Kind kind_;
+  std::vector<PyObject*> values_;
+  std::string last_;
+};
+
+class Grouper {
+ public:
+  explicit Grouper(std::string directoryPrefix)
+      : directoryPrefix_(std::move(directoryPrefix)), tables_(directoryPrefix_) {
+    py::gil_scoped_release release;
+    prepared_ = tables_.prepare();
+    if (prepared_) frames_.emplace(tables_, directoryPrefix_);
+  }
+
+  bool prepared() const { return prepared_; }
+  py::dict report() const {
+    const PrepareReport& report = tables_.report();
+    py::dict out;
+    out["folder"] = directoryPrefix_;
+    out["loaded"] = report.loaded;
+    out["missing_files"] = report.missingFiles;
+    out["loader_message"] = report.loaderMessage;
+    out["failed_modes"] = report.failedModes;
+    return out;
+  }
+
+  std::string groupJson(std::string_view request) {
+    std::string text(request);
+    py::gil_scoped_release release;
+    std::lock_guard lock(mutex_);
+    return tables_.group(text);
+  }
+
+  std::string schema() {
+    py::gil_scoped_release release;
+    std::lock_guard lock(mutex_);
+    return tables_.schema();
+  }
+
+  // names, columns (lists of cells), ...: the frame; returns the output's
+  // column names, its columns and the warnings.
+  py::tuple groupRows(const std::vector<std::string>& names, py::list columns,
+                      const std::string& mode, const std::string& spellKey,
+                      const std::string& episodeKey, int jobs,
+                      const std::unordered_set<std::string>& booleans,
+                      const std::unordered_set<std::string>& lists) {
+    FrameRequest request;
+    request.mode = mode;
+    request.spellKey = spellKey;
+    request.episodeKey = episodeKey;
+    request.jobs = jobs;
+    readFrame(names, columns, request);
+
+    FrameResult result;
+    std::string error;
+    bool grouped = false;
+    {
+      py::gil_scoped_release release;
+      std::lock_guard lock(mutex_);
+      grouped = frames_->group(request, result, error);
+    }
+    if (!grouped) throw py::value_error(error);
+    request = FrameRequest();
+
+    size_t rows = 0;
+    for (const std::string& piece : result.pieces) {
+      for (char c : piece) rows += c == '\n';
+    }
+    std::vector<ColumnBuilder> builders;
+    builders.reserve(result.columns.size());
+    for (const std::string& name : result.columns) {
+      Kind kind = booleans.count(name) ? Kind::kBoolean
+                  : lists.count(name)  ? Kind::kList
+                                       : Kind::kText;
+      builders.emplace_back(kind, rows);
+    }
+    std::vector<std::string> cells;
+    std::string problem;
+    for (std::string& piece : result.pieces) {
+      std::string_view rest = piece;
+      while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        cli::SplitCsvRow(rest.substr(0, end), kSeparator, cells, problem);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        cells.resize(builders.size());
+        for (size_t c = 0; c < builders.size(); ++c) builders[c].add(cells[c]);
+      }
+      std::string().swap(piece);
+    }
+    py::list out;
+    for (ColumnBuilder& builder : builders) out.append(builder.release());
+    return py::make_tuple(result.columns, out, result.warnings);
+  }
+
+  py::list modes() const {
+    py::list out;
+    for (const cli::ModeFields& mode : frames_->catalog().modes()) out.append(mode.name);
+    return out;
+  }
+
+ private:
+  // The frame as CSV lines; a cell no line can hold is a ValueError naming it.
+  static void readFrame(const std::vector<std::string>& names, py::list columns,
+                        FrameRequest& request) {
+    if (names.size() != columns.size()) throw py::value_error("one list of cells per column");
+    size_t rows = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (!PyList_Check(columns[c].ptr())) throw py::type_error("each column is a list of cells");
+      if (c == 0) rows = PyList_GET_SIZE(columns[c].ptr());
+      if (static_cast<size_t>(PyList_GET_SIZE(columns[c].ptr())) != rows) {
+        throw py::value_error("every column has as many cells");
+      }
+    }
+    for (size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) request.header += kSeparator;
+      cli::AppendCsvCell(request.header, names[c], kSeparator);
+    }
+    int keyColumn = -1;
+    for (size_t c = 0; c < names.size(); ++c) {
+      if (names[c] == request.spellKey) keyColumn = static_cast<int>(c);
+    }
+    request.lines.resize(rows);
+    std::string cell;
+    std::string lastKey;
+    for (size_t r = 0; r < rows; ++r) {
+      std::string& line = request.lines[r];
+      for (size_t c = 0; c < columns.size(); ++c) {
+        cell.clear();
+        PyObject* value = PyList_GET_ITEM(columns[c].ptr(), r);
+        std::string problem = CellText(value, cell);
+        if (!problem.empty()) {
+          throw py::type_error("column \"" + names[c] + "\", row " + std::to_string(r) + ": " +
+                               py::repr(value).cast<std::string>() + " " + problem);
+        }
+        if (c > 0) line += kSeparator;
+        if (columns.size() == 1) {
+          // Quoted, so that an empty or blank cell is no blank line, which
+          // would be no record.
+          line += '"';
+          for (char ch : cell) line.append(ch == '"' ? 2 : 1, ch);
+          line += '"';
+        } else {
+          cli::AppendCsvCell(line, cell, kSeparator);
+        }
+        if (static_cast<int>(c) == keyColumn) {
+          if (r > 0 && cell != lastKey) request.spellStarts.push_back(r);
+          lastKey = cell;
+        }
+      }
+    }
+  }
+
+  std::string directoryPrefix_;
+  cli::TableSet tables_;
+  bool prepared_ = false;
+  std::optional<FrameGrouper> frames_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+}  // namespace talvik::python
+
+PYBIND11_MODULE(_talvik, module) {
+  using talvik::python::Grouper;
+  module.doc() = "Talvik's grouper for Python; use the talvik package rather than this module";
+  py::class_<Grouper>(module, "TableSet")
+      .def(py::init<std::string>(), py::arg("directory_prefix"))
+      .def_property_readonly("prepared", &Grouper::prepared)
+      .def("report", &Grouper::report)
+      .def("group_json", &Grouper::groupJson, py::arg("request"))
+      .def("schema", &Grouper::schema)
+      .def("modes", &Grouper::modes)
+      .def("group_rows", &Grouper::groupRows);
+}
