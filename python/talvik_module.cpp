@@ -1,12 +1,14 @@
 // The talvik._talvik extension: a prepared table set for Python, its
 // requests, its schema, and frames grouped as the command groups CSV. The
 // grouping runs without the GIL; each grouper takes one call at a time.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -79,56 +81,44 @@ std::string CellText(PyObject* value, std::string& out) {
 // How an output column is given to Python.
 enum class Kind { kText, kBoolean, kList };
 
-// Python values for the cells of one output column; a cell equal to the one
-// above it shares its object, since spells repeat theirs on every episode.
+// The cells of one output column, written into NumPy memory: flags for a
+// boolean column, objects for the others. A text cell equal to the one above
+// it shares its object, since spells repeat theirs on every episode.
 class ColumnBuilder {
  public:
-  ColumnBuilder(Kind kind, size_t rows) : kind_(kind) { values_.reserve(rows); }
-  ~ColumnBuilder() {
-    for (PyObject* value : values_) Py_DECREF(value);
-  }
-  ColumnBuilder(const ColumnBuilder&) = delete;
-  ColumnBuilder& operator=(const ColumnBuilder&) = delete;
-  ColumnBuilder(ColumnBuilder&& other) noexcept
-      : kind_(other.kind_), values_(std::move(other.values_)), last_(std::move(other.last_)) {
-    other.values_.clear();
-  }
+  ColumnBuilder(Kind kind, void* cells, size_t rows) : kind_(kind), cells_(cells), rows_(rows) {}
 
-  void add(const std::string& cell) {
-    if (!values_.empty() && kind_ != Kind::kList && cell == last_) {
-      Py_INCREF(values_.back());
-      values_.push_back(values_.back());
+  void add(std::string_view cell) {
+    if (row_ >= rows_) throw std::length_error("more output rows than input rows");
+    if (kind_ == Kind::kBoolean) {
+      static_cast<bool*>(cells_)[row_++] = cell == "true";
       return;
     }
-    last_ = cell;
-    values_.push_back(make(cell));
-  }
-
-  py::list release() {
-    py::list list(values_.size());
-    for (size_t i = 0; i < values_.size(); ++i) PyList_SET_ITEM(list.ptr(), i, values_[i]);
-    values_.clear();
-    return list;
+    PyObject** objects = static_cast<PyObject**>(cells_);
+    PyObject* value = nullptr;
+    if (row_ > 0 && kind_ == Kind::kText && cell == last_) {
+      value = objects[row_ - 1];
+      Py_INCREF(value);
+    } else {
+      last_.assign(cell);
+      value = kind_ == Kind::kText ? Text(cell) : List(cell);
+    }
+    Py_XDECREF(objects[row_]);  // the None numpy filled in
+    objects[row_++] = value;
   }
 
  private:
-  PyObject* make(const std::string& cell) const {
-    if (kind_ == Kind::kBoolean) {
-      PyObject* value = cell == "true" ? Py_True : Py_False;
-      Py_INCREF(value);
-      return value;
-    }
-    if (kind_ == Kind::kText) return Text(cell);
+  static PyObject* List(std::string_view cell) {
     PyObject* list = PyList_New(0);
+    if (!list) throw py::error_already_set();
     if (cell.empty()) return list;
-    std::string_view rest = cell;
     for (;;) {
-      size_t end = rest.find(kListSeparator);
-      PyObject* item = Text(rest.substr(0, end));
+      size_t end = cell.find(kListSeparator);
+      PyObject* item = Text(cell.substr(0, end));
       PyList_Append(list, item);
       Py_DECREF(item);
       if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
+      cell.remove_prefix(end + 1);
     }
     return list;
   }
@@ -141,8 +131,25 @@ class ColumnBuilder {
   }
 
   Kind kind_;
-  std::vector<PyObject*> values_;
+  void* cells_;
+  size_t rows_;
+  size_t row_ = 0;
   std::string last_;
+};
+
+// The cyclic garbage collector is off while a result of millions of objects
+// is built, which would otherwise be scanned again and again.
+class CollectorPause {
+ public:
+  CollectorPause() : wasEnabled_(PyGC_Disable()) {}
+  ~CollectorPause() {
+    if (wasEnabled_) PyGC_Enable();
+  }
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+
+ private:
+  bool wasEnabled_;
 };
 
 class Grouper {
@@ -180,7 +187,8 @@ class Grouper {
   }
 
   // names, columns (lists of cells), ...: the frame; returns the output's
-  // column names, its columns and the warnings.
+  // column names, its object columns as the rows of one array, its boolean
+  // columns by name, and the warnings.
   py::tuple groupRows(const std::vector<std::string>& names, py::list columns,
                       const std::string& mode, const std::string& spellKey,
                       const std::string& episodeKey, int jobs,
@@ -208,13 +216,32 @@ class Grouper {
     for (const std::string& piece : result.pieces) {
       for (char c : piece) rows += c == '\n';
     }
-    std::vector<ColumnBuilder> builders;
-    builders.reserve(result.columns.size());
+    CollectorPause pause;
+    // The object columns as one block, the rows of a (columns, rows) array,
+    // which pandas takes as it stands; the boolean ones apart.
+    py::module_ numpy = py::module_::import("numpy");
+    std::vector<Kind> kinds;
+    size_t objectColumns = 0;
     for (const std::string& name : result.columns) {
-      Kind kind = booleans.count(name) ? Kind::kBoolean
-                  : lists.count(name)  ? Kind::kList
-                                       : Kind::kText;
-      builders.emplace_back(kind, rows);
+      kinds.push_back(booleans.count(name) ? Kind::kBoolean
+                      : lists.count(name)  ? Kind::kList
+                                           : Kind::kText);
+      objectColumns += kinds.back() != Kind::kBoolean;
+    }
+    py::array block =
+        numpy.attr("empty")(py::make_tuple(objectColumns, rows), py::arg("dtype") = "object");
+    py::dict flags;
+    std::vector<ColumnBuilder> builders;
+    builders.reserve(kinds.size());
+    size_t objectColumn = 0;
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      if (kinds[c] == Kind::kBoolean) {
+        py::array column = numpy.attr("zeros")(rows, py::arg("dtype") = "bool");
+        builders.emplace_back(kinds[c], column.mutable_data(), rows);
+        flags[py::str(result.columns[c])] = column;
+      } else {
+        builders.emplace_back(kinds[c], block.mutable_data(objectColumn++), rows);
+      }
     }
     std::vector<std::string> cells;
     std::string problem;
@@ -229,9 +256,7 @@ class Grouper {
       }
       std::string().swap(piece);
     }
-    py::list out;
-    for (ColumnBuilder& builder : builders) out.append(builder.release());
-    return py::make_tuple(result.columns, out, result.warnings);
+    return py::make_tuple(result.columns, block, flags, result.warnings);
   }
 
   py::list modes() const {

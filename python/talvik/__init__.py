@@ -101,9 +101,8 @@ class Grouper:
         if mode is not None and mode not in self._modes:
             raise ValueError(f"unknown mode {mode!r}; the methods are {', '.join(self._modes)}")
         names, columns = frame_columns(frame, spell_key, mode)
-        out_names, out_columns, warnings = self._set.group_rows(
-            names, columns, mode or "", spell_key, episode_key or "", jobs,
-            _BOOLEAN_COLUMNS, self._list_columns)
-        return result_frame(frame, out_names, out_columns, warnings)
+        grouped = self._set.group_rows(names, columns, mode or "", spell_key, episode_key or "",
+                                       jobs, _BOOLEAN_COLUMNS, self._list_columns)
+        return result_frame(frame, *grouped)
 
     # explain(request) belongs here once the grouping path can be explained.

@@ -38,11 +38,16 @@ def frame_columns(frame, spell_key, mode):
     return names, columns
 
 
-def result_frame(frame, names, columns, warnings):
-    """The grouped rows as a frame with the input's index."""
-    result = pd.DataFrame(dict(zip(names, columns)), columns=names)
-    if len(result) != len(frame):
-        raise RuntimeError(f"the grouper gave {len(result)} rows for {len(frame)}")
-    result.index = frame.index
+def result_frame(frame, names, block, flags, warnings):
+    """The grouped rows as a frame with the input's index: `block` holds the
+    object columns as its rows, `flags` the boolean columns by name."""
+    if block.shape[1] != len(frame):
+        raise RuntimeError(f"the grouper gave {block.shape[1]} rows for {len(frame)}")
+    texts = [name for name in names if name not in flags]
+    # dtype=object: pandas would look for dates in every text column.
+    result = pd.DataFrame(block.T, columns=texts, index=frame.index, dtype=object, copy=False)
+    for position, name in enumerate(names):
+        if name in flags:
+            result.insert(position, name, flags[name])
     result.attrs["warnings"] = warnings.splitlines()
     return result

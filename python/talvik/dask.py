@@ -36,6 +36,16 @@ def grouper_for(tables):
         return grouper
 
 
+def _prepare_here(tables):
+    grouper_for(tables)
+
+
+def prepare(client, tables=None):
+    """Prepares the tables on every worker of a distributed Client now, rather
+    than with the first partition each groups."""
+    client.run(_prepare_here, tables)
+
+
 def _group_partition(partition, tables, mode, spell_key, episode_key, jobs, reorder):
     if reorder:
         partition = partition.sort_values(_POSITION, kind="stable")

@@ -7,7 +7,8 @@ import pytest
 from distributed import Client, LocalCluster
 
 import talvik.dask
-from conftest import apc_spells, as_text, run_group_csv
+from conftest import as_text, run_group_csv
+from spells import apc_spells
 
 SPELLS = 50000
 

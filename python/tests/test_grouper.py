@@ -11,7 +11,8 @@ import pandas as pd
 import pytest
 
 import talvik
-from conftest import EXAMPLES, SOURCE_DIR, apc_spells, as_text, episode_rows, run_group_csv
+from conftest import as_text, run_group_csv
+from spells import EXAMPLES, SOURCE_DIR, apc_spells, episode_rows
 
 EM_REQUEST = {"Group": "EM", "Spell": {"Id": "H1", "Episodes": [
     {"Id": "1", "Age": "40", "Invest": ["13", "03"], "Treat": ["11", "01"]}]}}
