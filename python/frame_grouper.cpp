@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
-#include <utility>
 
 #include "cli/batch.h"
 #include "cli/csv_codec.h"
 #include "cli/csv_grouper.h"
 #include "cli/csv_input_layout.h"
 #include "cli/csv_output_layout.h"
+#include "cli/preparation_report.h"
 
 namespace talvik::python {
 
@@ -51,8 +51,8 @@ std::vector<Share> ShareOut(const FrameRequest& request, int jobs) {
 void GroupShare(const FrameRequest& request, Share share, const cli::CsvInputLayout& input,
                 const cli::CsvOutputLayout& output, const cli::ModeCatalog& catalog,
                 cli::TableSet& tables, std::string& text, std::string& warnings) {
-  cli::CsvGrouper grouper(input, output, catalog, request.mode, cli::kMaxLineBytes,
-                          &tables.processor());
+  cli::CsvGrouper grouper(tables.processor(), input, output, catalog, request.mode,
+                          cli::kMaxLineBytes);
   auto start =
       std::lower_bound(request.spellStarts.begin(), request.spellStarts.end(), share.begin + 1);
   size_t row = share.begin;
@@ -92,16 +92,15 @@ void GroupShare(const FrameRequest& request, Share share, const cli::CsvInputLay
 
 }  // namespace
 
-FrameGrouper::FrameGrouper(cli::TableSet& tables, std::string directoryPrefix)
-    : tables_(tables), directoryPrefix_(std::move(directoryPrefix)) {
+FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
 }
 
 bool FrameGrouper::tableSets(int jobs, std::vector<cli::TableSet*>& sets, std::string& error) {
   while (extra_.size() + 1 < static_cast<size_t>(jobs)) {
-    auto set = std::make_unique<cli::TableSet>(directoryPrefix_);
+    auto set = std::make_unique<cli::TableSet>(tables_.directory());
     if (!set->prepare()) {
-      error = "the tables in " + directoryPrefix_ + " did not prepare again for another job";
+      error = cli::DescribePreparation(set->report(), tables_.directory());
       return false;
     }
     extra_.push_back(std::move(set));

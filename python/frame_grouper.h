@@ -35,8 +35,8 @@ struct FrameResult {
 
 class FrameGrouper {
  public:
-  // `tables` is prepared; more sets of the same folder are prepared for jobs.
-  FrameGrouper(cli::TableSet& tables, std::string directoryPrefix);
+  // `tables` is prepared; more sets of its folder are prepared for jobs.
+  explicit FrameGrouper(cli::TableSet& tables);
 
   const cli::ModeCatalog& catalog() const { return catalog_; }
   // False, with `error` set, for a request that cannot be grouped at all (a
@@ -48,7 +48,6 @@ class FrameGrouper {
   bool tableSets(int jobs, std::vector<cli::TableSet*>& sets, std::string& error);
 
   cli::TableSet& tables_;
-  const std::string directoryPrefix_;
   cli::ModeCatalog catalog_;
   std::vector<std::unique_ptr<cli::TableSet>> extra_;
 };

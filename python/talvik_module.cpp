@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/csv_codec.h"
+#include "cli/preparation_report.h"
 #include "cli/table_set.h"
 #include "frame_grouper.h"
 
@@ -154,18 +155,18 @@ class CollectorPause {
 
 class Grouper {
  public:
-  explicit Grouper(std::string directoryPrefix)
-      : directoryPrefix_(std::move(directoryPrefix)), tables_(directoryPrefix_) {
+  explicit Grouper(std::string directory) : tables_(std::move(directory)) {
     py::gil_scoped_release release;
     prepared_ = tables_.prepare();
-    if (prepared_) frames_.emplace(tables_, directoryPrefix_);
+    if (prepared_) frames_.emplace(tables_);
   }
 
   bool prepared() const { return prepared_; }
   py::dict report() const {
     const PrepareReport& report = tables_.report();
     py::dict out;
-    out["folder"] = directoryPrefix_;
+    out["folder"] = tables_.directory();
+    out["text"] = cli::DescribePreparation(report, tables_.directory());
     out["loaded"] = report.loaded;
     out["missing_files"] = report.missingFiles;
     out["loader_message"] = report.loaderMessage;
@@ -317,7 +318,6 @@ class Grouper {
     }
   }
 
-  std::string directoryPrefix_;
   cli::TableSet tables_;
   bool prepared_ = false;
   std::optional<FrameGrouper> frames_;
@@ -332,7 +332,7 @@ PYBIND11_MODULE(_talvik, module) {
   using talvik::python::Grouper;
   module.doc() = "Talvik's grouper for Python; use the talvik package rather than this module";
   py::class_<Grouper>(module, "TableSet")
-      .def(py::init<std::string>(), py::arg("directory_prefix"))
+      .def(py::init<std::string>(), py::arg("directory"))
       .def_property_readonly("prepared", &Grouper::prepared)
       .def("report", &Grouper::report)
       .def("group_json", &Grouper::groupJson, py::arg("request"))

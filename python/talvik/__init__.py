@@ -30,12 +30,7 @@ class TablesError(RuntimeError):
         self.missing_files = list(report["missing_files"])
         self.loader_message = report["loader_message"]
         self.failed_modes = list(report["failed_modes"])
-        lines = [f"the tables in {self.folder} did not prepare"]
-        lines += [f"cannot open {self.folder}{name}" for name in self.missing_files]
-        if self.loader_message:
-            lines.append(self.loader_message)
-        lines += [f"mode {mode} did not prepare" for mode in self.failed_modes]
-        super().__init__("\n  ".join(lines))
+        super().__init__(report["text"])
 
 
 def _prefix(tables):

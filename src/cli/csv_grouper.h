@@ -17,14 +17,14 @@
 #include "cli/csv_output_layout.h"
 #include "cli/mode_catalog.h"
 #include "cli/response_buffer.h"
-#include "talvik/talvik.h"
 
 namespace talvik::cli {
 
 class CsvGrouper final : public BatchGrouper {
  public:
-  CsvGrouper(const CsvInputLayout& input, const CsvOutputLayout& output, const ModeCatalog& catalog,
-             std::string defaultMode, size_t maxLineBytes, IProcessor* processor = nullptr);
+  // Groups with `processor`, prepared with the tables `catalog` was read from.
+  CsvGrouper(IProcessor& processor, const CsvInputLayout& input, const CsvOutputLayout& output,
+             const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
 

@@ -1,7 +1,5 @@
 #include "cli/response_buffer.h"
 
-#include "talvik/talvik.h"
-
 namespace talvik::cli {
 
 namespace {
@@ -13,8 +11,8 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 
 }  // namespace
 
-ResponseBuffer::ResponseBuffer(IProcessor* processor)
-    : processor_(processor), buffer_(kInitialSize) {}
+ResponseBuffer::ResponseBuffer(IProcessor& processor)
+    : processor_(&processor), buffer_(kInitialSize) {}
 
 std::string_view ResponseBuffer::process(const char* request) {
   if (buffer_.size() > kKeptSize) {
@@ -23,8 +21,7 @@ std::string_view ResponseBuffer::process(const char* request) {
   }
   for (;;) {
     const unsigned size = static_cast<unsigned>(buffer_.size());
-    const unsigned count = processor_ ? processor_->Process(0, request, buffer_.data(), size)
-                                      : CS_Process(0, request, buffer_.data(), size);
+    const unsigned count = processor_->Process(0, request, buffer_.data(), size);
     if (count == 0) {
       buffer_[0] = '\0';
       return {};

@@ -1,6 +1,6 @@
-// ResponseBuffer: calls CS_Process with a buffer that grows to fit the
-// response. A count of at least the buffer size means the response was cut
-// short; the call is then repeated with count + 1 bytes.
+// ResponseBuffer: groups requests with one processor into a buffer that grows
+// to fit the response. A count of at least the buffer size means the response
+// was cut short; the call is then repeated with count + 1 bytes.
 #ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
 #define TALVIK_CLI_RESPONSE_BUFFER_H_
 
@@ -13,8 +13,8 @@ namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  // `processor` null: the plug-in's exports.
-  explicit ResponseBuffer(IProcessor* processor = nullptr);
+  // `processor` must outlive the buffer.
+  explicit ResponseBuffer(IProcessor& processor);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call.

@@ -1,5 +1,5 @@
 // talvik schema: prints the schema document, which tells a host what every
-// grouping mode accepts and returns, after preparing the plug-in with a table set.
+// grouping mode accepts and returns, after preparing a table set.
 #include <rapidjson/document.h>
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
@@ -9,9 +9,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/preparation_report.h"
 #include "cli/table_location.h"
-#include "plugin/processor.h"
-#include "talvik/talvik.h"
+#include "cli/table_set.h"
 
 namespace talvik::cli {
 
@@ -21,30 +22,6 @@ struct SchemaOptions {
   std::string tables;
   bool compact = false;
 };
-
-// What went wrong in the last preparation, for the warning.
-void WarnPreparationFailed(const std::string& prefix) {
-  std::cerr << "talvik schema: warning: preparing with " << prefix
-            << " failed; the schema describes only what could be prepared\n";
-  const auto* processor = static_cast<const Processor*>(GetPlugin());
-  if (!processor) return;
-  const PrepareReport& report = processor->lastPrepare();
-  for (const std::string& file : report.missingFiles) {
-    std::cerr << "  cannot open " << prefix << file << "\n";
-  }
-  if (!report.loaderMessage.empty()) std::cerr << "  " << report.loaderMessage << "\n";
-  for (const std::string& mode : report.failedModes) {
-    std::cerr << "  mode " << mode << " did not prepare\n";
-  }
-}
-
-std::string Schema() {
-  unsigned length = CS_GetSchema(nullptr, 0);
-  std::string text(length + 1, '\0');
-  unsigned written = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
-  text.resize(written > 0 ? written - 1 : 0);
-  return text;
-}
 
 // Indents the document for people, keeping its key order and strings.
 void PrintIndented(const std::string& text) {
@@ -61,24 +38,27 @@ void PrintIndented(const std::string& text) {
   std::cout << "\n";
 }
 
-int RunSchema(const SchemaOptions& options) {
-  const std::string prefix = TablesPrefix(options.tables);
-  const bool prepared = CS_Prepare(prefix.c_str());
-  if (!prepared) WarnPreparationFailed(prefix);
-  const std::string text = Schema();
+ExitStatus RunSchema(const SchemaOptions& options) {
+  TableSet tables(TablesPrefix(options.tables));
+  const bool prepared = tables.prepare();
+  if (!prepared) {
+    std::cerr << "talvik schema: warning: "
+              << DescribePreparation(tables.report(), tables.directory())
+              << "\ntalvik schema: warning: the schema describes only what could be prepared\n";
+  }
+  const std::string text = tables.schema();
   if (options.compact) {
     std::cout << text << "\n";
   } else {
     PrintIndented(text);
   }
   std::cout.flush();
-  if (!std::cout) return 1;
-  return prepared ? 0 : 1;
+  return prepared && std::cout ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
 }
 
 }  // namespace
 
-void AddSchemaCommand(CLI::App& app, int& exitCode) {
+void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<SchemaOptions>();
   CLI::App* command = app.add_subcommand(
       "schema",
@@ -88,7 +68,7 @@ void AddSchemaCommand(CLI::App& app, int& exitCode) {
                       "Reference-data directory (default: the demonstration tables)");
   command->add_flag("--compact", options->compact,
                     "Print the document on one line, exactly as the plug-in writes it");
-  command->callback([options, &exitCode] { exitCode = RunSchema(*options); });
+  command->callback([options, &status] { status = RunSchema(*options); });
 }
 
 }  // namespace talvik::cli

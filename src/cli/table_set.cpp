@@ -2,24 +2,24 @@
 
 #include <utility>
 
-#include "cli/response_buffer.h"
-
 namespace talvik::cli {
 
-TableSet::TableSet(std::string directoryPrefix) : directoryPrefix_(std::move(directoryPrefix)) {}
+TableSet::TableSet(std::string directory)
+    : directory_(std::move(directory)),
+      processor_(std::make_unique<Processor>()),
+      response_(*processor_) {}
 
-bool TableSet::prepare() { return processor_.Prepare(directoryPrefix_.c_str()); }
+bool TableSet::prepare() { return processor_->Prepare(directory_.c_str()); }
 
 std::string TableSet::group(std::string_view request) {
-  ResponseBuffer buffer(&processor_);
-  return std::string(buffer.process(std::string(request).c_str()));
+  const std::string text(request.substr(0, request.find('\0')));
+  return std::string(response_.process(text.c_str()));
 }
 
 std::string TableSet::schema() {
-  unsigned length = processor_.GetSchema(nullptr, 0);
-  std::string text(length + 1, '\0');
-  unsigned written = processor_.GetSchema(text.data(), static_cast<unsigned>(text.size()));
-  text.resize(written > 0 ? written - 1 : 0);
+  std::string text(processor_->GetSchema(nullptr, 0) + 1, '\0');
+  const unsigned count = processor_->GetSchema(text.data(), static_cast<unsigned>(text.size()));
+  text.resize(count > 0 ? count - 1 : 0);
   return text;
 }
 
