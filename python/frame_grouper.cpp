@@ -2,92 +2,28 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "cli/batch.h"
 #include "cli/csv_codec.h"
 #include "cli/csv_grouper.h"
-#include "cli/csv_input_layout.h"
-#include "cli/csv_output_layout.h"
 #include "cli/preparation_report.h"
 
 namespace talvik::python {
 
 namespace {
 
-// Rows are handed to CsvGrouper in batches of about this size, so that the
-// text of a batch is never much more than its output.
-constexpr size_t kBatchBytes = 4u << 20;
+// Rows go to CsvGrouper in batches of about this many, each extended to the
+// end of its last spell: small enough that the output flows while the rest
+// is grouped.
+constexpr size_t kBatchRows = 4096;
 
 // The header is the first line, as in a file.
 constexpr uint64_t kFirstRowLine = 2;
 
-struct Share {
-  size_t begin = 0;
-  size_t end = 0;
-};
-
-// Cuts the rows into `jobs` runs of about equal length, between spells.
-std::vector<Share> ShareOut(const FrameRequest& request, int jobs) {
-  const size_t rows = request.lines.size();
-  std::vector<Share> shares;
-  size_t begin = 0;
-  auto start = request.spellStarts.begin();
-  for (int j = 1; j <= jobs && begin < rows; ++j) {
-    size_t target = rows * static_cast<size_t>(j) / static_cast<size_t>(jobs);
-    size_t end = rows;
-    if (j < jobs) {
-      while (start != request.spellStarts.end() && *start < target) ++start;
-      end = start == request.spellStarts.end() ? rows : *start;
-    }
-    if (end <= begin) continue;
-    shares.push_back({begin, end});
-    begin = end;
-  }
-  return shares;
-}
-
-// Groups the rows of one share into `output` and `warnings`.
-void GroupShare(const FrameRequest& request, Share share, const cli::CsvInputLayout& input,
-                const cli::CsvOutputLayout& output, const cli::ModeCatalog& catalog,
-                cli::TableSet& tables, std::string& text, std::string& warnings) {
-  cli::CsvGrouper grouper(tables.processor(), input, output, catalog, request.mode,
-                          cli::kMaxLineBytes);
-  auto start =
-      std::lower_bound(request.spellStarts.begin(), request.spellStarts.end(), share.begin + 1);
-  size_t row = share.begin;
-  cli::Batch batch;
-  while (row < share.end) {
-    batch.firstLine = kFirstRowLine + row;
-    batch.text.clear();
-    batch.oversizedLines.clear();
-    // A batch ends at the first spell start beyond its size.
-    size_t end = row;
-    while (end < share.end) {
-      batch.text += request.lines[end];
-      batch.text += '\n';
-      ++end;
-      if (batch.text.size() < kBatchBytes) continue;
-      while (start != request.spellStarts.end() && *start < end) ++start;
-      if (start == request.spellStarts.end() || *start >= share.end) {
-        for (; end < share.end; ++end) {
-          batch.text += request.lines[end];
-          batch.text += '\n';
-        }
-      } else {
-        for (; end < *start; ++end) {
-          batch.text += request.lines[end];
-          batch.text += '\n';
-        }
-      }
-      break;
-    }
-    cli::BatchResult result;
-    grouper.group(batch, result);
-    text += result.output;
-    warnings += result.warnings;
-    row = end;
-  }
+// The first spell start at or after `row`, or `limit`.
+size_t SpellStartFrom(const std::vector<size_t>& starts, size_t row, size_t limit) {
+  auto it = std::lower_bound(starts.begin(), starts.end(), row);
+  return it == starts.end() ? limit : std::min(*it, limit);
 }
 
 }  // namespace
@@ -96,8 +32,10 @@ FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
 }
 
-bool FrameGrouper::tableSets(int jobs, std::vector<cli::TableSet*>& sets, std::string& error) {
-  while (extra_.size() + 1 < static_cast<size_t>(jobs)) {
+FrameGrouper::~FrameGrouper() { stop(); }
+
+bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
+  while (extra_.size() + 1 < jobs) {
     auto set = std::make_unique<cli::TableSet>(tables_.directory());
     if (!set->prepare()) {
       error = cli::DescribePreparation(set->report(), tables_.directory());
@@ -105,19 +43,19 @@ bool FrameGrouper::tableSets(int jobs, std::vector<cli::TableSet*>& sets, std::s
     }
     extra_.push_back(std::move(set));
   }
-  sets.push_back(&tables_);
-  for (size_t i = 0; i + 1 < static_cast<size_t>(jobs); ++i) sets.push_back(extra_[i].get());
   return true;
 }
 
-bool FrameGrouper::group(const FrameRequest& request, FrameResult& result, std::string& error) {
+bool FrameGrouper::start(const FrameRequest& request, std::vector<std::string>& columns,
+                         std::string& error) {
+  stop();
   cli::CsvInputOptions options;
   options.spellKey = request.spellKey;
   options.spellKeyRequired = true;
   options.episodeKey = request.episodeKey;
-  cli::CsvInputLayout input;
+  input_.emplace();
   std::vector<std::string> notes;
-  if (!input.build(request.header, options, error, notes)) return false;
+  if (!input_->build(request.header, options, error, notes)) return false;
   const cli::ModeFields* onlyMode = nullptr;
   if (!request.mode.empty()) {
     onlyMode = catalog_.find(request.mode);
@@ -125,43 +63,115 @@ bool FrameGrouper::group(const FrameRequest& request, FrameResult& result, std::
       error = "unknown mode \"" + request.mode + "\"; the methods are " + catalog_.names();
       return false;
     }
-  } else if (input.groupColumn() < 0) {
+  } else if (input_->groupColumn() < 0) {
     error = "no grouping method: give mode or a \"Group\" column (" + catalog_.names() + ")";
     return false;
   }
-  const cli::CsvOutputLayout output(input, catalog_, input.groupColumn() < 0 ? onlyMode : nullptr);
-  std::vector<cli::TableSet*> sets;
-  const std::vector<Share> shares = ShareOut(request, std::max(1, request.jobs));
-  if (!tableSets(static_cast<int>(std::max<size_t>(1, shares.size())), sets, error)) return false;
+  output_.emplace(*input_, catalog_, input_->groupColumn() < 0 ? onlyMode : nullptr);
 
-  std::string header = output.headerRow(input.separator());
+  // Runs of about equal length, cut between spells.
+  const size_t rows = request.lines.size();
+  const size_t jobs = static_cast<size_t>(std::max(1, request.jobs));
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t j = 1, begin = 0; j <= jobs && begin < rows; ++j) {
+    const size_t end =
+        j == jobs ? rows : SpellStartFrom(request.spellStarts, rows * j / jobs, rows);
+    if (end > begin) runs.emplace_back(begin, end);
+    begin = std::max(begin, end);
+  }
+  if (!tableSets(std::max<size_t>(1, runs.size()), error)) return false;
+
+  std::string header = output_->headerRow(input_->separator());
   header.pop_back();
   std::string problem;
-  cli::SplitCsvRow(header, input.separator(), result.columns, problem);
-  for (const std::string& note : notes) result.warnings += note + "\n";
+  cli::SplitCsvRow(header, input_->separator(), columns, problem);
+  notes_.clear();
+  for (const std::string& note : notes) notes_ += note + "\n";
 
-  result.pieces.assign(shares.size(), {});
-  std::vector<std::string> warnings(shares.size());
-  std::vector<std::string> failures(shares.size());
-  auto work = [&](size_t i) {
-    try {
-      GroupShare(request, shares[i], input, output, catalog_, *sets[i], result.pieces[i],
-                 warnings[i]);
-    } catch (const std::exception& failure) {
-      failures[i] = failure.what();
-    }
-  };
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < shares.size(); ++i) threads.emplace_back(work, i);
-  if (!shares.empty()) work(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::string& failure : failures) {
-    if (failure.empty()) continue;
-    error = "grouping stopped: " + failure;
-    return false;
+  request_ = &request;
+  stopping_ = false;
+  current_ = 0;
+  lanes_.clear();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Lane& lane = lanes_.emplace_back();
+    lane.begin = runs[i].first;
+    lane.end = runs[i].second;
+    lane.tables = i == 0 ? &tables_ : extra_[i - 1].get();
   }
-  for (const std::string& text : warnings) result.warnings += text;
+  for (Lane& lane : lanes_) threads_.emplace_back([this, &lane] { run(lane); });
   return true;
+}
+
+void FrameGrouper::run(Lane& lane) {
+  try {
+    groupLane(lane);
+  } catch (const std::exception& failure) {
+    std::lock_guard lock(mutex_);
+    lane.failure = failure.what();
+  }
+  std::lock_guard lock(mutex_);
+  lane.done = true;
+  changed_.notify_all();
+}
+
+void FrameGrouper::groupLane(Lane& lane) {
+  const FrameRequest& request = *request_;
+  cli::CsvGrouper grouper(lane.tables->processor(), *input_, *output_, catalog_, request.mode,
+                          cli::kMaxLineBytes);
+  cli::Batch batch;
+  for (size_t row = lane.begin; row < lane.end;) {
+    const size_t end = SpellStartFrom(request.spellStarts, row + kBatchRows, lane.end);
+    batch.firstLine = kFirstRowLine + row;
+    batch.text.clear();
+    for (; row < end; ++row) {
+      batch.text += request.lines[row];
+      batch.text += '\n';
+    }
+    cli::BatchResult result;
+    grouper.group(batch, result);
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    lane.ready.push_back(std::move(result.output));
+    lane.warnings += result.warnings;
+    changed_.notify_all();
+  }
+}
+
+bool FrameGrouper::next(std::string& piece) {
+  std::unique_lock lock(mutex_);
+  while (current_ < lanes_.size()) {
+    Lane& lane = lanes_[current_];
+    changed_.wait(lock, [&] { return !lane.ready.empty() || lane.done; });
+    if (!lane.ready.empty()) {
+      piece = std::move(lane.ready.front());
+      lane.ready.pop_front();
+      return true;
+    }
+    ++current_;
+  }
+  return false;
+}
+
+bool FrameGrouper::finish(std::string& warnings, std::string& error) {
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  warnings = notes_;
+  for (const Lane& lane : lanes_) {
+    if (!lane.failure.empty() && error.empty()) error = "grouping stopped: " + lane.failure;
+    warnings += lane.warnings;
+  }
+  lanes_.clear();
+  return error.empty();
+}
+
+void FrameGrouper::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  lanes_.clear();
 }
 
 }  // namespace talvik::python

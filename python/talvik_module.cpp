@@ -89,6 +89,8 @@ class ColumnBuilder {
  public:
   ColumnBuilder(Kind kind, void* cells, size_t rows) : kind_(kind), cells_(cells), rows_(rows) {}
 
+  bool full() const { return row_ == rows_; }
+
   void add(std::string_view cell) {
     if (row_ >= rows_) throw std::length_error("more output rows than input rows");
     if (kind_ == Kind::kBoolean) {
@@ -202,28 +204,31 @@ class Grouper {
     request.jobs = jobs;
     readFrame(names, columns, request);
 
-    FrameResult result;
+    std::vector<std::string> outputColumns;
     std::string error;
-    bool grouped = false;
+    std::unique_lock<std::mutex> lock;
     {
       py::gil_scoped_release release;
-      std::lock_guard lock(mutex_);
-      grouped = frames_->group(request, result, error);
+      lock = std::unique_lock(mutex_);
+      if (!frames_->start(request, outputColumns, error)) throw py::value_error(error);
     }
-    if (!grouped) throw py::value_error(error);
-    request = FrameRequest();
+    // The threads read the request until they end, however this ends.
+    struct Abandon {
+      FrameGrouper& frames;
+      ~Abandon() {
+        py::gil_scoped_release release;
+        frames.stop();
+      }
+    } abandon{*frames_};
+    const size_t rows = request.lines.size();
 
-    size_t rows = 0;
-    for (const std::string& piece : result.pieces) {
-      for (char c : piece) rows += c == '\n';
-    }
     CollectorPause pause;
     // The object columns as one block, the rows of a (columns, rows) array,
     // which pandas takes as it stands; the boolean ones apart.
     py::module_ numpy = py::module_::import("numpy");
     std::vector<Kind> kinds;
     size_t objectColumns = 0;
-    for (const std::string& name : result.columns) {
+    for (const std::string& name : outputColumns) {
       kinds.push_back(booleans.count(name) ? Kind::kBoolean
                       : lists.count(name)  ? Kind::kList
                                            : Kind::kText);
@@ -239,14 +244,21 @@ class Grouper {
       if (kinds[c] == Kind::kBoolean) {
         py::array column = numpy.attr("zeros")(rows, py::arg("dtype") = "bool");
         builders.emplace_back(kinds[c], column.mutable_data(), rows);
-        flags[py::str(result.columns[c])] = column;
+        flags[py::str(outputColumns[c])] = column;
       } else {
         builders.emplace_back(kinds[c], block.mutable_data(objectColumn++), rows);
       }
     }
     std::vector<std::string> cells;
     std::string problem;
-    for (std::string& piece : result.pieces) {
+    std::string piece;
+    for (;;) {
+      bool more = false;
+      {
+        py::gil_scoped_release release;
+        more = frames_->next(piece);
+      }
+      if (!more) break;
       std::string_view rest = piece;
       while (!rest.empty()) {
         size_t end = rest.find('\n');
@@ -255,9 +267,19 @@ class Grouper {
         cells.resize(builders.size());
         for (size_t c = 0; c < builders.size(); ++c) builders[c].add(cells[c]);
       }
-      std::string().swap(piece);
     }
-    return py::make_tuple(result.columns, block, flags, result.warnings);
+    std::string warnings;
+    bool grouped = false;
+    {
+      py::gil_scoped_release release;
+      grouped = frames_->finish(warnings, error);
+    }
+    if (!grouped) throw std::runtime_error(error);
+    for (const ColumnBuilder& builder : builders) {
+      if (!builder.full())
+        throw std::runtime_error("the grouper gave fewer rows than it was given");
+    }
+    return py::make_tuple(outputColumns, block, flags, warnings);
   }
 
   py::list modes() const {
