@@ -2,31 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
-#include "cli/batch.h"
 #include "cli/csv_codec.h"
 #include "cli/csv_grouper.h"
 #include "cli/preparation_report.h"
 
 namespace talvik::python {
-
-namespace {
-
-// Rows go to CsvGrouper in batches of about this many, each extended to the
-// end of its last spell: small enough that the output flows while the rest
-// is grouped.
-constexpr size_t kBatchRows = 4096;
-
-// The header is the first line, as in a file.
-constexpr uint64_t kFirstRowLine = 2;
-
-// The first spell start at or after `row`, or `limit`.
-size_t SpellStartFrom(const std::vector<size_t>& starts, size_t row, size_t limit) {
-  auto it = std::lower_bound(starts.begin(), starts.end(), row);
-  return it == starts.end() ? limit : std::min(*it, limit);
-}
-
-}  // namespace
 
 FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
@@ -46,132 +28,125 @@ bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
   return true;
 }
 
-bool FrameGrouper::start(const FrameRequest& request, std::vector<std::string>& columns,
-                         std::string& error) {
+bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
+                         std::vector<std::string>& columns, std::string& error) {
   stop();
-  cli::CsvInputOptions options;
-  options.spellKey = request.spellKey;
-  options.spellKeyRequired = true;
-  options.episodeKey = request.episodeKey;
+  cli::CsvInputOptions csv;
+  csv.spellKey = options.spellKey;
+  csv.spellKeyRequired = true;
+  csv.episodeKey = options.episodeKey;
   input_.emplace();
   std::vector<std::string> notes;
-  if (!input_->build(request.header, options, error, notes)) return false;
+  if (!input_->build(header, csv, error, notes)) return false;
   const cli::ModeFields* onlyMode = nullptr;
-  if (!request.mode.empty()) {
-    onlyMode = catalog_.find(request.mode);
+  if (!options.mode.empty()) {
+    onlyMode = catalog_.find(options.mode);
     if (!onlyMode) {
-      error = "unknown mode \"" + request.mode + "\"; the methods are " + catalog_.names();
+      error = "unknown mode \"" + options.mode + "\"; the methods are " + catalog_.names();
       return false;
     }
   } else if (input_->groupColumn() < 0) {
     error = "no grouping method: give mode or a \"Group\" column (" + catalog_.names() + ")";
     return false;
   }
+  const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
+  if (!tableSets(jobs, error)) return false;
   output_.emplace(*input_, catalog_, input_->groupColumn() < 0 ? onlyMode : nullptr);
+  mode_ = options.mode;
 
-  // Runs of about equal length, cut between spells.
-  const size_t rows = request.lines.size();
-  const size_t jobs = static_cast<size_t>(std::max(1, request.jobs));
-  std::vector<std::pair<size_t, size_t>> runs;
-  for (size_t j = 1, begin = 0; j <= jobs && begin < rows; ++j) {
-    const size_t end =
-        j == jobs ? rows : SpellStartFrom(request.spellStarts, rows * j / jobs, rows);
-    if (end > begin) runs.emplace_back(begin, end);
-    begin = std::max(begin, end);
-  }
-  if (!tableSets(std::max<size_t>(1, runs.size()), error)) return false;
-
-  std::string header = output_->headerRow(input_->separator());
-  header.pop_back();
+  std::string names = output_->headerRow(input_->separator());
+  names.pop_back();
   std::string problem;
-  cli::SplitCsvRow(header, input_->separator(), columns, problem);
-  notes_.clear();
-  for (const std::string& note : notes) notes_ += note + "\n";
+  cli::SplitCsvRow(names, input_->separator(), columns, problem);
 
-  request_ = &request;
-  stopping_ = false;
-  current_ = 0;
-  lanes_.clear();
-  for (size_t i = 0; i < runs.size(); ++i) {
-    Lane& lane = lanes_.emplace_back();
-    lane.begin = runs[i].first;
-    lane.end = runs[i].second;
-    lane.tables = i == 0 ? &tables_ : extra_[i - 1].get();
+  queue_.clear();
+  results_.clear();
+  submitted_ = delivered_ = 0;
+  closed_ = stopping_ = false;
+  failure_.clear();
+  warnings_.clear();
+  for (const std::string& note : notes) warnings_ += note + "\n";
+  threads_.emplace_back([this] { work(tables_); });
+  for (size_t i = 1; i < jobs; ++i) {
+    threads_.emplace_back([this, i] { work(*extra_[i - 1]); });
   }
-  for (Lane& lane : lanes_) threads_.emplace_back([this, &lane] { run(lane); });
   return true;
 }
 
-void FrameGrouper::run(Lane& lane) {
-  try {
-    groupLane(lane);
-  } catch (const std::exception& failure) {
-    std::lock_guard lock(mutex_);
-    lane.failure = failure.what();
-  }
+void FrameGrouper::submit(cli::Batch&& batch) {
   std::lock_guard lock(mutex_);
-  lane.done = true;
+  queue_.emplace_back(submitted_++, std::move(batch));
   changed_.notify_all();
 }
 
-void FrameGrouper::groupLane(Lane& lane) {
-  const FrameRequest& request = *request_;
-  cli::CsvGrouper grouper(lane.tables->processor(), *input_, *output_, catalog_, request.mode,
+void FrameGrouper::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+void FrameGrouper::work(cli::TableSet& tables) {
+  cli::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
                           cli::kMaxLineBytes);
-  cli::Batch batch;
-  for (size_t row = lane.begin; row < lane.end;) {
-    const size_t end = SpellStartFrom(request.spellStarts, row + kBatchRows, lane.end);
-    batch.firstLine = kFirstRowLine + row;
-    batch.text.clear();
-    for (; row < end; ++row) {
-      batch.text += request.lines[row];
-      batch.text += '\n';
-    }
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || closed_ || !queue_.empty(); });
+    if (stopping_ || queue_.empty()) return;
+    auto [sequence, batch] = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
     cli::BatchResult result;
-    grouper.group(batch, result);
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    lane.ready.push_back(std::move(result.output));
-    lane.warnings += result.warnings;
+    std::string failure;
+    try {
+      grouper.group(batch, result);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    lock.lock();
+    if (!failure.empty()) {
+      // Nothing after this batch could be delivered in order.
+      if (failure_.empty()) failure_ = failure;
+      stopping_ = true;
+      changed_.notify_all();
+      return;
+    }
+    results_.emplace(sequence, std::move(result));
     changed_.notify_all();
   }
 }
 
-bool FrameGrouper::next(std::string& piece) {
+bool FrameGrouper::next(std::string& piece, bool wait) {
   std::unique_lock lock(mutex_);
-  while (current_ < lanes_.size()) {
-    Lane& lane = lanes_[current_];
-    changed_.wait(lock, [&] { return !lane.ready.empty() || lane.done; });
-    if (!lane.ready.empty()) {
-      piece = std::move(lane.ready.front());
-      lane.ready.pop_front();
-      return true;
-    }
-    ++current_;
-  }
-  return false;
+  auto ready = [&] {
+    return stopping_ || results_.count(delivered_) > 0 || (closed_ && delivered_ == submitted_);
+  };
+  if (wait) changed_.wait(lock, ready);
+  auto it = results_.find(delivered_);
+  if (stopping_ || it == results_.end()) return false;
+  piece = std::move(it->second.output);
+  warnings_ += it->second.warnings;
+  results_.erase(it);
+  ++delivered_;
+  return true;
 }
 
 bool FrameGrouper::finish(std::string& warnings, std::string& error) {
+  close();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
-  warnings = notes_;
-  for (const Lane& lane : lanes_) {
-    if (!lane.failure.empty() && error.empty()) error = "grouping stopped: " + lane.failure;
-    warnings += lane.warnings;
-  }
-  lanes_.clear();
-  return error.empty();
+  warnings = std::move(warnings_);
+  if (!failure_.empty()) error = "grouping stopped: " + failure_;
+  return failure_.empty();
 }
 
 void FrameGrouper::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    changed_.notify_all();
   }
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
-  lanes_.clear();
 }
 
 }  // namespace talvik::python

@@ -5,7 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -14,9 +15,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/csv_codec.h"
 #include "cli/preparation_report.h"
 #include "cli/table_set.h"
+#include "frame_cells.h"
 #include "frame_grouper.h"
 
 namespace py = pybind11;
@@ -25,135 +28,38 @@ namespace talvik::python {
 
 namespace {
 
-constexpr char kListSeparator = ';';
 constexpr char kSeparator = ',';
+// Rows go to the threads in batches of about this many, each ended with its
+// last spell: small enough that the output flows back while the rest is
+// grouped.
+constexpr size_t kBatchRows = 4096;
+// The header is the first line, as in a file.
+constexpr uint64_t kFirstRowLine = 2;
 
-// Why a frame cell cannot be written as CSV text, or an empty text.
-std::string ScalarText(PyObject* value, std::string& out) {
-  if (value == Py_None) return {};
-  if (PyUnicode_Check(value)) {
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!text) {
-      PyErr_Clear();
-      return "is text that cannot be written as UTF-8";
-    }
-    std::string_view view(text, static_cast<size_t>(size));
-    if (view.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
-    out.append(view);
-    return {};
+// The number of rows; each column must be a list of as many cells.
+size_t CheckedRows(const std::vector<std::string>& names, const py::list& columns) {
+  if (names.size() != columns.size()) throw py::value_error("one list of cells per column");
+  size_t rows = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (!PyList_Check(columns[c].ptr())) throw py::type_error("each column is a list of cells");
+    const size_t size = static_cast<size_t>(PyList_GET_SIZE(columns[c].ptr()));
+    if (c == 0) rows = size;
+    if (size != rows) throw py::value_error("every column has as many cells");
   }
-  if (PyBool_Check(value)) return "is a boolean";
-  if (PyFloat_Check(value)) {
-    const double number = PyFloat_AS_DOUBLE(value);
-    if (std::isnan(number)) return {};
-    if (number != std::floor(number) || std::fabs(number) > 1e15) {
-      return "is a number with a fraction";
-    }
-    out += std::to_string(static_cast<long long>(number));
-    return {};
-  }
-  if (PyIndex_Check(value)) {
-    py::object text = py::str(py::reinterpret_borrow<py::object>(value));
-    out += text.cast<std::string>();
-    return {};
-  }
-  // pandas' own missing values.
-  const std::string_view type = Py_TYPE(value)->tp_name;
-  if (type == "NAType" || type == "NaTType") return {};
-  return "is a " + std::string(type);
+  return rows;
 }
 
-std::string CellText(PyObject* value, std::string& out) {
-  if (!PyList_Check(value) && !PyTuple_Check(value)) return ScalarText(value, out);
-  py::sequence items = py::reinterpret_borrow<py::sequence>(value);
-  std::string item;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += kListSeparator;
-    item.clear();
-    std::string problem = ScalarText(items[i].ptr(), item);
-    if (!problem.empty()) return "has an item that " + problem;
-    if (item.find(kListSeparator) != std::string::npos) return "has an item with a \";\"";
-    out += item;
+// A cell of a line. The only cell of a line is quoted, so that an empty or
+// blank one makes no blank line, which would be no record.
+void AppendCell(std::string& line, std::string_view cell, bool only) {
+  if (!only) {
+    cli::AppendCsvCell(line, cell, kSeparator);
+    return;
   }
-  return {};
+  line += '"';
+  for (char c : cell) line.append(c == '"' ? 2 : 1, c);
+  line += '"';
 }
-
-// How an output column is given to Python.
-enum class Kind { kText, kBoolean, kList };
-
-// The cells of one output column, written into NumPy memory: flags for a
-// boolean column, objects for the others. A text cell equal to the one above
-// it shares its object, since spells repeat theirs on every episode.
-class ColumnBuilder {
- public:
-  ColumnBuilder(Kind kind, void* cells, size_t rows) : kind_(kind), cells_(cells), rows_(rows) {}
-
-  bool full() const { return row_ == rows_; }
-
-  void add(std::string_view cell) {
-    if (row_ >= rows_) throw std::length_error("more output rows than input rows");
-    if (kind_ == Kind::kBoolean) {
-      static_cast<bool*>(cells_)[row_++] = cell == "true";
-      return;
-    }
-    PyObject** objects = static_cast<PyObject**>(cells_);
-    PyObject* value = nullptr;
-    if (row_ > 0 && kind_ == Kind::kText && cell == last_) {
-      value = objects[row_ - 1];
-      Py_INCREF(value);
-    } else {
-      last_.assign(cell);
-      value = kind_ == Kind::kText ? Text(cell) : List(cell);
-    }
-    Py_XDECREF(objects[row_]);  // the None numpy filled in
-    objects[row_++] = value;
-  }
-
- private:
-  static PyObject* List(std::string_view cell) {
-    PyObject* list = PyList_New(0);
-    if (!list) throw py::error_already_set();
-    if (cell.empty()) return list;
-    for (;;) {
-      size_t end = cell.find(kListSeparator);
-      PyObject* item = Text(cell.substr(0, end));
-      PyList_Append(list, item);
-      Py_DECREF(item);
-      if (end == std::string_view::npos) break;
-      cell.remove_prefix(end + 1);
-    }
-    return list;
-  }
-
-  static PyObject* Text(std::string_view text) {
-    PyObject* value =
-        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-    if (!value) throw py::error_already_set();
-    return value;
-  }
-
-  Kind kind_;
-  void* cells_;
-  size_t rows_;
-  size_t row_ = 0;
-  std::string last_;
-};
-
-// The cyclic garbage collector is off while a result of millions of objects
-// is built, which would otherwise be scanned again and again.
-class CollectorPause {
- public:
-  CollectorPause() : wasEnabled_(PyGC_Disable()) {}
-  ~CollectorPause() {
-    if (wasEnabled_) PyGC_Enable();
-  }
-  CollectorPause(const CollectorPause&) = delete;
-  CollectorPause& operator=(const CollectorPause&) = delete;
-
- private:
-  bool wasEnabled_;
-};
 
 class Grouper {
  public:
@@ -197,22 +103,22 @@ class Grouper {
                       const std::string& episodeKey, int jobs,
                       const std::unordered_set<std::string>& booleans,
                       const std::unordered_set<std::string>& lists) {
-    FrameRequest request;
-    request.mode = mode;
-    request.spellKey = spellKey;
-    request.episodeKey = episodeKey;
-    request.jobs = jobs;
-    readFrame(names, columns, request);
-
+    const size_t rows = CheckedRows(names, columns);
+    std::string header;
+    for (size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) header += kSeparator;
+      cli::AppendCsvCell(header, names[c], kSeparator);
+    }
+    const FrameOptions options{mode, spellKey, episodeKey, jobs};
     std::vector<std::string> outputColumns;
     std::string error;
     std::unique_lock<std::mutex> lock;
     {
       py::gil_scoped_release release;
       lock = std::unique_lock(mutex_);
-      if (!frames_->start(request, outputColumns, error)) throw py::value_error(error);
+      if (!frames_->start(header, options, outputColumns, error)) throw py::value_error(error);
     }
-    // The threads read the request until they end, however this ends.
+    // However this ends, the threads end first.
     struct Abandon {
       FrameGrouper& frames;
       ~Abandon() {
@@ -220,54 +126,71 @@ class Grouper {
         frames.stop();
       }
     } abandon{*frames_};
-    const size_t rows = request.lines.size();
 
-    CollectorPause pause;
-    // The object columns as one block, the rows of a (columns, rows) array,
-    // which pandas takes as it stands; the boolean ones apart.
-    py::module_ numpy = py::module_::import("numpy");
-    std::vector<Kind> kinds;
-    size_t objectColumns = 0;
-    for (const std::string& name : outputColumns) {
-      kinds.push_back(booleans.count(name) ? Kind::kBoolean
-                      : lists.count(name)  ? Kind::kList
-                                           : Kind::kText);
-      objectColumns += kinds.back() != Kind::kBoolean;
-    }
-    py::array block =
-        numpy.attr("empty")(py::make_tuple(objectColumns, rows), py::arg("dtype") = "object");
-    py::dict flags;
-    std::vector<ColumnBuilder> builders;
-    builders.reserve(kinds.size());
-    size_t objectColumn = 0;
-    for (size_t c = 0; c < kinds.size(); ++c) {
-      if (kinds[c] == Kind::kBoolean) {
-        py::array column = numpy.attr("zeros")(rows, py::arg("dtype") = "bool");
-        builders.emplace_back(kinds[c], column.mutable_data(), rows);
-        flags[py::str(outputColumns[c])] = column;
-      } else {
-        builders.emplace_back(kinds[c], block.mutable_data(objectColumn++), rows);
-      }
-    }
-    std::vector<std::string> cells;
-    std::string problem;
+    OutputColumns output(outputColumns, booleans, lists, rows);
     std::string piece;
-    for (;;) {
-      bool more = false;
-      {
-        py::gil_scoped_release release;
-        more = frames_->next(piece);
+    auto collect = [&](bool wait) {
+      for (;;) {
+        bool more = false;
+        if (wait) {
+          py::gil_scoped_release release;
+          more = frames_->next(piece, true);
+        } else {
+          more = frames_->next(piece, false);
+        }
+        if (!more) return;
+        output.add(piece);
       }
-      if (!more) break;
-      std::string_view rest = piece;
-      while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        cli::SplitCsvRow(rest.substr(0, end), kSeparator, cells, problem);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        cells.resize(builders.size());
-        for (size_t c = 0; c < builders.size(); ++c) builders[c].add(cells[c]);
-      }
+    };
+
+    // The rows as CSV lines, in batches of whole spells, grouped while the
+    // rest is written and the output taken back.
+    int keyColumn = -1;
+    for (size_t c = 0; c < names.size(); ++c) {
+      if (names[c] == spellKey) keyColumn = static_cast<int>(c);
     }
+    cli::Batch batch;
+    batch.firstLine = kFirstRowLine;
+    size_t batchRows = 0;
+    std::string line;
+    std::string cell;
+    std::string key;
+    size_t batchBytes = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      line.clear();
+      bool newSpell = true;
+      for (size_t c = 0; c < names.size(); ++c) {
+        cell.clear();
+        PyObject* value = PyList_GET_ITEM(columns[c].ptr(), r);
+        std::string problem = CellText(value, cell);
+        if (!problem.empty()) {
+          throw py::type_error("column \"" + names[c] + "\", row " + std::to_string(r) + ": " +
+                               py::repr(value).cast<std::string>() + " " + problem);
+        }
+        if (c > 0) line += kSeparator;
+        AppendCell(line, cell, names.size() == 1);
+        if (static_cast<int>(c) == keyColumn) {
+          newSpell = r == 0 || cell != key;
+          key.swap(cell);
+        }
+      }
+      if (newSpell && batchRows >= kBatchRows) {
+        batchBytes = std::max(batchBytes, batch.text.size());
+        frames_->submit(std::move(batch));
+        batch = cli::Batch();
+        batch.firstLine = kFirstRowLine + r;
+        batch.text.reserve(batchBytes);
+        batchRows = 0;
+        collect(false);
+      }
+      batch.text += line;
+      batch.text += '\n';
+      ++batchRows;
+    }
+    if (batchRows > 0) frames_->submit(std::move(batch));
+    frames_->close();
+    collect(true);
+
     std::string warnings;
     bool grouped = false;
     {
@@ -275,11 +198,8 @@ class Grouper {
       grouped = frames_->finish(warnings, error);
     }
     if (!grouped) throw std::runtime_error(error);
-    for (const ColumnBuilder& builder : builders) {
-      if (!builder.full())
-        throw std::runtime_error("the grouper gave fewer rows than it was given");
-    }
-    return py::make_tuple(outputColumns, block, flags, warnings);
+    if (!output.full()) throw std::runtime_error("the grouper gave fewer rows than it was given");
+    return py::make_tuple(outputColumns, output.objects(), output.booleans(), warnings);
   }
 
   py::list modes() const {
@@ -289,57 +209,6 @@ class Grouper {
   }
 
  private:
-  // The frame as CSV lines; a cell no line can hold is a ValueError naming it.
-  static void readFrame(const std::vector<std::string>& names, py::list columns,
-                        FrameRequest& request) {
-    if (names.size() != columns.size()) throw py::value_error("one list of cells per column");
-    size_t rows = 0;
-    for (size_t c = 0; c < columns.size(); ++c) {
-      if (!PyList_Check(columns[c].ptr())) throw py::type_error("each column is a list of cells");
-      if (c == 0) rows = PyList_GET_SIZE(columns[c].ptr());
-      if (static_cast<size_t>(PyList_GET_SIZE(columns[c].ptr())) != rows) {
-        throw py::value_error("every column has as many cells");
-      }
-    }
-    for (size_t c = 0; c < names.size(); ++c) {
-      if (c > 0) request.header += kSeparator;
-      cli::AppendCsvCell(request.header, names[c], kSeparator);
-    }
-    int keyColumn = -1;
-    for (size_t c = 0; c < names.size(); ++c) {
-      if (names[c] == request.spellKey) keyColumn = static_cast<int>(c);
-    }
-    request.lines.resize(rows);
-    std::string cell;
-    std::string lastKey;
-    for (size_t r = 0; r < rows; ++r) {
-      std::string& line = request.lines[r];
-      for (size_t c = 0; c < columns.size(); ++c) {
-        cell.clear();
-        PyObject* value = PyList_GET_ITEM(columns[c].ptr(), r);
-        std::string problem = CellText(value, cell);
-        if (!problem.empty()) {
-          throw py::type_error("column \"" + names[c] + "\", row " + std::to_string(r) + ": " +
-                               py::repr(value).cast<std::string>() + " " + problem);
-        }
-        if (c > 0) line += kSeparator;
-        if (columns.size() == 1) {
-          // Quoted, so that an empty or blank cell is no blank line, which
-          // would be no record.
-          line += '"';
-          for (char ch : cell) line.append(ch == '"' ? 2 : 1, ch);
-          line += '"';
-        } else {
-          cli::AppendCsvCell(line, cell, kSeparator);
-        }
-        if (static_cast<int>(c) == keyColumn) {
-          if (r > 0 && cell != lastKey) request.spellStarts.push_back(r);
-          lastKey = cell;
-        }
-      }
-    }
-  }
-
   cli::TableSet tables_;
   bool prepared_ = false;
   std::optional<FrameGrouper> frames_;

@@ -1,0 +1,181 @@
+#include "frame_cells.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "cli/csv_codec.h"
+
+namespace talvik::python {
+
+namespace {
+
+constexpr char kListSeparator = ';';
+constexpr char kSeparator = ',';
+
+// Why a frame cell cannot be written as CSV text, or an empty text.
+std::string ScalarText(PyObject* value, std::string& out) {
+  if (value == Py_None) return {};
+  if (PyUnicode_Check(value)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value, &size);
+    if (!text) {
+      PyErr_Clear();
+      return "is text that cannot be written as UTF-8";
+    }
+    std::string_view view(text, static_cast<size_t>(size));
+    if (view.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
+    out.append(view);
+    return {};
+  }
+  if (PyBool_Check(value)) return "is a boolean";
+  if (PyFloat_Check(value)) {
+    const double number = PyFloat_AS_DOUBLE(value);
+    if (std::isnan(number)) return {};
+    if (number != std::floor(number) || std::fabs(number) > 1e15) {
+      return "is a number with a fraction";
+    }
+    out += std::to_string(static_cast<long long>(number));
+    return {};
+  }
+  if (PyIndex_Check(value)) {
+    py::object text = py::str(py::reinterpret_borrow<py::object>(value));
+    out += text.cast<std::string>();
+    return {};
+  }
+  // pandas' own missing values.
+  const std::string_view type = Py_TYPE(value)->tp_name;
+  if (type == "NAType" || type == "NaTType") return {};
+  return "is a " + std::string(type);
+}
+
+}  // namespace
+
+std::string CellText(PyObject* value, std::string& out) {
+  if (!PyList_Check(value) && !PyTuple_Check(value)) return ScalarText(value, out);
+  py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+  std::string item;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += kListSeparator;
+    item.clear();
+    std::string problem = ScalarText(items[i].ptr(), item);
+    if (!problem.empty()) return "has an item that " + problem;
+    if (item.find(kListSeparator) != std::string::npos) return "has an item with a \";\"";
+    out += item;
+  }
+  return {};
+}
+
+namespace {
+
+// How an output column is given to Python.
+enum class Kind { kText, kBoolean, kList };
+
+}  // namespace
+
+// The cells of one output column, written into NumPy memory: flags for a
+// boolean column, objects for the others. A text cell equal to the one above
+// it shares its object, since spells repeat theirs on every episode.
+class OutputColumns::Column {
+ public:
+  Column(Kind kind, void* cells, size_t rows) : kind_(kind), cells_(cells), rows_(rows) {}
+
+  bool full() const { return row_ == rows_; }
+
+  void add(std::string_view cell) {
+    if (row_ >= rows_) throw std::length_error("more output rows than input rows");
+    if (kind_ == Kind::kBoolean) {
+      static_cast<bool*>(cells_)[row_++] = cell == "true";
+      return;
+    }
+    PyObject** objects = static_cast<PyObject**>(cells_);
+    PyObject* value = nullptr;
+    if (row_ > 0 && kind_ == Kind::kText && cell == last_) {
+      value = objects[row_ - 1];
+      Py_INCREF(value);
+    } else {
+      last_.assign(cell);
+      value = kind_ == Kind::kText ? Text(cell) : List(cell);
+    }
+    Py_XDECREF(objects[row_]);  // the None numpy filled in
+    objects[row_++] = value;
+  }
+
+ private:
+  static PyObject* List(std::string_view cell) {
+    PyObject* list = PyList_New(0);
+    if (!list) throw py::error_already_set();
+    if (cell.empty()) return list;
+    for (;;) {
+      size_t end = cell.find(kListSeparator);
+      PyObject* item = Text(cell.substr(0, end));
+      PyList_Append(list, item);
+      Py_DECREF(item);
+      if (end == std::string_view::npos) break;
+      cell.remove_prefix(end + 1);
+    }
+    return list;
+  }
+
+  static PyObject* Text(std::string_view text) {
+    PyObject* value =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (!value) throw py::error_already_set();
+    return value;
+  }
+
+  Kind kind_;
+  void* cells_;
+  size_t rows_;
+  size_t row_ = 0;
+  std::string last_;
+};
+
+OutputColumns::OutputColumns(const std::vector<std::string>& names,
+                             const std::unordered_set<std::string>& booleans,
+                             const std::unordered_set<std::string>& lists, size_t rows)
+    : collectorWasOn_(PyGC_Disable()) {
+  py::module_ numpy = py::module_::import("numpy");
+  std::vector<Kind> kinds;
+  size_t objectColumns = 0;
+  for (const std::string& name : names) {
+    kinds.push_back(booleans.count(name) ? Kind::kBoolean
+                    : lists.count(name)  ? Kind::kList
+                                         : Kind::kText);
+    objectColumns += kinds.back() != Kind::kBoolean;
+  }
+  objects_ = numpy.attr("empty")(py::make_tuple(objectColumns, rows), py::arg("dtype") = "object");
+  columns_.reserve(kinds.size());
+  size_t objectColumn = 0;
+  for (size_t c = 0; c < kinds.size(); ++c) {
+    if (kinds[c] == Kind::kBoolean) {
+      py::array column = numpy.attr("zeros")(rows, py::arg("dtype") = "bool");
+      columns_.emplace_back(kinds[c], column.mutable_data(), rows);
+      booleans_[py::str(names[c])] = column;
+    } else {
+      columns_.emplace_back(kinds[c], objects_.mutable_data(objectColumn++), rows);
+    }
+  }
+}
+
+OutputColumns::~OutputColumns() {
+  if (collectorWasOn_) PyGC_Enable();
+}
+
+void OutputColumns::add(std::string_view lines) {
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    cli::SplitCsvRow(lines.substr(0, end), kSeparator, cells_, problem_);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    cells_.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) columns_[c].add(cells_[c]);
+  }
+}
+
+bool OutputColumns::full() const {
+  for (const Column& column : columns_) {
+    if (!column.full()) return false;
+  }
+  return true;
+}
+
+}  // namespace talvik::python

@@ -1,0 +1,57 @@
+// Frame cells between Python and CSV text: a cell of a pandas column as the
+// text of a CSV cell, and the command's output lines as the columns of the
+// result, in NumPy memory.
+#ifndef TALVIK_PYTHON_FRAME_CELLS_H_
+#define TALVIK_PYTHON_FRAME_CELLS_H_
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace talvik::python {
+
+// Appends the text of one cell (text, a whole number, a list or tuple of
+// those joined by ";", or a missing value) to `out`. Returns why no CSV
+// cell can hold it, or an empty text.
+std::string CellText(PyObject* value, std::string& out);
+
+// The result's columns, filled from output lines: the boolean columns as
+// NumPy bool arrays, the others as the rows of one (columns, rows) object
+// array, which pandas takes as it stands. The cyclic garbage collector is
+// paused meanwhile: it would scan the millions of new objects again and again.
+class OutputColumns {
+ public:
+  OutputColumns(const std::vector<std::string>& names,
+                const std::unordered_set<std::string>& booleans,
+                const std::unordered_set<std::string>& lists, size_t rows);
+  ~OutputColumns();
+  OutputColumns(const OutputColumns&) = delete;
+  OutputColumns& operator=(const OutputColumns&) = delete;
+
+  // Adds the rows of `lines`, CSV lines each ending in '\n'.
+  void add(std::string_view lines);
+  // Whether every row was added.
+  bool full() const;
+  py::array& objects() { return objects_; }
+  py::dict& booleans() { return booleans_; }
+
+ private:
+  class Column;
+
+  bool collectorWasOn_;
+  py::array objects_;
+  py::dict booleans_;
+  std::vector<Column> columns_;
+  std::vector<std::string> cells_;
+  std::string problem_;
+};
+
+}  // namespace talvik::python
+
+#endif  // TALVIK_PYTHON_FRAME_CELLS_H_
