@@ -3,7 +3,6 @@
 #ifndef TALVIK_PLUGIN_PROCESSOR_H_
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +11,11 @@
 #include "modes/criticalcare/acc_processor.h"
 #include "modes/criticalcare/ncc_processor.h"
 #include "modes/criticalcare/pcc_processor.h"
+#include "modes/mode_processor.h"
+#include "modes/mode_registry.h"
 #include "modes/other/em_processor.h"
 #include "modes/other/nac_processor.h"
 #include "modes/other/renal_processor.h"
-#include "plugin/mode_processor.h"
 #include "refdata/reference_data.h"
 #include "talvik/talvik.h"
 
@@ -34,8 +34,7 @@ class Processor final : public IProcessor {
   Processor();
   ~Processor() override;
 
-  unsigned Process(int32_t unused, const char* request, char* output,
-                   unsigned outputSize) override;
+  unsigned Process(int32_t unused, const char* request, char* output, unsigned outputSize) override;
   unsigned GetSchema(char* output, unsigned outputSize) override;
   bool Prepare(const char* directoryPrefix) override;
 
@@ -45,7 +44,7 @@ class Processor final : public IProcessor {
 
  private:
   ReferenceData referenceData_;
-  std::map<std::string, IModeProcessor*, std::less<>> modes_;
+  ModeRegistry modes_;
   RenalProcessor renal_;
   NCCProcessor ncc_;
   NACProcessor nac_;
