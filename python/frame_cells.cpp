@@ -9,9 +9,6 @@ namespace talvik::python {
 
 namespace {
 
-constexpr char kListSeparator = ';';
-constexpr char kSeparator = ',';
-
 // Why a frame cell cannot be written as CSV text, or an empty text.
 std::string ScalarText(PyObject* value, std::string& out) {
   if (value == Py_None) return {};

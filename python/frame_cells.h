@@ -16,6 +16,11 @@ namespace py = pybind11;
 
 namespace talvik::python {
 
+// The frame's rows are written as CSV with this separator, and lists as
+// cells of items joined by kListSeparator, as the command reads them.
+inline constexpr char kSeparator = ',';
+inline constexpr char kListSeparator = ';';
+
 // Appends the text of one cell (text, a whole number, a list or tuple of
 // those joined by ";", or a missing value) to `out`. Returns why no CSV
 // cell can hold it, or an empty text.

@@ -28,7 +28,6 @@ namespace talvik::python {
 
 namespace {
 
-constexpr char kSeparator = ',';
 // Rows go to the threads in batches of about this many, each ended with its
 // last spell: small enough that the output flows back while the rest is
 // grouped.
