@@ -66,7 +66,8 @@ def test_tables_that_do_not_prepare(tmp_path):
 
 
 def test_group_frame_is_the_commands_csv(grouper, command, tmp_path):
-    frame = apc_spells(300)
+    # Several batches of rows, cut between spells, on one thread and on three.
+    frame = apc_spells(10000)
     expected = run_group_csv(command, frame, tmp_path, "--mode", "APC")
     for jobs in (1, 3):
         result = grouper.group_frame(frame, mode="APC", jobs=jobs)
