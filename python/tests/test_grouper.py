@@ -144,3 +144,13 @@ def test_frames_refused_before_any_work(grouper, frame, options, error, words):
 def test_single_column_frame_keeps_every_row(grouper):
     result = grouper.group_frame(pd.DataFrame({"SpellId": ["", " ", "1"]}), mode="EM")
     assert len(result) == 3
+
+
+def test_a_bad_cell_late_in_a_frame_stops_it_and_the_grouper_goes_on(grouper):
+    # The rows before it are with the threads already; they are abandoned.
+    frame = apc_spells(8000)
+    bad = frame.copy()
+    bad.loc[len(bad) - 1, "Age"] = 54.5
+    with pytest.raises(TypeError, match=f"row {len(bad) - 1}: 54.5"):
+        grouper.group_frame(bad, mode="APC", jobs=2)
+    assert len(grouper.group_frame(frame.iloc[:50], mode="APC", jobs=2)) == 50
