@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 #include "cli/csv_codec.h"
 
@@ -65,16 +67,34 @@ std::string CellText(PyObject* value, std::string& out) {
 namespace {
 
 // How an output column is given to Python.
-enum class Kind { kText, kBoolean, kList };
+enum class Kind { kText, kBoolean, kTuple };
 
 }  // namespace
 
 // The cells of one output column, written into NumPy memory: flags for a
-// boolean column, objects for the others. A text cell equal to the one above
-// it shares its object, since spells repeat theirs on every episode.
+// boolean column, objects for the others (text, or a tuple of list items).
+// Cells repeat (a spell's on each of its episodes, codes and flags across
+// spells), so equal cells share one object: the one above, or one of the
+// first kCachedValues values the column met.
 class OutputColumns::Column {
  public:
   Column(Kind kind, void* cells, size_t rows) : kind_(kind), cells_(cells), rows_(rows) {}
+  ~Column() {
+    for (auto& [text, value] : cache_) Py_DECREF(value);
+  }
+  Column(Column&& other) noexcept
+      : kind_(other.kind_),
+        cells_(other.cells_),
+        rows_(other.rows_),
+        row_(other.row_),
+        last_(std::move(other.last_)),
+        cache_(std::move(other.cache_)) {
+    other.cache_.clear();
+    overflow_.value = std::exchange(other.overflow_.value, nullptr);
+  }
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  Column& operator=(Column&&) = delete;
 
   bool full() const { return row_ == rows_; }
 
@@ -86,31 +106,50 @@ class OutputColumns::Column {
     }
     PyObject** objects = static_cast<PyObject**>(cells_);
     PyObject* value = nullptr;
-    if (row_ > 0 && kind_ == Kind::kText && cell == last_) {
+    if (row_ > 0 && cell == last_) {
       value = objects[row_ - 1];
-      Py_INCREF(value);
     } else {
       last_.assign(cell);
-      value = kind_ == Kind::kText ? Text(cell) : List(cell);
+      value = find(cell);
     }
+    Py_INCREF(value);
     Py_XDECREF(objects[row_]);  // the None numpy filled in
     objects[row_++] = value;
   }
 
  private:
-  static PyObject* List(std::string_view cell) {
-    PyObject* list = PyList_New(0);
-    if (!list) throw py::error_already_set();
-    if (cell.empty()) return list;
-    for (;;) {
-      size_t end = cell.find(kListSeparator);
-      PyObject* item = Text(cell.substr(0, end));
-      PyList_Append(list, item);
-      Py_DECREF(item);
-      if (end == std::string_view::npos) break;
-      cell.remove_prefix(end + 1);
+  static constexpr size_t kCachedValues = 1024;
+
+  // A borrowed object for the cell, made when the cache has none.
+  PyObject* find(std::string_view cell) {
+    auto it = cache_.find(last_);
+    if (it != cache_.end()) return it->second;
+    PyObject* value = kind_ == Kind::kText ? Text(cell) : Tuple(cell);
+    if (cache_.size() >= kCachedValues) {
+      // Held by the cell alone once added; the row above keeps it for reuse.
+      overflow_.reset(value);
+      return value;
     }
-    return list;
+    cache_.emplace(last_, value);
+    return value;
+  }
+
+  static PyObject* Tuple(std::string_view cell) {
+    std::vector<std::string_view> items;
+    if (!cell.empty()) {
+      for (;;) {
+        size_t end = cell.find(kListSeparator);
+        items.push_back(cell.substr(0, end));
+        if (end == std::string_view::npos) break;
+        cell.remove_prefix(end + 1);
+      }
+    }
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(items.size()));
+    if (!tuple) throw py::error_already_set();
+    for (size_t i = 0; i < items.size(); ++i) {
+      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), Text(items[i]));
+    }
+    return tuple;
   }
 
   static PyObject* Text(std::string_view text) {
@@ -120,11 +159,24 @@ class OutputColumns::Column {
     return value;
   }
 
+  // Drops the reference a value beyond the cache was made with, once the
+  // next such value is made (the cell that took it holds its own).
+  struct Overflow {
+    PyObject* value = nullptr;
+    void reset(PyObject* next) {
+      Py_XDECREF(value);
+      value = next;
+    }
+    ~Overflow() { Py_XDECREF(value); }
+  };
+
   Kind kind_;
   void* cells_;
   size_t rows_;
   size_t row_ = 0;
   std::string last_;
+  std::unordered_map<std::string, PyObject*> cache_;
+  Overflow overflow_;
 };
 
 OutputColumns::OutputColumns(const std::vector<std::string>& names,
@@ -136,7 +188,7 @@ OutputColumns::OutputColumns(const std::vector<std::string>& names,
   size_t objectColumns = 0;
   for (const std::string& name : names) {
     kinds.push_back(booleans.count(name) ? Kind::kBoolean
-                    : lists.count(name)  ? Kind::kList
+                    : lists.count(name)  ? Kind::kTuple
                                          : Kind::kText);
     objectColumns += kinds.back() != Kind::kBoolean;
   }

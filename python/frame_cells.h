@@ -28,7 +28,8 @@ std::string CellText(PyObject* value, std::string& out);
 
 // The result's columns, filled from output lines: the boolean columns as
 // NumPy bool arrays, the others as the rows of one (columns, rows) object
-// array, which pandas takes as it stands. The cyclic garbage collector is
+// array, which pandas takes as it stands; list items as tuples, which,
+// unlike lists, equal cells can share. The cyclic garbage collector is
 // paused meanwhile: it would scan the millions of new objects again and again.
 class OutputColumns {
  public:

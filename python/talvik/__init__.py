@@ -84,7 +84,7 @@ class Grouper:
         Consecutive rows with the same spell key form a spell. The result has
         one row per input row, with the input's index and the columns of
         `talvik group --format csv`; Success columns are booleans, list
-        items Python lists. List items are given as Python lists, ";" cells
+        items tuples. List items are given as Python lists, ";" cells
         or numbered columns (Diagnosis_1, ...). Rows that cannot be grouped
         are error rows; the warnings are in result.attrs["warnings"]. jobs=N
         groups on N threads, each with its own copy of the tables.

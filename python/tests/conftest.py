@@ -34,6 +34,6 @@ def as_text(result):
         column = text[name]
         if column.dtype == bool:
             text[name] = column.map({True: "true", False: "false"})
-        elif column.map(lambda cell: isinstance(cell, list)).any():
+        elif column.map(lambda cell: isinstance(cell, tuple)).any():
             text[name] = column.map(";".join)
     return text.reset_index(drop=True)

@@ -72,7 +72,7 @@ def test_group_frame_is_the_commands_csv(grouper, command, tmp_path):
     for jobs in (1, 3):
         result = grouper.group_frame(frame, mode="APC", jobs=jobs)
         assert result["Spell.Success"].dtype == bool and result["Success"].dtype == bool
-        assert isinstance(result["Spell.UnbundledHRG"].iloc[0], list)
+        assert isinstance(result["Spell.UnbundledHRG"].iloc[0], tuple)
         pd.testing.assert_frame_equal(as_text(result), expected)
 
 
