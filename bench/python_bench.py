@@ -3,10 +3,13 @@ side in one run:
   - Grouper.group_frame (jobs=1) beside `talvik group --format csv --jobs 1`
     on the same rows (target: at most 1.3 x the command's time);
   - group_frame with jobs=N beside jobs=1 (target: at least 0.8 x N);
-  - talvik.dask.group on a LocalCluster of 4 worker processes beside 1.
+  - talvik.dask.group on a LocalCluster of 4 worker processes beside 1, on the
+    first --dask-spells spells (default 200,000: the shuffle of a frame held
+    by the client is slow to set up beyond that).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py \\
         [--spells N] [--jobs N] [--command build/talvik] [--repeat R] [--no-dask]
+        [--dask-spells N]
 
 Each time is the fastest of R runs (default 2), the works run in turn so that
 each meets the same load: other work on the machine only ever slows a run
@@ -70,6 +73,7 @@ def main():
     parser.add_argument("--command", default=os.path.join(HERE, "..", "build", "talvik"))
     parser.add_argument("--repeat", type=int, default=2)
     parser.add_argument("--no-dask", action="store_true")
+    parser.add_argument("--dask-spells", type=int, default=200000)
     options = parser.parse_args()
 
     print(f"load average before: {os.getloadavg()}")
@@ -94,6 +98,9 @@ def main():
           f"  ({frame_time / jobs_time:.2f} x jobs=1, {frame_time / jobs_time / options.jobs:.2f}"
           f" x {options.jobs}; target >= 0.8)")
     if not options.no_dask:
+        frame = apc_spells(min(options.spells, options.dask_spells))
+        rows = len(frame)
+        print(f"LocalCluster: {min(options.spells, options.dask_spells)} spells, {rows} episodes")
         one = cluster_times(frame, 1, options.repeat, 16)
         four = cluster_times(frame, 4, options.repeat, 16)
         for i, kind in enumerate(("shuffled on the key", "indexed by the key")):
