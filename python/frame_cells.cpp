@@ -1,11 +1,10 @@
 #include "frame_cells.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
-
-#include "cli/csv_codec.h"
 
 namespace talvik::python {
 
@@ -98,7 +97,8 @@ class OutputColumns::Column {
 
   bool full() const { return row_ == rows_; }
 
-  void add(std::string_view cell) {
+  // `same`: whether the cell equals the one above it, when known.
+  void add(std::string_view cell, std::optional<bool> same) {
     if (row_ >= rows_) throw std::length_error("more output rows than input rows");
     if (kind_ == Kind::kBoolean) {
       static_cast<bool*>(cells_)[row_++] = cell == "true";
@@ -106,7 +106,7 @@ class OutputColumns::Column {
     }
     PyObject** objects = static_cast<PyObject**>(cells_);
     PyObject* value = nullptr;
-    if (row_ > 0 && cell == last_) {
+    if (row_ > 0 && same.value_or(cell == last_)) {
       value = objects[row_ - 1];
     } else {
       last_.assign(cell);
@@ -210,13 +210,15 @@ OutputColumns::~OutputColumns() {
   if (collectorWasOn_) PyGC_Enable();
 }
 
-void OutputColumns::add(std::string_view lines) {
-  while (!lines.empty()) {
-    size_t end = lines.find('\n');
-    cli::SplitCsvRow(lines.substr(0, end), kSeparator, cells_, problem_);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    cells_.resize(columns_.size());
-    for (size_t c = 0; c < columns_.size(); ++c) columns_[c].add(cells_[c]);
+void OutputColumns::add(const OutputCells& cells) {
+  size_t index = 0;
+  for (size_t r = 0; r < cells.rows; ++r) {
+    for (Column& column : columns_) {
+      // The thread compared each row with the one above but the first.
+      column.add(cells.cell(index),
+                 r == 0 ? std::nullopt : std::optional<bool>(cells.repeats[index]));
+      ++index;
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frame_grouper.h"
+
 namespace py = pybind11;
 
 namespace talvik::python {
@@ -40,8 +42,8 @@ class OutputColumns {
   OutputColumns(const OutputColumns&) = delete;
   OutputColumns& operator=(const OutputColumns&) = delete;
 
-  // Adds the rows of `lines`, CSV lines each ending in '\n'.
-  void add(std::string_view lines);
+  // Adds the rows of one batch's output.
+  void add(const OutputCells& cells);
   // Whether every row was added.
   bool full() const;
   py::array& objects() { return objects_; }
@@ -54,8 +56,6 @@ class OutputColumns {
   py::array objects_;
   py::dict booleans_;
   std::vector<Column> columns_;
-  std::vector<std::string> cells_;
-  std::string problem_;
 };
 
 }  // namespace talvik::python

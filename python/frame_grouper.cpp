@@ -10,6 +10,29 @@
 
 namespace talvik::python {
 
+namespace {
+
+// Splits the output lines of a batch into `out`, `columns` cells a row.
+void SplitOutput(std::string_view lines, size_t columns, char separator, OutputCells& out) {
+  std::vector<std::string> cells;
+  std::string problem;
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    cli::SplitCsvRow(lines.substr(0, end), separator, cells, problem);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    cells.resize(columns);
+    const size_t first = out.ends.size();
+    for (size_t c = 0; c < columns; ++c) {
+      out.repeats.push_back(out.rows > 0 && cells[c] == out.cell(first + c - columns));
+      out.text += cells[c];
+      out.ends.push_back(static_cast<uint32_t>(out.text.size()));
+    }
+    ++out.rows;
+  }
+}
+
+}  // namespace
+
 FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
 }
@@ -58,6 +81,7 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   names.pop_back();
   std::string problem;
   cli::SplitCsvRow(names, input_->separator(), columns, problem);
+  columns_ = columns.size();
 
   queue_.clear();
   results_.clear();
@@ -96,9 +120,13 @@ void FrameGrouper::work(cli::TableSet& tables) {
     queue_.pop_front();
     lock.unlock();
     cli::BatchResult result;
+    Result split;
     std::string failure;
     try {
       grouper.group(batch, result);
+      split.cells.text.reserve(result.output.size());
+      SplitOutput(result.output, columns_, input_->separator(), split.cells);
+      split.warnings = std::move(result.warnings);
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -110,12 +138,12 @@ void FrameGrouper::work(cli::TableSet& tables) {
       changed_.notify_all();
       return;
     }
-    results_.emplace(sequence, std::move(result));
+    results_.emplace(sequence, std::move(split));
     changed_.notify_all();
   }
 }
 
-bool FrameGrouper::next(std::string& piece, bool wait) {
+bool FrameGrouper::next(OutputCells& cells, bool wait) {
   std::unique_lock lock(mutex_);
   auto ready = [&] {
     return stopping_ || results_.count(delivered_) > 0 || (closed_ && delivered_ == submitted_);
@@ -123,7 +151,7 @@ bool FrameGrouper::next(std::string& piece, bool wait) {
   if (wait) changed_.wait(lock, ready);
   auto it = results_.find(delivered_);
   if (stopping_ || it == results_.end()) return false;
-  piece = std::move(it->second.output);
+  cells = std::move(it->second.cells);
   warnings_ += it->second.warnings;
   results_.erase(it);
   ++delivered_;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,21 @@
 #include "cli/table_set.h"
 
 namespace talvik::python {
+
+// The output of one batch, split into cells by the thread that grouped it:
+// row after row, `columns` cells each, their texts one after another.
+struct OutputCells {
+  size_t rows = 0;
+  std::string text;
+  std::vector<uint32_t> ends;  // where each cell's text ends in `text`
+  // Per cell: equal to the cell above it in the batch (never on its first row).
+  std::vector<bool> repeats;
+
+  std::string_view cell(size_t index) const {
+    const uint32_t begin = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(begin, ends[index] - begin);
+  }
+};
 
 struct FrameOptions {
   std::string mode;  // empty: the "Group" column names each spell's method
@@ -51,9 +67,9 @@ class FrameGrouper {
   void submit(cli::Batch&& batch);
   // No batch follows.
   void close();
-  // The output lines of the next batch in input order, each ending in '\n'.
-  // False when it is not grouped yet (unless `wait`) or there is none left.
-  bool next(std::string& piece, bool wait);
+  // The output of the next batch in input order. False when it is not
+  // grouped yet (unless `wait`) or there is none left.
+  bool next(OutputCells& cells, bool wait);
   // Ends the threads. False, with `error` set, when grouping stopped on a
   // failure; `warnings` gets the warnings, one per line.
   bool finish(std::string& warnings, std::string& error);
@@ -71,11 +87,16 @@ class FrameGrouper {
   std::optional<cli::CsvInputLayout> input_;
   std::optional<cli::CsvOutputLayout> output_;
   std::string mode_;
+  size_t columns_ = 0;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::pair<uint64_t, cli::Batch>> queue_;
-  std::map<uint64_t, cli::BatchResult> results_;
+  struct Result {
+    OutputCells cells;
+    std::string warnings;
+  };
+  std::map<uint64_t, Result> results_;
   uint64_t submitted_ = 0;
   uint64_t delivered_ = 0;
   bool closed_ = false;

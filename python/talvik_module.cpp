@@ -127,7 +127,7 @@ class Grouper {
     } abandon{*frames_};
 
     OutputColumns output(outputColumns, booleans, lists, rows);
-    std::string piece;
+    OutputCells piece;
     auto collect = [&](bool wait) {
       for (;;) {
         bool more = false;

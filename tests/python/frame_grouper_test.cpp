@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv_codec.h"
 #include "cli/csv_grouper.h"
 #include "cli/table_set.h"
 
@@ -28,6 +29,24 @@ std::vector<std::string> Spells(size_t count) {
     spells.push_back(spell);
   }
   return spells;
+}
+
+// The cells as the CSV lines they were split from; each cell marked as a
+// repeat must equal the one above it, and only such cells.
+std::string Lines(const OutputCells& cells, size_t columns) {
+  std::string lines;
+  for (size_t r = 0, index = 0; r < cells.rows; ++r) {
+    for (size_t c = 0; c < columns; ++c, ++index) {
+      if (c > 0) lines += ',';
+      cli::AppendCsvCell(lines, cells.cell(index), ',');
+      if (r > 0) {
+        EXPECT_EQ(cells.repeats[index], cells.cell(index) == cells.cell(index - columns))
+            << "row " << r << " column " << c;
+      }
+    }
+    lines += '\n';
+  }
+  return lines;
 }
 
 // What one CsvGrouper writes for all the lines at once.
@@ -66,7 +85,7 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
         << error;
     EXPECT_EQ(columns.front(), "SpellId");
     std::string grouped;
-    std::string piece;
+    OutputCells piece;
     cli::Batch batch;
     batch.firstLine = 2;
     uint64_t line = 2;
@@ -77,12 +96,12 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
         frames.submit(std::move(batch));
         batch = cli::Batch();
         batch.firstLine = line;
-        while (frames.next(piece, false)) grouped += piece;
+        while (frames.next(piece, false)) grouped += Lines(piece, columns.size());
       }
     }
     frames.submit(std::move(batch));
     frames.close();
-    while (frames.next(piece, true)) grouped += piece;
+    while (frames.next(piece, true)) grouped += Lines(piece, columns.size());
     std::string warnings;
     ASSERT_TRUE(frames.finish(warnings, error)) << error;
     EXPECT_EQ(grouped, expected) << "jobs " << jobs;
@@ -111,9 +130,10 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   batch.text = spells[4];
   frames.submit(std::move(batch));
   frames.close();
-  std::string piece;
+  OutputCells piece;
   ASSERT_TRUE(frames.next(piece, true));
-  EXPECT_EQ(piece.rfind("S4,", 0), 0u) << piece;
+  EXPECT_EQ(piece.rows, 2u);
+  EXPECT_EQ(piece.cell(0), "S4");
   EXPECT_FALSE(frames.next(piece, true));
   std::string warnings;
   EXPECT_TRUE(frames.finish(warnings, error)) << error;
