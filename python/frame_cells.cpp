@@ -10,6 +10,9 @@ namespace talvik::python {
 
 namespace {
 
+// No CSV line can hold a cell with a line break, whatever its column.
+constexpr char kLineBreak[] = "holds a line break";
+
 // Why a frame cell cannot be written as CSV text, or an empty text.
 std::string ScalarText(PyObject* value, std::string& out) {
   if (value == Py_None) return {};
@@ -21,7 +24,7 @@ std::string ScalarText(PyObject* value, std::string& out) {
       return "is text that cannot be written as UTF-8";
     }
     std::string_view view(text, static_cast<size_t>(size));
-    if (view.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
+    if (view.find_first_of("\r\n") != std::string_view::npos) return kLineBreak;
     out.append(view);
     return {};
   }
@@ -48,8 +51,14 @@ std::string ScalarText(PyObject* value, std::string& out) {
 
 }  // namespace
 
-std::string CellText(PyObject* value, std::string& out) {
-  if (!PyList_Check(value) && !PyTuple_Check(value)) return ScalarText(value, out);
+std::string CellText(PyObject* value, std::string& out, bool lenient) {
+  if (!PyList_Check(value) && !PyTuple_Check(value)) {
+    const size_t size = out.size();
+    std::string problem = ScalarText(value, out);
+    if (problem.empty() || !lenient || problem == kLineBreak) return problem;
+    out.resize(size);
+    return ScalarText(py::str(py::handle(value)).ptr(), out);
+  }
   py::sequence items = py::reinterpret_borrow<py::sequence>(value);
   std::string item;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -26,8 +26,9 @@ using cli::kListSeparator;
 
 // Appends the text of one cell (text, a whole number, a list or tuple of
 // those joined by ";", or a missing value) to `out`. Returns why no CSV
-// cell can hold it, or an empty text.
-std::string CellText(PyObject* value, std::string& out);
+// cell can hold it, or an empty text. A cell of a column that is no data
+// item (`lenient`) may also be any other value, written as str() writes it.
+std::string CellText(PyObject* value, std::string& out, bool lenient);
 
 // The result's columns, filled from output lines: the boolean columns as
 // NumPy bool arrays, the others as the rows of one (columns, rows) object

@@ -7,6 +7,7 @@
 #include "cli/csv_codec.h"
 #include "cli/csv_grouper.h"
 #include "cli/preparation_report.h"
+#include "model/data_item_dictionary.h"
 
 namespace talvik::python {
 
@@ -52,7 +53,8 @@ bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
 }
 
 bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
-                         std::vector<std::string>& columns, std::string& error) {
+                         std::vector<std::string>& columns, std::vector<bool>& known,
+                         std::string& error) {
   stop();
   cli::CsvInputOptions csv;
   csv.spellKey = options.spellKey;
@@ -82,6 +84,10 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   std::string problem;
   cli::SplitCsvRow(names, input_->separator(), columns, problem);
   columns_ = columns.size();
+  known.assign(input_->columnCount(), true);
+  for (const auto& item : input_->items()) {
+    known[item.column] = KindOf(item.name) != kNotInDictionary;
+  }
 
   queue_.clear();
   results_.clear();

@@ -59,10 +59,12 @@ class FrameGrouper {
   const cli::ModeCatalog& catalog() const { return catalog_; }
 
   // Starts the threads for a frame with `header`; the output's column names
-  // go to `columns`. False, with `error` set, for a header or options the
-  // command would refuse.
+  // go to `columns`, and to `known` whether each input column is a key, the
+  // method or a data item of the grouper (the others are passed on as they
+  // are, as the command passes them). False, with `error` set, for a header
+  // or options the command would refuse.
   bool start(const std::string& header, const FrameOptions& options,
-             std::vector<std::string>& columns, std::string& error);
+             std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
   // Hands in the next batch: whole lines of whole spells, its firstLine set.
   void submit(cli::Batch&& batch);
   // No batch follows.

@@ -110,12 +110,15 @@ class Grouper {
     }
     const FrameOptions options{mode, spellKey, episodeKey, jobs};
     std::vector<std::string> outputColumns;
+    std::vector<bool> known;
     std::string error;
     std::unique_lock<std::mutex> lock;
     {
       py::gil_scoped_release release;
       lock = std::unique_lock(mutex_);
-      if (!frames_->start(header, options, outputColumns, error)) throw py::value_error(error);
+      if (!frames_->start(header, options, outputColumns, known, error)) {
+        throw py::value_error(error);
+      }
     }
     // However this ends, the threads end first.
     struct Abandon {
@@ -161,7 +164,7 @@ class Grouper {
       for (size_t c = 0; c < names.size(); ++c) {
         cell.clear();
         PyObject* value = PyList_GET_ITEM(columns[c].ptr(), r);
-        std::string problem = CellText(value, cell);
+        std::string problem = CellText(value, cell, !known[c]);
         if (!problem.empty()) {
           throw py::type_error("column \"" + names[c] + "\", row " + std::to_string(r) + ": " +
                                py::repr(value).cast<std::string>() + " " + problem);

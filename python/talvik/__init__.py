@@ -12,6 +12,8 @@ independent. The grouping runs in C++ without the GIL.
 import json
 import os
 
+import pandas as pd
+
 from . import _talvik
 from ._demo_tables import DEMO_TABLES
 
@@ -49,11 +51,15 @@ class Grouper:
         self._schema = json.loads(self._set.schema())
         self._modes = tuple(self._set.modes())
         lists = set()
+        items = set()
         for mode in self._schema["SpellEpisode"]["Modes"]:
+            for level in ("InputSpellFields", "InputEpisodeFields"):
+                items.update(field["Name"] for field in mode.get(level, []))
             for level, prefix in (("OutputSpellFields", "Spell."), ("OutputEpisodeFields", "")):
                 lists.update(prefix + field["Name"] for field in mode.get(level, [])
                              if field.get("Type") == _LIST_TYPE)
         self._list_columns = frozenset(lists)
+        self._items = frozenset(items)
 
     @property
     def modes(self):
@@ -78,7 +84,8 @@ class Grouper:
         """What every mode accepts and returns, as `talvik schema` prints it."""
         return json.loads(self._set.schema())
 
-    def group_frame(self, frame, mode=None, spell_key="SpellId", episode_key="EpisodeId", jobs=1):
+    def group_frame(self, frame, mode=None, spell_key="SpellId", episode_key="EpisodeId", jobs=1,
+                    keep_columns=False):
         """Groups a pandas DataFrame of episodes, one row each.
 
         Consecutive rows with the same spell key form a spell. The result has
@@ -88,6 +95,8 @@ class Grouper:
         or numbered columns (Diagnosis_1, ...). Rows that cannot be grouped
         are error rows; the warnings are in result.attrs["warnings"]. jobs=N
         groups on N threads, each with its own copy of the tables.
+        keep_columns=True carries the input's other columns through, as
+        they are, after the command's.
         """
         from ._frames import frame_columns, result_frame
 
@@ -95,9 +104,13 @@ class Grouper:
             raise ValueError(f"jobs must be a whole number of 1 or more, not {jobs!r}")
         if mode is not None and mode not in self._modes:
             raise ValueError(f"unknown mode {mode!r}; the methods are {', '.join(self._modes)}")
-        names, columns = frame_columns(frame, spell_key, mode)
+        names, columns = frame_columns(frame, spell_key, mode, self._items)
         grouped = self._set.group_rows(names, columns, mode or "", spell_key, episode_key or "",
                                        jobs, _BOOLEAN_COLUMNS, self._list_columns)
-        return result_frame(frame, *grouped)
+        result = result_frame(frame, *grouped)
+        if keep_columns:
+            kept = [name for name in frame.columns if name not in result.columns]
+            result = pd.concat([result, frame[kept]], axis=1).__finalize__(result)
+        return result
 
     # explain(request) belongs here once the grouping path can be explained.

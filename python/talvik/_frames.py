@@ -1,16 +1,22 @@
 """Frames in and out of the grouper: the checks made before any work, the
 cells of each column, and the result frame."""
 
+import re
+
 import pandas as pd
 from pandas.api import types
 
+# A numbered column of a list item, such as Diagnosis_2.
+_NUMBERED = re.compile(r"_[0-9]+$")
 # dtypes whose values no record item takes.
 _REFUSED_KINDS = {"M": "dates and times", "m": "durations", "c": "complex numbers",
                   "b": "booleans", "V": "raw bytes"}
 
 
-def frame_columns(frame, spell_key, mode):
-    """The names and the cells (lists) of the frame's columns, checked."""
+def frame_columns(frame, spell_key, mode, items):
+    """The names and the cells (lists) of the frame's columns, checked;
+    `items` are the data item names, whose columns must hold what an item
+    takes (the others are passed on as they are)."""
     if not isinstance(frame, pd.DataFrame):
         raise TypeError(f"group_frame takes a pandas DataFrame, not {type(frame).__name__}")
     names = list(frame.columns)
@@ -31,7 +37,8 @@ def frame_columns(frame, spell_key, mode):
         dtype = column.dtype
         if isinstance(dtype, pd.CategoricalDtype) or types.is_string_dtype(dtype):
             column = column.astype(object)
-        elif dtype.kind in _REFUSED_KINDS or types.is_bool_dtype(dtype):
+        elif (dtype.kind in _REFUSED_KINDS or types.is_bool_dtype(dtype)) and \
+                _NUMBERED.sub("", name) in items:
             raise TypeError(f"column {name!r} holds {_REFUSED_KINDS.get(dtype.kind, 'booleans')} "
                             f"({dtype}); give the items as text or whole numbers")
         columns.append(column.tolist())

@@ -123,8 +123,10 @@ def test_bad_records_are_error_rows(grouper):
     (pd.DataFrame({"SpellId": ["1"]}), {"mode": "XYZ"}, ValueError, "unknown mode 'XYZ'"),
     (pd.DataFrame({"SpellId": ["1"]}), {}, ValueError, "no grouping method"),
     (pd.DataFrame({"SpellId": ["1"]}), {"mode": "EM", "jobs": 0}, ValueError, "jobs"),
-    (pd.DataFrame({"SpellId": ["1"], "Arrival": pd.to_datetime(["2021-04-01"])}), {"mode": "EM"},
-     TypeError, "'Arrival' holds dates"),
+    (pd.DataFrame({"SpellId": ["1"], "Age": pd.to_datetime(["2021-04-01"])}), {"mode": "EM"},
+     TypeError, "'Age' holds dates"),
+    (pd.DataFrame({"SpellId": ["1"], "Invest_2": [True]}), {"mode": "EM"}, TypeError,
+     "'Invest_2' holds booleans"),
     (pd.DataFrame({"SpellId": ["1", "2"], "Age": [40.5, 3]}), {"mode": "EM"}, TypeError,
      "\"Age\", row 0: 40.5 is a number with a fraction"),
     (pd.DataFrame({"SpellId": ["1"], "Age": [{"a": 1}]}), {"mode": "EM"}, TypeError,
@@ -154,3 +156,19 @@ def test_a_bad_cell_late_in_a_frame_stops_it_and_the_grouper_goes_on(grouper):
     with pytest.raises(TypeError, match=f"row {len(bad) - 1}: 54.5"):
         grouper.group_frame(bad, mode="APC", jobs=2)
     assert len(grouper.group_frame(frame.iloc[:50], mode="APC", jobs=2)) == 50
+
+
+def test_kept_columns_come_through_as_they_are(grouper):
+    # Columns that are no data items are passed on, whatever they hold, and
+    # come back unchanged after the command's; a repeated index stays.
+    frame = apc_spells(3)
+    plain = grouper.group_frame(frame, mode="APC")
+    wards = pd.Categorical(["A", "B"] * (len(frame) // 2) + ["A"] * (len(frame) % 2))
+    extra = frame.assign(Ward=wards, Cost=1.5, Seen=True,
+                         Arrival=pd.Timestamp("2021-04-01")).set_axis([7] * len(frame))
+    kept = grouper.group_frame(extra, mode="APC", keep_columns=True)
+    names = list(plain.columns)
+    assert list(kept.columns) == names + [n for n in extra.columns if n not in names]
+    pd.testing.assert_frame_equal(kept[names].reset_index(drop=True), plain)
+    for name in ("Ward", "Cost", "Seen", "Arrival", "Age"):
+        pd.testing.assert_series_equal(kept[name], extra[name])

@@ -80,8 +80,9 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
   FrameGrouper frames(tables);
   for (int jobs : {1, 4}) {
     std::vector<std::string> columns;
+    std::vector<bool> known;
     std::string error;
-    ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", jobs}, columns, error))
+    ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", jobs}, columns, known, error))
         << error;
     EXPECT_EQ(columns.front(), "SpellId");
     std::string grouped;
@@ -114,8 +115,9 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   const std::vector<std::string> spells = Spells(50);
   FrameGrouper frames(tables);
   std::vector<std::string> columns;
+  std::vector<bool> known;
   std::string error;
-  ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, error));
+  ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
   for (const std::string& spell : spells) {
     cli::Batch batch;
     batch.firstLine = 2;
@@ -124,7 +126,7 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   }
   frames.stop();  // never closed: the threads end all the same
 
-  ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, error));
+  ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
   cli::Batch batch;
   batch.firstLine = 2;
   batch.text = spells[4];
@@ -144,12 +146,14 @@ TEST(FrameGrouperTest, RefusesWhatTheCommandRefuses) {
   ASSERT_TRUE(tables.prepare());
   FrameGrouper frames(tables);
   std::vector<std::string> columns;
+  std::vector<bool> known;
   std::string error;
-  EXPECT_FALSE(frames.start(kHeader, {"XYZ", "SpellId", "EpisodeId", 1}, columns, error));
+  EXPECT_FALSE(frames.start(kHeader, {"XYZ", "SpellId", "EpisodeId", 1}, columns, known, error));
   EXPECT_NE(error.find("unknown mode \"XYZ\""), std::string::npos) << error;
-  EXPECT_FALSE(frames.start(kHeader, {"", "SpellId", "EpisodeId", 1}, columns, error));
+  EXPECT_FALSE(frames.start(kHeader, {"", "SpellId", "EpisodeId", 1}, columns, known, error));
   EXPECT_NE(error.find("no grouping method"), std::string::npos) << error;
-  EXPECT_FALSE(frames.start("Age,Invest", {"EM", "SpellId", "EpisodeId", 1}, columns, error));
+  EXPECT_FALSE(
+      frames.start("Age,Invest", {"EM", "SpellId", "EpisodeId", 1}, columns, known, error));
 }
 
 }  // namespace
