@@ -12,8 +12,6 @@ independent. The grouping runs in C++ without the GIL.
 import json
 import os
 
-import pandas as pd
-
 from . import _talvik
 from ._demo_tables import DEMO_TABLES
 
@@ -98,6 +96,8 @@ class Grouper:
         keep_columns=True carries the input's other columns through, as
         they are, after the command's.
         """
+        import pandas as pd  # only frames need pandas
+
         from ._frames import frame_columns, result_frame
 
         if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
