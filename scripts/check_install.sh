@@ -3,7 +3,8 @@
 # a small C program built with pkg-config links the plug-in, prepares it with
 # the installed demonstration tables and groups a request; the same program
 # built by CMake with find_package(talvik) does too; a second one loads it
-# with dlopen; the installed command groups with the tables beside it; the
+# with dlopen; the installed command groups with the tables beside it and
+# compares them with the second demonstration set installed beside them; the
 # installed Python package, when the build made one, groups with its own.
 # Usage: check_install.sh BUILD_DIR
 # HOST_CFLAGS adds compiler flags for the hosts (a sanitizer build of the
@@ -90,6 +91,11 @@ check
 check
 [ "$(echo "$request" | "$work/prefix/bin/talvik" group -q -j 1)" = "$expected" ] ||
   fail "the installed command did not group with its demonstration tables"
+check
+next="$(dirname "$tables")/demo-next/"
+[ -f "$next/Code.csv.enc" ] || fail "the second demonstration table set is not installed beside the first"
+echo "$request" | "$work/prefix/bin/talvik" compare -q -j 1 --tables "$tables" --tables "$next" ||
+  fail "the installed command did not compare the two demonstration table sets"
 check
 package=$(find "$work/prefix" -path '*-packages/talvik/__init__.py')
 if [ -n "$package" ]; then

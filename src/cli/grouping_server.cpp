@@ -91,7 +91,8 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 
 }  // namespace
 
-GroupingServer::GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts)
+GroupingServer::GroupingServer(ServedTableSets& tables, const ServerLimits& limits,
+                               AllowedHosts hosts)
     : tables_(tables), limits_(limits), hosts_(std::move(hosts)), server_(limits_) {
   route();
 }
@@ -155,7 +156,11 @@ void GroupingServer::route() {
 
   get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(tables_.schema(), std::string(kJson));
+    response.set_content(tables_.first().schema(), std::string(kJson));
+  });
+  get("/api/tables", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(tables_.listing(), std::string(kJson));
   });
   post("/api/group",
        [this](const httplib::Request& request, httplib::Response& response,
@@ -222,12 +227,17 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
+  TableSetGate* tables = tables_.find(request.get_param_value("tables"));
+  if (!tables) {
+    SetText(response, 404, "No table set of that name: GET /api/tables lists them\n");
+    return;
+  }
   const EpisodeLimit episodes(limits_.maxEpisodes);
   if (episodes.exceededBy(body.c_str())) {
     SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
     return;
   }
-  TableSetGate::Grouped grouped = tables_.group(body, limits_.maxResponseBytes);
+  TableSetGate::Grouped grouped = tables->group(body, limits_.maxResponseBytes);
   if (grouped.tooLong) {
     SetJsonError(response, 413,
                  "The response would be " + std::to_string(grouped.length) +

@@ -1,7 +1,9 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared table set,
+//   GET  /api/schema  the schema document of the prepared table sets,
+//   GET  /api/tables  the names of the table sets, the default first,
 //   POST /api/group   one request as CS_Process takes it, answered with the
-//                     response as CS_Process writes it,
+//                     response as CS_Process writes it, by the set that
+//                     ?tables=NAME picks (default: the first),
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
 // and nothing else: no URL reaches the file system. Every request first passes
 // admit(), whatever its route: its Host must name this server, and a known
@@ -18,14 +20,14 @@
 
 #include "cli/allowed_hosts.h"
 #include "cli/http_server.h"
+#include "cli/served_table_sets.h"
 #include "cli/server_limits.h"
-#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 class GroupingServer {
  public:
-  GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts);
+  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -50,7 +52,7 @@ class GroupingServer {
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader);
 
-  TableSetGate& tables_;
+  ServedTableSets& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
   std::map<std::string, std::vector<std::string>> methods_;  // by path
