@@ -1,8 +1,5 @@
 #include "model/record_arena.h"
 
-#include <atomic>
-#include <thread>
-
 namespace talvik {
 
 namespace {
@@ -11,14 +8,9 @@ namespace {
 // further chunks from the heap, freed when its scope ends.
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 
-// The one open arena of the process and the thread it is open on. Not a
-// thread-local: a thread-local in a library that is loaded and unloaded at run
-// time outlives it in the threads' TLS, where leak checkers and unloading trip
-// over it. One open arena serves the usual host, which calls one export at a
-// time; a call on another thread meanwhile works on the heap.
-std::atomic<bool> slotTaken{false};
-std::atomic<std::thread::id> openThread{};
-std::atomic<std::pmr::memory_resource*> openResource{nullptr};
+// The resource of the arena open on this thread, or null. A pointer with no
+// destructor, so that nothing of it outlives a library unloaded at run time.
+thread_local std::pmr::memory_resource* openResource = nullptr;
 
 }  // namespace
 
@@ -27,26 +19,20 @@ RecordArena::RecordArena()
       resource_(firstChunk_.get(), kFirstChunk, std::pmr::new_delete_resource()) {}
 
 std::pmr::memory_resource* RecordArena::current() {
-  if (slotTaken.load(std::memory_order_acquire) &&
-      openThread.load(std::memory_order_acquire) == std::this_thread::get_id()) {
-    return openResource.load(std::memory_order_relaxed);
-  }
-  return std::pmr::new_delete_resource();
+  return openResource != nullptr ? openResource : std::pmr::new_delete_resource();
 }
 
 RecordArena::Scope::Scope(RecordArena& arena) {
-  if (slotTaken.exchange(true, std::memory_order_acq_rel)) return;
+  if (openResource != nullptr || arena.open_.exchange(true, std::memory_order_acquire)) return;
   held_ = &arena;
-  openResource.store(&arena.resource_, std::memory_order_relaxed);
-  openThread.store(std::this_thread::get_id(), std::memory_order_release);
+  openResource = &arena.resource_;
 }
 
 RecordArena::Scope::~Scope() {
   if (held_ == nullptr) return;
-  openThread.store(std::thread::id(), std::memory_order_release);
-  openResource.store(nullptr, std::memory_order_relaxed);
+  openResource = nullptr;
   held_->resource_.release();
-  slotTaken.store(false, std::memory_order_release);
+  held_->open_.store(false, std::memory_order_release);
 }
 
 }  // namespace talvik

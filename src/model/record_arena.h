@@ -7,6 +7,7 @@
 #ifndef TALVIK_MODEL_RECORD_ARENA_H_
 #define TALVIK_MODEL_RECORD_ARENA_H_
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <memory_resource>
@@ -22,10 +23,11 @@ class RecordArena {
   // The resource tables made now on this thread take their storage from.
   static std::pmr::memory_resource* current();
 
-  // Opens the arena for this thread. While any arena is open, a scope on
-  // another thread (a host breaking the one-call-at-a-time rule, or a second
-  // processor) leaves its tables on the heap, and one nested on the same
-  // thread shares the open arena.
+  // Opens the arena for this thread. A scope nested on the same thread shares
+  // the arena already open there; a scope on another thread while this arena
+  // is open (a host breaking the one-call-at-a-time rule) leaves its tables on
+  // the heap. Arenas of different processors open on their threads side by
+  // side.
   class Scope {
    public:
     explicit Scope(RecordArena& arena);
@@ -38,6 +40,7 @@ class RecordArena {
   };
 
  private:
+  std::atomic<bool> open_{false};
   std::unique_ptr<std::byte[]> firstChunk_;
   std::pmr::monotonic_buffer_resource resource_;
 };

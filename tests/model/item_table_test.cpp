@@ -55,7 +55,7 @@ TEST(ItemTableTest, MoveAssignmentCarriesTheItemsOutOfTheArena) {
   EXPECT_EQ(outside.at("Name39"), "a value too long for SSO");
 }
 
-TEST(RecordArenaTest, OneScopeAtATimeUsesAnArena) {
+TEST(RecordArenaTest, EachArenaIsOpenOnOneThreadAtATime) {
   RecordArena arena;
   RecordArena other;
   EXPECT_EQ(RecordArena::current(), std::pmr::new_delete_resource());
@@ -68,10 +68,16 @@ TEST(RecordArenaTest, OneScopeAtATimeUsesAnArena) {
       EXPECT_EQ(RecordArena::current(), open);
     }
     EXPECT_EQ(RecordArena::current(), open);
-    // Another thread finds an arena open and stays on the heap.
-    std::thread([&other] {
-      const RecordArena::Scope concurrent(other);
-      EXPECT_EQ(RecordArena::current(), std::pmr::new_delete_resource());
+    // Another thread finds this arena open and stays on the heap; another
+    // processor's arena opens there beside it.
+    std::thread([&arena, &other, open] {
+      {
+        const RecordArena::Scope concurrent(arena);
+        EXPECT_EQ(RecordArena::current(), std::pmr::new_delete_resource());
+      }
+      const RecordArena::Scope own(other);
+      EXPECT_NE(RecordArena::current(), std::pmr::new_delete_resource());
+      EXPECT_NE(RecordArena::current(), open);
     }).join();
   }
   EXPECT_EQ(RecordArena::current(), std::pmr::new_delete_resource());
