@@ -357,6 +357,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
   out += separator_;  // Spell.Success
   for (size_t i = 0; i < output_.spellFields().size(); ++i) out += separator_;
   out += separator_;  // Spell.Errors
+  out += separator_;
   appendCell(out, "false");
   for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
   out += separator_;

@@ -1,0 +1,83 @@
+// What talvik group writes for CSV extracts: every row has the header's cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/csv_codec.h"
+#include "cli/group_test_support.h"
+
+namespace talvik::test {
+namespace {
+
+struct CsvTable {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+
+  size_t column(const std::string& name) const {
+    const auto it = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(it, header.end()) << "no column " << name;
+    return static_cast<size_t>(it - header.begin());
+  }
+  const std::string& cell(size_t row, const std::string& name) const {
+    return rows.at(row).at(column(name));
+  }
+};
+
+// Reads the command's output as a CSV reader would, checking that every row
+// has as many cells as the header.
+CsvTable ReadCsv(const std::string& text) {
+  CsvTable table;
+  std::string error;
+  const std::vector<std::string> lines = Lines(text);
+  EXPECT_FALSE(lines.empty());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::vector<std::string> cells;
+    EXPECT_TRUE(cli::SplitCsvRow(lines[i], ',', cells, error)) << lines[i];
+    if (i == 0) {
+      table.header = cells;
+      continue;
+    }
+    EXPECT_EQ(cells.size(), table.header.size()) << "output line " << i + 1 << ": " << lines[i];
+    cells.resize(table.header.size());
+    table.rows.push_back(cells);
+  }
+  return table;
+}
+
+const char kApcHeader[] =
+    "SpellId,Group,PROCODET,Age,SEX,CLASSPAT,ADMISORC,ADMIMETH,DISDEST,DISMETH,EpiDur,MAINSPEF,"
+    "TRETSPEF,Diagnosis_1,Diagnosis_2\n";
+
+std::string ApcRow(const std::string& spell, const std::string& days,
+                   const std::string& diagnoses) {
+  return spell + ",APC,RX1,45,1,1,19,21,19,1," + days + ",160,160," + diagnoses + "\n";
+}
+
+TEST(GroupCsvRowsTest, ErrorRowsHaveTheHeadersCellsWithTheMessageUnderErrors) {
+  struct Case {
+    std::string mode;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"EM", "SpellId,EpisodeId,Group,Age,Invest,Treat\nA,1,EM,40,13;03,11;01\nB,1,EM,40\n"},
+      {"APC", std::string(kApcHeader) + ApcRow("A", "10", "T222,T312") + "B,APC,RX1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    WriteFile(dir / "in.csv", c.input);
+    CommandResult run = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const CsvTable out = ReadCsv(run.out);
+    ASSERT_EQ(out.rows.size(), 2u) << run.out;
+    EXPECT_EQ(out.cell(1, "SpellId"), "B");
+    EXPECT_EQ(out.cell(1, "Spell.Errors"), "");
+    EXPECT_EQ(out.cell(1, "Success"), "false");
+    EXPECT_EQ(out.cell(1, "Errors").rfind("INPUT: line 3 has ", 0), 0u) << out.cell(1, "Errors");
+  }
+}
+
+}  // namespace
+}  // namespace talvik::test
