@@ -142,8 +142,51 @@ void CsvGrouper::endSpell(size_t count, BatchResult& result) {
   spellRows_ = 0;
 }
 
+const CsvGrouper::Row* CsvGrouper::lostRow() const {
+  const int keyColumn = input_.spellKeyColumn();
+  if (keyColumn < 0) return nullptr;
+  const std::string& key = rows_[firstReadable_].cells[keyColumn];
+  size_t lastReadable = firstReadable_;
+  for (size_t i = firstReadable_; i < spellRows_; ++i) {
+    if (rows_[i].readable) lastReadable = i;
+  }
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    if (row.readable) continue;
+    // A row whose key cell can be read names its spell; one that cannot (a
+    // line too long to keep, a broken quote) belongs to the spell around it.
+    const bool keyed = static_cast<size_t>(keyColumn) < row.cells.size();
+    if (keyed ? row.cells[keyColumn] == key : i > firstReadable_ && i < lastReadable) return &row;
+  }
+  return nullptr;
+}
+
+void CsvGrouper::writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result) {
+  const std::string& key = rows_[firstReadable_].cells[input_.spellKeyColumn()];
+  const std::string problem = "is in spell " + key + ", whose " + LineText(lost.line) +
+                              " could not be read; the spell is not grouped";
+  result.warnings +=
+      "spell " + key + " is not grouped: its " + LineText(lost.line) + " could not be read\n";
+  ++result.stats.warnings;
+  result.stats.errorRecords += readableCount_;
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    writeUnreadableRow(row, mode, row.readable ? std::string_view(problem) : row.problem, result);
+  }
+}
+
 void CsvGrouper::groupSpell(BatchResult& result) {
   const std::string mode(spellMode(result));
+  if (const Row* lost = lostRow()) {
+    ModeCounts& counts =
+        result.stats.mode(catalog_.find(mode) ? std::string_view(mode) : kUnknownModeName);
+    counts.records += readableCount_;
+    ++counts.spells;
+    ++counts.withErrors;
+    result.stats.records += readableCount_;
+    writeIncompleteSpell(*lost, mode, result);
+    return;
+  }
   const bool known = catalog_.find(mode) != nullptr;
   if (!known) {
     result.warnings += LineText(rows_[firstReadable_].line) +
@@ -354,7 +397,9 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
   }
   std::string& out = result.output;
   appendKeys(row, shownMode, out);
-  out += separator_;  // Spell.Success
+  out += separator_;
+  // A row of a spell that could not be grouped: the spell did not succeed.
+  if (row.readable) appendCell(out, "false");
   for (size_t i = 0; i < output_.spellFields().size(); ++i) out += separator_;
   out += separator_;  // Spell.Errors
   out += separator_;

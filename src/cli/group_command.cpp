@@ -65,7 +65,9 @@ Output
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, no method) is written
   as an error record (Field "INPUT"; an unknown method gets the grouper's own
-  "PLUGIN" error) and a warning names its line. A spell of more than 10000
+  "PLUGIN" error) and a warning names its line. A CSV spell that lost a row
+  so is not grouped from the rest: each of its rows is an error record
+  (Field "INPUT", naming the lost line). A spell of more than 10000
   rows is grouped in parts, with a warning. Should a worker process fail, its
   work is grouped again, spell by spell, and only a spell the grouper cannot
   get through is written as error records.

@@ -1,4 +1,6 @@
-// What talvik group writes for CSV extracts: every row has the header's cells.
+// What talvik group writes for CSV extracts: every row has the header's cells,
+// a spell that lost a row is not passed off as grouped, and episodes without
+// an Id column are numbered as the modes accept them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +79,28 @@ TEST(GroupCsvRowsTest, ErrorRowsHaveTheHeadersCellsWithTheMessageUnderErrors) {
     EXPECT_EQ(out.cell(1, "Success"), "false");
     EXPECT_EQ(out.cell(1, "Errors").rfind("INPUT: line 3 has ", 0), 0u) << out.cell(1, "Errors");
   }
+}
+
+TEST(GroupCsvRowsTest, ASpellThatLostARowIsNotGrouped) {
+  TempDir dir;
+  WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "3", "T212,") + "S,APC,RX1,45\n" +
+                                ApcRow("S", "4", "T212,") + ApcRow("T", "10", "T222,T312"));
+  CommandResult run = RunTalvik({"group", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 4u) << run.out;
+  for (size_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(out.cell(row, "SpellId"), "S");
+    EXPECT_EQ(out.cell(row, "Spell.Success"), row == 1 ? "" : "false");
+    EXPECT_EQ(out.cell(row, "Success"), "false");
+    EXPECT_EQ(out.cell(row, "HRG"), "");
+    EXPECT_EQ(out.cell(row, "Spell.EpiCount"), "");
+    EXPECT_EQ(out.cell(row, "Errors").rfind("INPUT: line ", 0), 0u) << out.cell(row, "Errors");
+  }
+  EXPECT_NE(out.cell(0, "Errors").find("line 3"), std::string::npos) << out.cell(0, "Errors");
+  EXPECT_NE(out.cell(3, "HRG"), "");  // the next spell is grouped
+  EXPECT_NE(run.err.find("records written as error records: 3"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {
 }
 
 TEST(GroupInputErrorsTest, UnreadableRowsTakeNoPartInSpells) {
-  // The broken row inside spell S neither ends it nor joins it: S is grouped
-  // as one spell of two episodes, and the broken row keeps its place.
+  // The broken row inside spell S does not end it: S lost an episode, so
+  // none of its rows is grouped, and the broken row keeps its place.
   TempDir dir;
   WriteFile(dir / "in.csv",
             "SpellId,EpisodeId,Age,Invest\n"
@@ -114,8 +114,8 @@ TEST(GroupInputErrorsTest, UnreadableRowsTakeNoPartInSpells) {
   EXPECT_EQ(out[2].rfind("S,2,,,", 0), 0u) << out[2];
   EXPECT_NE(out[2].find("INPUT: line 3 has 2 cells"), std::string::npos) << out[2];
   EXPECT_EQ(out[3].rfind("S,3,EM,", 0), 0u) << out[3];
-  // EM takes one episode a spell; the two-episode spell S says so on both rows.
-  EXPECT_EQ(out[1].substr(0, out[1].find(",true,") == std::string::npos ? 0 : 1), "S");
+  EXPECT_NE(out[1].find("INPUT: line 2 is in spell S, whose line 3"), std::string::npos) << out[1];
+  EXPECT_NE(out[3].find("INPUT: line 4 is in spell S, whose line 3"), std::string::npos) << out[3];
   EXPECT_EQ(out[1].find("Spell.Errors"), std::string::npos);
   EXPECT_EQ(out[4].rfind("T,1,EM,true,", 0), 0u) << out[4];
 }
