@@ -239,7 +239,7 @@ void CsvGrouper::writeRequest(std::string_view mode) {
     writer.StartObject();
     if (input_.episodeKeyColumn() < 0) {
       writer.Key("Id");
-      WriteString(writer, std::to_string(ordinal));
+      WriteString(writer, NumberedEpisodeId(ordinal));
     } else if (!row.cells[input_.episodeKeyColumn()].empty()) {
       writer.Key("Id");
       WriteString(writer, row.cells[input_.episodeKeyColumn()]);
@@ -307,6 +307,7 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
+  std::string episodeId;
   for (size_t r = 0; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) {
@@ -318,8 +319,9 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       continue;
     }
     const rapidjson::Value& episode = list[next++];
+    if (input_.episodeKeyColumn() < 0) episodeId = NumberedEpisodeId(next);
     std::string& out = result.output;
-    appendKeys(row, mode, out);
+    appendKeys(row, mode, episodeId, out);
     out += separator_;
     out += spellCells;
     out += separator_;
@@ -363,17 +365,23 @@ void CsvGrouper::appendValue(std::string& out, const rapidjson::Value& value) co
   appendCell(out, joined);
 }
 
-void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string& out) const {
-  bool first = true;
-  auto key = [&](int column) {
-    if (column < 0) return;
-    if (!first) out += separator_;
-    first = false;
-    if (static_cast<size_t>(column) < row.cells.size()) appendCell(out, row.cells[column]);
+void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                            std::string& out) const {
+  auto cell = [&](int column) {
+    if (column >= 0 && static_cast<size_t>(column) < row.cells.size()) {
+      appendCell(out, row.cells[column]);
+    }
   };
-  key(input_.spellKeyColumn());
-  key(input_.episodeKeyColumn());
-  if (!first) out += separator_;
+  if (input_.spellKeyColumn() >= 0) {
+    cell(input_.spellKeyColumn());
+    out += separator_;
+  }
+  if (input_.episodeKeyColumn() >= 0) {
+    cell(input_.episodeKeyColumn());
+  } else {
+    appendCell(out, episodeId);
+  }
+  out += separator_;
   appendCell(out, mode);
 }
 
@@ -396,7 +404,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     }
   }
   std::string& out = result.output;
-  appendKeys(row, shownMode, out);
+  appendKeys(row, shownMode, {}, out);
   out += separator_;
   // A row of a spell that could not be grouped: the spell did not succeed.
   if (row.readable) appendCell(out, "false");

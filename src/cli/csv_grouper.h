@@ -54,7 +54,10 @@ class CsvGrouper final : public BatchGrouper {
   bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
   void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
                           BatchResult& result);
-  void appendKeys(const Row& row, std::string_view mode, std::string& out) const;
+  // The key cells and "Group"; `episodeId` stands in for an episode key
+  // column the input does not have.
+  void appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                  std::string& out) const;
   void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
                      std::string& out) const;
   void appendValue(std::string& out, const rapidjson::Value& value) const;

@@ -43,6 +43,12 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
+std::string NumberedEpisodeId(size_t ordinal) {
+  std::string id = std::to_string(ordinal);
+  if (id.size() < 2) id.insert(0, 2 - id.size(), '0');
+  return id;
+}
+
 bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& options,
                            std::string& error, std::vector<std::string>& notes) {
   *this = CsvInputLayout();
@@ -91,6 +97,7 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     notes.push_back("column \"Id\" is ignored: the episode Id comes from \"" + options.episodeKey +
                     "\"");
   }
+  episodeKeyName_ = episodeKey_ >= 0 ? header_[episodeKey_] : options.episodeKey;
   group_ = column("Group");
 
   std::map<std::string, std::map<unsigned, size_t>> numbered;

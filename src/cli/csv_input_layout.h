@@ -5,7 +5,8 @@
 //   values form one spell, and the value is the spell's "Id". Without such a
 //   column every row is a spell of its own.
 // - The episode key column (default "EpisodeId", else an "Id" column): the
-//   episode's "Id". Without one, episodes are numbered 1, 2, ... in their spell.
+//   episode's "Id". Without one, episodes are numbered 01, 02, ... in their
+//   spell, as the modes' episode order lists them.
 // - "Group": the grouping method of the spell, read from its first row; an
 //   empty cell, or a file without the column, takes the default method.
 // - Every other column is an episode data item. List items (by the data item
@@ -53,6 +54,9 @@ class CsvInputLayout {
   int spellKeyColumn() const { return spellKey_; }
   int episodeKeyColumn() const { return episodeKey_; }
   int groupColumn() const { return group_; }
+  // The episode key column's name, or the name the output gives the numbers
+  // made up for a file without one.
+  const std::string& episodeKeyName() const { return episodeKeyName_; }
   const std::vector<ItemColumn>& items() const { return items_; }
   const std::vector<ListColumns>& lists() const { return lists_; }
 
@@ -66,12 +70,17 @@ class CsvInputLayout {
   int spellKey_ = -1;
   int episodeKey_ = -1;
   int group_ = -1;
+  std::string episodeKeyName_;
   std::vector<ItemColumn> items_;
   std::vector<ListColumns> lists_;
 };
 
 // True for a line that holds nothing (blank lines are no records).
 bool IsBlankLine(std::string_view line);
+
+// The Id given to the `ordinal`th episode (from 1) of a spell whose file has
+// no episode key column: "01", "02", ..., "99", "100", ...
+std::string NumberedEpisodeId(size_t ordinal);
 
 }  // namespace talvik::cli
 

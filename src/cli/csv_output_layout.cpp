@@ -19,7 +19,7 @@ void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& mo
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
                                  const ModeFields* onlyMode) {
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
-  if (input.episodeKeyColumn() >= 0) keys_.push_back(input.header()[input.episodeKeyColumn()]);
+  keys_.push_back(input.episodeKeyName());
   if (onlyMode) {
     spellFields_ = onlyMode->spellOutput;
     episodeFields_ = onlyMode->episodeOutput;

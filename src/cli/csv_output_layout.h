@@ -1,5 +1,6 @@
 // CsvOutputLayout: the columns of the CSV that `talvik group` writes, one row
-// per input row: the input's key columns, "Group", then the spell's outcome
+// per input row: the input's spell key column, the episode key column (made
+// up when the input has none), "Group", then the spell's outcome
 // ("Spell.Success", "Spell.<item>" for each spell output item, "Spell.Errors")
 // and the episode's ("Success", each episode output item, "Errors"). The
 // items are those of the one method the file is grouped with, or of every

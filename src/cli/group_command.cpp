@@ -46,7 +46,8 @@ const char kFooter[] = R"(Input
     SpellId    consecutive rows with equal values form a spell (--spell-key);
                the value is the spell's Id. Without it, each row is a spell.
     EpisodeId  the episode's Id (--episode-key; else an "Id" column; else the
-               episode's number in its spell).
+               episode's number in its spell, 01, 02, ..., which the output
+               shows in an EpisodeId column).
     Group      the method of the spell, from its first row (else --mode).
     any other  an episode data item. List items (Diagnosis, Procedure, CCAC,
                Invest, Treat, ...) take ";"-separated values in one cell, or

@@ -99,8 +99,29 @@ TEST(GroupCsvRowsTest, ASpellThatLostARowIsNotGrouped) {
     EXPECT_EQ(out.cell(row, "Errors").rfind("INPUT: line ", 0), 0u) << out.cell(row, "Errors");
   }
   EXPECT_NE(out.cell(0, "Errors").find("line 3"), std::string::npos) << out.cell(0, "Errors");
-  EXPECT_NE(out.cell(3, "HRG"), "");  // the next spell is grouped
+  EXPECT_EQ(out.cell(3, "Spell.Success"), "true");
   EXPECT_NE(run.err.find("records written as error records: 3"), std::string::npos) << run.err;
+}
+
+TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem) {
+  TempDir dir;
+  WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "1", "T222,T312") +
+                                ApcRow("S", "2", "T222,T312") + ApcRow("T", "10", "T222,T312"));
+  CommandResult run = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 3u) << run.out;
+  EXPECT_EQ(out.header[0], "SpellId");
+  EXPECT_EQ(out.header[1], "EpisodeId");
+  const std::vector<std::string> ids = {"01", "02", "01"};
+  for (size_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(out.cell(row, "EpisodeId"), ids[row]);
+    EXPECT_EQ(out.cell(row, "Spell.Success"), "true");
+    EXPECT_EQ(out.cell(row, "Success"), "true");
+    EXPECT_NE(out.cell(row, "HRG"), "UZ01Z");
+  }
+  EXPECT_EQ(out.cell(0, "Spell.EpiCount"), "2");
 }
 
 }  // namespace
