@@ -78,7 +78,8 @@ Exit status
      such as UZ01Z, are results, not failures)
   1  some records were written as error records (see the warnings)
   2  the command was used wrongly: options, or a CSV header it cannot use
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (cut short,
+     for instance: see talvik tables check; --allow-damaged-tables)
   4  the input or output failed, or the workers did; the output is incomplete)";
 
 struct GroupOptions {
@@ -93,6 +94,7 @@ struct GroupOptions {
   std::string separator = ",";
   int jobs = 0;
   bool quiet = false;
+  bool allowDamagedTables = false;
 };
 
 enum class Format { kJsonLines, kCsv };
@@ -202,8 +204,12 @@ ExitStatus RunGroup(const GroupOptions& options) {
     return Fail(kUsage, "the output would overwrite the input " + options.input);
   }
   TableSet tables(TablesPrefix(options.tables));
-  if (!tables.prepare()) {
-    return Fail(kTablesFailed, DescribePreparation(tables.report(), tables.directory()));
+  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict != PreparationVerdict::kReady) {
+    return Fail(kTablesFailed, preparation.message);
+  }
+  if (!preparation.message.empty()) {
+    std::cerr << "talvik group: warning: " << preparation.message << "\n";
   }
   ModeCatalog catalog;
   if (!catalog.parse(tables.schema())) {
@@ -339,6 +345,9 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--separator", options->separator, "CSV separator (default ,)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default: one per available core)");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Group with tables that are cut short or damaged (what follows the damage "
+                    "is missing); without it they are refused with exit status 3");
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);

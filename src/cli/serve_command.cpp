@@ -22,6 +22,7 @@ struct ServeOptions {
   std::string tables;
   std::string host = "127.0.0.1";
   int port = 8080;
+  bool allowDamagedTables = false;
 };
 
 const char kFooter[] = R"(The page
@@ -43,7 +44,8 @@ It stops on SIGINT (Ctrl-C) or SIGTERM.
 Exit status
   0  stopped by a signal
   2  the command was used wrongly
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (see talvik
+     tables check; --allow-damaged-tables)
   4  the address could not be listened on)";
 
 bool IsLoopback(const std::string& host) {
@@ -60,10 +62,13 @@ ExitStatus RunServe(const ServeOptions& options) {
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
   TableSet tables(TablesPrefix(options.tables));
-  if (!tables.prepare()) {
-    std::cerr << "talvik serve: " << DescribePreparation(tables.report(), tables.directory())
-              << "\n";
+  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict != PreparationVerdict::kReady) {
+    std::cerr << "talvik serve: " << preparation.message << "\n";
     return kTablesFailed;
+  }
+  if (!preparation.message.empty()) {
+    std::cerr << "talvik serve: warning: " << preparation.message << "\n";
   }
 
   TableSetGate gate(tables);
@@ -98,6 +103,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   command->footer(kFooter);
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Serve with tables that are cut short or damaged (what follows the damage "
+                    "is missing)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()

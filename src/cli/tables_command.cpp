@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -16,7 +17,6 @@
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
-#include "refdata/table_scan.h"
 #include "refdata/table_set_builder.h"
 
 namespace talvik::cli {
@@ -80,25 +80,6 @@ ExitStatus RunDump(const TablesOptions& options) {
   return std::cout ? kSuccess : kProblemsFound;
 }
 
-// One line about a file that cannot be opened or loads only in part; empty
-// when it loads whole.
-std::string DescribeDamage(const TableScan& scan, const TableLayout& layout) {
-  if (!scan.opened) return "cannot be opened";
-  if (scan.clean()) return "";
-  if (!scan.wholeBlocks()) {
-    return "is not a whole number of cipher blocks (" + std::to_string(scan.fileSize) +
-           " bytes): truncated or damaged";
-  }
-  const std::string expected =
-      std::to_string(layout.fieldCount) + (layout.moreFieldsAllowed ? " or more" : "");
-  const int64_t ignored = scan.records - scan.loadable - 1;
-  return "record " + std::to_string(scan.loadable + 1) + " has " +
-         std::to_string(scan.stopFieldCount) + " fields where " + expected +
-         " are expected; loading stops there" +
-         (ignored > 0 ? " and " + std::to_string(ignored) + " later records are ignored" : "") +
-         " (damaged, truncated or enciphered with another key?)";
-}
-
 std::string Summary(const ReferenceData& data, const TableLayout& layout) {
   size_t entries = 0;
   size_t groups = 0;
@@ -141,14 +122,10 @@ ExitStatus RunCheck(const TablesOptions& options) {
   const std::string prefix = TablesPrefix(options.directory);
   TableSet tables(prefix);
   const bool prepared = tables.prepare();
-  bool damaged = false;
-  for (const TableLayout& layout : kTableLayouts) {
-    const std::string path = prefix + std::string(layout.fileName);
-    const std::string damage = DescribeDamage(ScanTable(path, layout, kTableKey), layout);
-    if (!damage.empty()) {
-      damaged = true;
-      std::cout << path << ": " << damage << "\n";
-    }
+  const std::vector<TableFileProblem> problems = ScanTableSet(prefix);
+  const bool damaged = !problems.empty();
+  for (const TableFileProblem& file : problems) {
+    std::cout << file.path << ": " << file.problem << "\n";
   }
   if (!prepared) std::cout << DescribePreparation(tables.report(), prefix) << "\n";
   if (!prepared || damaged) {
