@@ -1,11 +1,13 @@
 // talvik tables: maintains reference-data table sets. `build` enciphers plain
 // sources into a set, `dump` deciphers one file to standard output, and `check`
 // prepares a set and reports what did not load.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -46,6 +48,17 @@ ExitStatus RunBuild(const TablesOptions& options) {
   return ExitStatus::kSuccess;
 }
 
+// The enciphering pads the text, which ends with a line break, with spaces to
+// a whole block: they are no part of the table and are dropped, so that a
+// dump builds back into the same file.
+std::string_view WithoutPadding(std::string_view lastBlock) {
+  const size_t lineEnd = lastBlock.rfind('\n');
+  if (lineEnd == std::string_view::npos) return lastBlock;
+  const std::string_view tail = lastBlock.substr(lineEnd + 1);
+  if (tail.find_first_not_of(' ') != std::string_view::npos) return lastBlock;
+  return lastBlock.substr(0, lineEnd + 1);
+}
+
 ExitStatus RunDump(const TablesOptions& options) {
   using enum ExitStatus;
   std::ifstream in(options.file, std::ios::binary);
@@ -56,6 +69,8 @@ ExitStatus RunDump(const TablesOptions& options) {
   Blowfish cipher;
   cipher.setKey(kTableKey);
   std::string chunk(4096, '\0');
+  // The last block is held back until the end, where its padding is dropped.
+  std::string held;
   uint64_t total = 0;
   for (;;) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -64,8 +79,12 @@ ExitStatus RunDump(const TablesOptions& options) {
     total += got;
     auto* bytes = reinterpret_cast<uint8_t*>(chunk.data());
     cipher.decipherBuffer(bytes, bytes, got);
-    std::cout.write(chunk.data(), static_cast<std::streamsize>(got));
+    held.append(chunk.data(), got);
+    const size_t keep = std::min(held.size(), Blowfish::kBlockSize);
+    std::cout.write(held.data(), static_cast<std::streamsize>(held.size() - keep));
+    held.erase(0, held.size() - keep);
   }
+  std::cout << WithoutPadding(held);
   std::cout.flush();
   if (in.bad()) {
     std::cerr << "talvik tables dump: cannot read " << options.file << "\n";
@@ -157,7 +176,10 @@ void AddTablesCommand(CLI::App& app, ExitStatus& status) {
   build->add_option("OUT_DIR", options->output, "Folder for the enciphered set")->required();
   build->callback([options, &status] { status = RunBuild(*options); });
 
-  CLI::App* dump = tables->add_subcommand("dump", "Decipher one table file to standard output");
+  CLI::App* dump = tables->add_subcommand(
+      "dump",
+      "Decipher one table file to standard output, as the plain text it was built from (tables "
+      "build takes it back as SRC_DIR/<Table>.csv)");
   dump->add_option("FILE", options->file, "An enciphered table file")->required();
   dump->callback([options, &status] { status = RunDump(*options); });
 
