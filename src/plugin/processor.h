@@ -1,9 +1,12 @@
 // Processor: the one object behind the exports. It owns the reference data, the
-// registry of grouping modes and one object of each mode.
+// registry of grouping modes and one object of each mode. A preparation builds
+// a new set of tables and modes beside the one in force and takes its place
+// only when it succeeded, or when no set was in force yet.
 #ifndef TALVIK_PLUGIN_PROCESSOR_H_
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +37,7 @@ class Processor final : public IProcessor {
   Processor();
   ~Processor() override;
 
-  unsigned Process(int32_t unused, const char* request, char* output,
-                   unsigned outputSize) override;
+  unsigned Process(int32_t unused, const char* request, char* output, unsigned outputSize) override;
   unsigned GetSchema(char* output, unsigned outputSize) override;
   bool Prepare(const char* directoryPrefix) override;
 
@@ -44,15 +46,20 @@ class Processor final : public IProcessor {
   IModeProcessor* mode(std::string_view name) const;
 
  private:
-  ReferenceData referenceData_;
-  std::map<std::string, IModeProcessor*, std::less<>> modes_;
-  RenalProcessor renal_;
-  NCCProcessor ncc_;
-  NACProcessor nac_;
-  ACCProcessor acc_;
-  APCProcessor apc_;
-  EMProcessor em_;
-  PCCProcessor pcc_;
+  // The tables and one object of each mode prepared from them.
+  struct PreparedSet {
+    ReferenceData referenceData;
+    RenalProcessor renal;
+    NCCProcessor ncc;
+    NACProcessor nac;
+    ACCProcessor acc;
+    APCProcessor apc;
+    EMProcessor em;
+    PCCProcessor pcc;
+  };
+
+  std::unique_ptr<PreparedSet> current_;  // null until a preparation loaded its tables
+  std::map<std::string, IModeProcessor*, std::less<>> modes_;  // into current_
   PrepareReport lastPrepare_;
 };
 

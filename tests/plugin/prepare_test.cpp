@@ -112,7 +112,8 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
   }
 }
 
-// A reload that fails leaves the tables and the modes prepared from them in
+// A reload that fails for any reason (files, a loader message, a mode that
+// does not prepare) leaves the tables and the modes prepared from them in
 // force; a later successful one replaces both. (Run under AddressSanitizer this
 // also shows that no mode is left pointing into released tables.)
 TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
@@ -131,6 +132,16 @@ TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
   EXPECT_FALSE(processor->Prepare("/nonexistent/"));
   EXPECT_EQ(Process(*processor, kEmRequest), response);
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
+
+  // Tables that load but that no mode can prepare from.
+  testing::PlainTables bare;
+  bare.ruleDefs = "TRUE,True,,,,,\n";
+  testing::TableDirectory unpreparable(bare);
+  EXPECT_FALSE(processor->Prepare(unpreparable.prefix().c_str()));
+  EXPECT_TRUE(processor->lastPrepare().loaded);
+  EXPECT_FALSE(processor->lastPrepare().failedModes.empty());
+  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(Schema(*processor), schema);
 
   ASSERT_TRUE(PrepareDemo(*processor));
   EXPECT_EQ(Process(*processor, kEmRequest), response);
