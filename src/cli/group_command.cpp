@@ -3,6 +3,7 @@
 // that, each with its own copy of it, group batches of whole spells, and the
 // results are written in input order.
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "cli/exit_status.h"
 #include "cli/gzip_member.h"
 #include "cli/input_file.h"
+#include "cli/interrupt_flag.h"
 #include "cli/json_lines_grouper.h"
 #include "cli/line_reader.h"
 #include "cli/mode_catalog.h"
@@ -80,7 +82,11 @@ Exit status
   2  the command was used wrongly: options, or a CSV header it cannot use
   3  the tables did not prepare, or a table file is damaged (cut short,
      for instance: see talvik tables check; --allow-damaged-tables)
-  4  the input or output failed, or the workers did; the output is incomplete)";
+  4  the input or output failed, or the workers did, or the run was
+     interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
+     file is written as FILE.<pid>.part and renamed to FILE only at the end;
+     an interrupted run leaves the part file and says how many records it
+     holds, a failed one removes it)";
 
 struct GroupOptions {
   std::string input = "-";
@@ -257,6 +263,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
     }
   }
 
+  // From here a signal stops the run between two results, not in the middle.
+  InterruptFlag interrupt;
   std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
   if (!output) return Fail(kInputOutputFailed, error);
   const bool compress = IsGzipName(options.output);
@@ -296,8 +304,10 @@ ExitStatus RunGroup(const GroupOptions& options) {
     const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
     std::cout.flush();
     if (!pool.start(jobs, error) ||
-        !pool.run([&](Batch& batch) { return splitter.next(batch); },
-                  [&](BatchResult& result) { return writer.deliver(result); }, error)) {
+        !pool.run(
+            [&](Batch& batch) { return !interrupt.received() && splitter.next(batch); },
+            [&](BatchResult& result) { return !interrupt.received() && writer.deliver(result); },
+            error)) {
       progress.clear();
       return Fail(kInputOutputFailed, error);
     }
@@ -305,6 +315,14 @@ ExitStatus RunGroup(const GroupOptions& options) {
     splitBatches = pool.splitBatches();
   }
   progress.clear();
+  if (const int signal = interrupt.received()) {
+    const std::string where = output->closeIncomplete();
+    const uint64_t records = writer.stats().records;
+    return Fail(kInputOutputFailed,
+                std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                    std::to_string(records) + (records == 1 ? " record" : " records") +
+                    " written to " + where + "; the output is incomplete");
+  }
   if (!output->close()) return Fail(kInputOutputFailed, output->error());
   if (!input->error().empty()) {
     return Fail(kInputOutputFailed, input->error() + "; the output holds the " +
