@@ -201,7 +201,7 @@ void CsvGrouper::groupSpell(BatchResult& result) {
   ++counts.spells;
   result.stats.records += readableCount_;
   writeRequest(mode);
-  bool spellSuccess = false;
+  bool spellSuccess = false;  // the spell's and every episode's
   if (writeGroupedRows(mode, spellSuccess, result)) {
     ++(spellSuccess ? counts.successful : counts.withErrors);
     return;
@@ -315,6 +315,7 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       continue;
     }
     if (next >= list.Size() || !list[next].IsObject()) {
+      spellSuccess = false;
       writeUnreadableRow(row, mode, "got no response for its episode", result);
       continue;
     }
@@ -326,7 +327,9 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
     out += spellCells;
     out += separator_;
     auto ok = episode.FindMember("Success");
-    appendCell(out, ok != episode.MemberEnd() && ok->value.IsTrue() ? "true" : "false");
+    const bool episodeSuccess = ok != episode.MemberEnd() && ok->value.IsTrue();
+    spellSuccess = spellSuccess && episodeSuccess;
+    appendCell(out, episodeSuccess ? "true" : "false");
     appendOutcome(episode, output_.episodeFields(), out);
     out += separator_;
     cell_.clear();

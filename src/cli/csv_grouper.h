@@ -51,6 +51,7 @@ class CsvGrouper final : public BatchGrouper {
   std::string_view spellMode(BatchResult& result) const;
   void writeRequest(std::string_view mode);
   // Writes the readable rows from the response; false when it cannot be read.
+  // `spellSuccess`: whether the spell and each of its episodes succeeded.
   bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
   void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
                           BatchResult& result);

@@ -3,6 +3,7 @@
 // the line of each one that could not be grouped.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,28 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
       EXPECT_EQ(run.err.find(where + " "), std::string::npos);
       continue;
     }
-    EXPECT_EQ(out[i].rfind(R"({"Success":false,"Errors":[{"Field":")", 0), 0u) << out[i];
+    // A record that parses keeps its spell's Id, for joining back.
+    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)" : "";
+    EXPECT_EQ(out[i].rfind(R"({"Success":false,)" + id + R"("Errors":[{"Field":")", 0), 0u)
+        << out[i];
     EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)
         << run.err;
   }
   EXPECT_NE(run.err.find("records written as error records: 7"), std::string::npos) << run.err;
+}
+
+TEST(GroupInputErrorsTest, ASpellIsSuccessfulOnlyWhenEveryEpisodeIs) {
+  // The spell succeeds while both its episodes fail.
+  TempDir dir;
+  std::string first;
+  std::getline(std::ifstream(std::string(TALVIK_SOURCE_DIR) + "examples/ncc-errors.jsonl"), first);
+  WriteFile(dir / "in.jsonl", first + "\n" + kGood + "\n");
+  CommandResult run = RunTalvik({"group", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(R"({"Success":true,)", 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("grouped successfully: 1 spells; with errors: 1 spells"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {
