@@ -337,9 +337,17 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       AppendErrorsText(cell_, errors->value);
     }
     appendCell(out, cell_);
+    appendCarried(row, out);
     out += '\n';
   }
   return true;
+}
+
+void CsvGrouper::appendCarried(const Row& row, std::string& out) const {
+  for (size_t column : input_.carriedColumns()) {
+    out += separator_;
+    if (column < row.cells.size()) appendCell(out, row.cells[column]);
+  }
 }
 
 void CsvGrouper::appendOutcome(const rapidjson::Value& record,
@@ -418,6 +426,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
   for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
   out += separator_;
   appendCell(out, "INPUT: " + message);
+  appendCarried(row, out);
   out += '\n';
 }
 

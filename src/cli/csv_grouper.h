@@ -62,6 +62,8 @@ class CsvGrouper final : public BatchGrouper {
   void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
                      std::string& out) const;
   void appendValue(std::string& out, const rapidjson::Value& value) const;
+  // The carried columns' cells, each after a separator.
+  void appendCarried(const Row& row, std::string& out) const;
   void appendCell(std::string& out, std::string_view cell) const;
 
   const CsvInputLayout& input_;

@@ -15,6 +15,12 @@
 //   column first). Empty values at the end of a list are dropped; inner ones
 //   keep their place, since position matters (the first diagnosis is the
 //   primary one). An empty cell is an item not given.
+// - Carried columns (by default every column that is no data item: patient
+//   and provider identifiers, local fields) are also copied to the output
+//   rows as they are, so that results can be joined back to their source.
+//
+// Blanks around a cell are dropped before it is used, except in carried
+// columns, unless trimming is turned off.
 #ifndef TALVIK_CLI_CSV_INPUT_LAYOUT_H_
 #define TALVIK_CLI_CSV_INPUT_LAYOUT_H_
 
@@ -29,6 +35,11 @@ struct CsvInputOptions {
   std::string spellKey = "SpellId";
   bool spellKeyRequired = false;  // named by the user: its absence is an error
   std::string episodeKey = "EpisodeId";
+  // Which columns are carried to the output.
+  enum class Carry { kUnknown, kNone, kNamed };
+  Carry carry = Carry::kUnknown;
+  std::vector<std::string> carried = {};  // for kNamed
+  bool trim = true;
 };
 
 class CsvInputLayout {
@@ -59,6 +70,8 @@ class CsvInputLayout {
   const std::string& episodeKeyName() const { return episodeKeyName_; }
   const std::vector<ItemColumn>& items() const { return items_; }
   const std::vector<ListColumns>& lists() const { return lists_; }
+  // The columns copied to the output, in header order.
+  const std::vector<size_t>& carriedColumns() const { return carried_; }
 
   // Splits a row and checks its number of cells. False, with `problem` set,
   // for a row that cannot be read.
@@ -73,6 +86,8 @@ class CsvInputLayout {
   std::string episodeKeyName_;
   std::vector<ItemColumn> items_;
   std::vector<ListColumns> lists_;
+  std::vector<size_t> carried_;
+  std::vector<bool> trimmed_;  // by column: whether its cells are trimmed
 };
 
 // True for a line that holds nothing (blank lines are no records).

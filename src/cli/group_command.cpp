@@ -57,14 +57,16 @@ const char kFooter[] = R"(Input
                An empty cell is an item not given.
   The format comes from --format, else from the name (.csv, .csv.gz: CSV;
   anything else and standard input: JSON lines). Gzip input is expanded.
-  A quoted CSV cell may hold the separator but no line break. Blank lines are
-  no records.
+  A quoted CSV cell may hold the separator but no line break. Blanks around
+  a cell are dropped (--no-trim keeps them). Blank lines are no records.
+  Columns that are no data item (patient or provider identifiers, local
+  fields) are copied to the output rows unchanged (--keep-columns).
 
 Output
   The same format: JSON lines, or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
-  Success, each episode output item and Errors (lists as ";"-separated
-  values). A name ending in .gz is written gzip-compressed. Every input record
+  Success, each episode output item, Errors (lists as ";"-separated
+  values) and the carried columns. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, no method) is written
   as an error record (Field "INPUT"; an unknown method gets the grouper's own
@@ -101,6 +103,8 @@ struct GroupOptions {
   int jobs = 0;
   bool quiet = false;
   bool allowDamagedTables = false;
+  std::string keepColumns = "all";
+  bool noTrim = false;
 };
 
 enum class Format { kJsonLines, kCsv };
@@ -250,6 +254,18 @@ ExitStatus RunGroup(const GroupOptions& options) {
       csv.spellKey = options.spellKey;
       csv.spellKeyRequired = options.spellKeyGiven;
       csv.episodeKey = options.episodeKey;
+      csv.trim = !options.noTrim;
+      if (options.keepColumns == "none") {
+        csv.carry = CsvInputOptions::Carry::kNone;
+      } else if (options.keepColumns != "all") {
+        csv.carry = CsvInputOptions::Carry::kNamed;
+        for (size_t begin = 0; begin <= options.keepColumns.size();) {
+          size_t end = options.keepColumns.find(',', begin);
+          if (end == std::string::npos) end = options.keepColumns.size();
+          if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
+          begin = end + 1;
+        }
+      }
       if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
       if (!layout.build(header.text, csv, error, notes)) {
         return Fail(kUsage, input->name() + ": " + error);
@@ -361,6 +377,11 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--episode-key", options->episodeKey,
                       "CSV column with the episode Id (default EpisodeId)");
   command->add_option("--separator", options->separator, "CSV separator (default ,)");
+  command->add_option("--keep-columns", options->keepColumns,
+                      "CSV columns copied to every output row as they are: all (every column "
+                      "that is no data item, the default), none, or names such as A,B");
+  command->add_flag("--no-trim", options->noTrim,
+                    "Keep the blanks around CSV cells (by default they are dropped)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default: one per available core)");
   command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,

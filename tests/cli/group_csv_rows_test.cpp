@@ -124,5 +124,67 @@ TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem)
   EXPECT_EQ(out.cell(0, "Spell.EpiCount"), "2");
 }
 
+TEST(GroupCsvRowsTest, ColumnsTheGrouperDoesNotKnowAreCarriedThrough) {
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "PatientId,SpellId,Group,Age,Invest,Treat,Ward\n"
+            "P 7 ,A,EM,40,13;03,11;01,\" W,1\"\n"
+            "P8,B,EM,40\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> carried;  // the last columns of the output
+  };
+  const Case cases[] = {
+      {{}, {"PatientId", "Ward"}},
+      {{"--keep-columns", "all"}, {"PatientId", "Ward"}},
+      {{"--keep-columns", "none"}, {}},
+      {{"--keep-columns", "Ward,Age"}, {"Age", "Ward"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = {"group", "-q", (dir / "in.csv").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const CsvTable out = ReadCsv(run.out);
+    ASSERT_EQ(out.rows.size(), 2u) << run.out;
+    ASSERT_GE(out.header.size(), c.carried.size());
+    EXPECT_EQ(std::vector<std::string>(out.header.end() - c.carried.size(), out.header.end()),
+              c.carried);
+    EXPECT_EQ(out.header[out.header.size() - c.carried.size() - 1], "Errors");
+    EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+    for (const std::string& name : c.carried) {
+      if (name == "PatientId") {
+        EXPECT_EQ(out.cell(0, name), "P 7 ");  // as it was, blanks and all
+        EXPECT_EQ(out.cell(1, name), "P8");    // from a row that could not be read too
+      }
+      if (name == "Ward") {
+        EXPECT_EQ(out.cell(0, name), " W,1");
+      }
+      if (name == "Age") {
+        EXPECT_EQ(out.cell(0, name), "40");
+      }
+    }
+  }
+  const CommandResult unknown =
+      RunTalvik({"group", "-q", (dir / "in.csv").string(), "--keep-columns", "Bed"}, dir);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("\"Bed\", which the header does not have"), std::string::npos)
+      << unknown.err;
+}
+
+TEST(GroupCsvRowsTest, BlanksAroundCellsAreDroppedUnlessAskedToKeepThem) {
+  TempDir dir;
+  WriteFile(dir / "in.csv", "SpellId,Group,Age,Invest,Treat\n S1 , EM ,40 , 13;03 ,\t11;01\n");
+  CommandResult trimmed = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(trimmed.status, 0) << trimmed.err;
+  const CsvTable out = ReadCsv(trimmed.out);
+  ASSERT_EQ(out.rows.size(), 1u);
+  EXPECT_EQ(out.cell(0, "SpellId"), "S1");
+  EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+  CommandResult kept = RunTalvik({"group", "-q", "--no-trim", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(kept.status, 1) << kept.err;  // " EM " is no method
+}
+
 }  // namespace
 }  // namespace talvik::test
