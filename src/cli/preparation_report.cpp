@@ -39,8 +39,14 @@ std::string DescribePreparation(const PrepareReport& report, std::string_view di
   }
   if (!report.loaderMessage.empty())
     text.append("\n  loading stopped: ").append(report.loaderMessage);
+  if (!report.loaderDetail.empty()) text.append("\n    that is: ").append(report.loaderDetail);
   for (const std::string& mode : report.failedModes) {
     text.append("\n  mode ").append(mode).append(" did not prepare");
+  }
+  if (!report.failedModes.empty()) {
+    text.append(
+        "\n    (a mode that did not prepare lacks a hierarchy, trigger item, list or rule set "
+        "it needs in these tables; its answers are not to be trusted)");
   }
   return text;
 }

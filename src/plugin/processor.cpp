@@ -18,6 +18,10 @@ namespace {
 bool LoadTables(const char* directoryPrefix, ReferenceData& tables, PrepareReport& report) {
   try {
     report.loaded = tables.load(directoryPrefix);
+  } catch (const LoadError& error) {
+    report.loaded = false;
+    report.loaderMessage = error.what();
+    report.loaderDetail = error.detail();
   } catch (const std::exception& error) {
     report.loaded = false;
     report.loaderMessage = error.what();

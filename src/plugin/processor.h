@@ -29,6 +29,7 @@ struct PrepareReport {
   bool loaded = false;                    // all six files opened and loaded
   std::vector<std::string> missingFiles;  // files that could not be opened
   std::string loaderMessage;              // why loading stopped, when it did
+  std::string loaderDetail;               // which record named what was missing
   std::vector<std::string> failedModes;   // modes whose preparation failed
 };
 

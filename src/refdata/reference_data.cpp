@@ -167,7 +167,9 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[0].empty()) continue;
     RuleDef rule;
@@ -186,8 +188,11 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     const std::string& listName = fields[6];
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
-      if (rule.list == nullptr)
-        throw LoadError("InputRules - Rule list missing from list database");
+      if (rule.list == nullptr) {
+        throw LoadError("InputRules - Rule list missing from list database",
+                        "RuleDefs record " + std::to_string(record) + " (rule set \"" + fields[0] +
+                            "\") names the list \"" + listName + "\", which Lists does not hold");
+      }
     }
     rule.dataItem = std::move(fields[2]);
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
@@ -215,13 +220,19 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   TriggerValueMap* values = nullptr;
   TriggerGroups* groups = nullptr;
   RuleSetCache gates(*this);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[4].empty()) continue;
     const RuleSet* rules = ruleSet(fields[3]);
     const RuleSet* gate = gates.find(fields[6]);
     if (rules == nullptr || gate == nullptr) {
-      throw LoadError("ImportTriggers  - Rule missing from table");
+      throw LoadError("ImportTriggers  - Rule missing from table",
+                      "TriggerAndRulesToHrg record " + std::to_string(record) + " (hierarchy \"" +
+                          fields[0] + "\") names the rule set \"" +
+                          (rules == nullptr ? fields[3] : fields[6]) +
+                          "\", which RuleDefs does not hold");
     }
     std::string& hierarchy = fields[0];
     std::string& item = fields[1];
@@ -252,11 +263,18 @@ bool ReferenceData::loadCombinations(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[0].empty()) continue;
     const RuleSet* rules = ruleSet(fields[1]);
-    if (rules == nullptr) throw LoadError("ImportCombination - Rule missing from table");
+    if (rules == nullptr) {
+      throw LoadError("ImportCombination - Rule missing from table",
+                      "Combination record " + std::to_string(record) + " (code \"" + fields[0] +
+                          "\") names the rule set \"" + fields[1] +
+                          "\", which RuleDefs does not hold");
+    }
     combinations.at(fields[0]).push_back(TriggerRow{std::move(fields[2]), std::string(), rules});
   }
   return true;

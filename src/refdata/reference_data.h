@@ -68,10 +68,16 @@ using TriggerGroups = std::vector<TriggerGroup>;
 using TriggerValueMap = TextMap<TriggerGroups>;
 
 // Raised when the tables contradict each other (a rule naming a missing list, a
-// trigger or combination naming a missing rule set). what() is the loader message.
+// trigger or combination naming a missing rule set). what() is the loader
+// message; detail() says which record names what is missing, for people.
 class LoadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  LoadError(const char* message, std::string detail)
+      : std::runtime_error(message), detail_(std::move(detail)) {}
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 class ReferenceData {

@@ -106,7 +106,8 @@ TEST(TablesCheckTest, BrokenCopiesFailNamingTheFile) {
          ASSERT_TRUE(WriteTableFile(c.file("RuleDefs.csv.enc").string(),
                                     "TRUE,True,,,,,\nX,True,,,,,NoSuchList\n", kTableKey));
        },
-       "loading stopped: InputRules - Rule list missing from list database"},
+       "loading stopped: InputRules - Rule list missing from list database\n"
+       "    that is: RuleDefs record 2 (rule set \"X\") names the list \"NoSuchList\""},
   };
   for (const Case& c : cases) {
     DemoCopy copy;

@@ -88,6 +88,9 @@ TEST(PrepareTest, LoaderMessageStopsThePreparation) {
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_FALSE(report.loaded);
   EXPECT_EQ(report.loaderMessage, "InputRules - Rule list missing from list database");
+  EXPECT_EQ(report.loaderDetail,
+            "RuleDefs record 2 (rule set \"EM_CHILD\") names the list \"NO_SUCH_LIST\", which "
+            "Lists does not hold");
   EXPECT_TRUE(RegisteredModes(*processor).empty());
   EXPECT_NE(Process(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
 }
