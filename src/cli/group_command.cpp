@@ -201,14 +201,18 @@ ExitStatus RunGroup(const GroupOptions& options) {
   std::string error;
   const std::optional<Format> format = ChooseFormat(options, error);
   if (!format) return Fail(kUsage, error);
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
+  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more (0: one per core)");
   if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
       options.separator == ";") {
     return Fail(kUsage,
                 "--separator must be one character other than a quote, \";\" or a line break");
   }
   if (*format == Format::kJsonLines && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"" +
+                            std::string(options.format.empty()
+                                            ? " (for CSV from standard input or a file not named "
+                                              ".csv, give --format csv)"
+                                            : ""));
   }
   if (SameFile(options.input, options.output)) {
     return Fail(kUsage, "the output would overwrite the input " + options.input);
@@ -383,7 +387,7 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_flag("--no-trim", options->noTrim,
                     "Keep the blanks around CSV cells (by default they are dropped)");
   command->add_option("-j,--jobs", options->jobs,
-                      "Worker processes (default: one per available core)");
+                      "Worker processes (default, or 0: one per available core)");
   command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Group with tables that are cut short or damaged (what follows the damage "
                     "is missing); without it they are refused with exit status 3");

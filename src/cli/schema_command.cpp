@@ -4,6 +4,8 @@
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -60,7 +62,12 @@ ExitStatus RunSchema(const SchemaOptions& options) {
     PrintIndented(text);
   }
   std::cout.flush();
-  return prepared && std::cout ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
+  if (!std::cout) {
+    std::cerr << "talvik schema: cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+    return ExitStatus::kInputOutputFailed;
+  }
+  return prepared ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // sources into a set, `dump` deciphers one file to standard output, and `check`
 // prepares a set and reports what did not load.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -35,7 +37,8 @@ const char kFooter[] = R"(Exit status
   0  done: the set was built, the file deciphered, or the check passed
   1  the set could not be built, the file could not be read or deciphered
      whole, or the check found a problem (each is named)
-  2  the command was used wrongly)";
+  2  the command was used wrongly
+  4  the deciphered text could not be written (dump))";
 
 ExitStatus RunBuild(const TablesOptions& options) {
   try {
@@ -96,7 +99,12 @@ ExitStatus RunDump(const TablesOptions& options) {
               << total % Blowfish::kBlockSize << " bytes are garbage\n";
     return kProblemsFound;
   }
-  return std::cout ? kSuccess : kProblemsFound;
+  if (!std::cout) {
+    std::cerr << "talvik tables dump: cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+    return kInputOutputFailed;
+  }
+  return kSuccess;
 }
 
 std::string Summary(const ReferenceData& data, const TableLayout& layout) {

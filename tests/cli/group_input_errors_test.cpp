@@ -70,8 +70,7 @@ TEST(GroupInputErrorsTest, ASpellIsSuccessfulOnlyWhenEveryEpisodeIs) {
   CommandResult run = RunTalvik({"group", (dir / "in.jsonl").string()}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind(R"({"Success":true,)", 0), 0u) << run.out;
-  EXPECT_NE(run.err.find("grouped successfully: 1 spells; with errors: 1 spells"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("grouped successfully: 1 spell; with errors: 1 spell"), std::string::npos)
       << run.err;
 }
 
