@@ -186,5 +186,15 @@ TEST(GroupCsvRowsTest, BlanksAroundCellsAreDroppedUnlessAskedToKeepThem) {
   EXPECT_EQ(kept.status, 1) << kept.err;  // " EM " is no method
 }
 
+// The example extract: numbered diagnosis columns, ";" cells, a patient
+// column carried through and one broken row.
+TEST(GroupCsvRowsTest, TheExampleExtractGivesItsExpectedOutput) {
+  TempDir dir;
+  const std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples/";
+  CommandResult run = RunTalvik({"group", "-q", examples + "extract.csv"}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;  // the broken row
+  EXPECT_EQ(run.out, ReadFile(examples + "extract.expected.csv"));
+}
+
 }  // namespace
 }  // namespace talvik::test
