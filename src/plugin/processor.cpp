@@ -1,7 +1,6 @@
 #include "plugin/processor.h"
 
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -79,7 +78,7 @@ bool Processor::Prepare(const char* directoryPrefix) {
     IModeProcessor* const inRegistrationOrder[] = {&staged->renal, &staged->nac, &staged->apc,
                                                    &staged->ncc,   &staged->acc, &staged->em,
                                                    &staged->pcc};
-    std::map<std::string, IModeProcessor*, std::less<>> stagedModes;
+    ModeRegistry stagedModes;
     for (IModeProcessor* m : inRegistrationOrder) stagedModes.try_emplace(m->Name(), m);
     lastPrepare_.failedModes.reserve(stagedModes.size());
     // Every mode is prepared, even after one has failed.

@@ -5,7 +5,6 @@
 #ifndef TALVIK_PLUGIN_PROCESSOR_H_
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,10 +14,11 @@
 #include "modes/criticalcare/acc_processor.h"
 #include "modes/criticalcare/ncc_processor.h"
 #include "modes/criticalcare/pcc_processor.h"
+#include "modes/mode_processor.h"
+#include "modes/mode_registry.h"
 #include "modes/other/em_processor.h"
 #include "modes/other/nac_processor.h"
 #include "modes/other/renal_processor.h"
-#include "plugin/mode_processor.h"
 #include "refdata/reference_data.h"
 #include "talvik/talvik.h"
 
@@ -60,7 +60,7 @@ class Processor final : public IProcessor {
   };
 
   std::unique_ptr<PreparedSet> current_;  // null until a preparation loaded its tables
-  std::map<std::string, IModeProcessor*, std::less<>> modes_;  // into current_
+  ModeRegistry modes_;                    // into current_
   PrepareReport lastPrepare_;
 };
 

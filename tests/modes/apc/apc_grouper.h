@@ -13,7 +13,7 @@
 #include "modes/apc/apc_processor.h"
 #include "modes/apc/apc_test_tables.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 class ApcGrouper {
  public:
@@ -41,8 +41,9 @@ class ApcGrouper {
 
 // "field:code:value:index:section".
 inline std::string Describe(const GroupingError& error) {
-  return error.field + ":" + std::to_string(error.messageCode) + ":" + error.value + ":" +
-         error.index + ":" + std::to_string(error.section);
+  return error.field + ":" + std::to_string(static_cast<int32_t>(error.messageCode)) + ":" +
+         error.value + ":" + error.index + ":" +
+         std::to_string(static_cast<int32_t>(error.section));
 }
 
 inline std::vector<std::string> Describe(const std::vector<GroupingError>& errors) {
@@ -51,6 +52,6 @@ inline std::vector<std::string> Describe(const std::vector<GroupingError>& error
   return described;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_MODES_APC_APC_GROUPER_H_
