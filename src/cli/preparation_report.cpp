@@ -40,8 +40,14 @@ std::string DescribePreparation(const PrepareReport& report, std::string_view di
   if (!report.loaderMessage.empty())
     text.append("\n  loading stopped: ").append(report.loaderMessage);
   if (!report.loaderDetail.empty()) text.append("\n    that is: ").append(report.loaderDetail);
-  for (const std::string& mode : report.failedModes) {
-    text.append("\n  mode ").append(mode).append(" did not prepare");
+  for (size_t i = 0; i < report.failedModes.size(); ++i) {
+    text.append("\n  mode ").append(report.failedModes[i]).append(" did not prepare");
+    if (i >= report.failedModeMisses.size() || report.failedModeMisses[i].empty()) continue;
+    text.append(": it found no");
+    const std::vector<std::string>& misses = report.failedModeMisses[i];
+    for (size_t j = 0; j < misses.size(); ++j) {
+      text.append(j == 0 ? " " : ", no ").append(misses[j]);
+    }
   }
   if (!report.failedModes.empty()) {
     text.append(

@@ -83,10 +83,16 @@ bool Processor::Prepare(const char* directoryPrefix) {
     lastPrepare_.failedModes.reserve(stagedModes.size());
     // Every mode is prepared, even after one has failed.
     bool prepared = true;
+    std::vector<std::string> misses;
     for (const auto& [name, m] : stagedModes) {
-      if (!PrepareMode(*m, staged->referenceData)) {
+      misses.clear();
+      staged->referenceData.recordMisses(&misses);
+      const bool modePrepared = PrepareMode(*m, staged->referenceData);
+      staged->referenceData.recordMisses(nullptr);
+      if (!modePrepared) {
         prepared = false;
         lastPrepare_.failedModes.push_back(name);
+        lastPrepare_.failedModeMisses.push_back(misses);
       }
     }
     // The first set that loads is taken even with modes that failed: they stay

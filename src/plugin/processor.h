@@ -31,6 +31,9 @@ struct PrepareReport {
   std::string loaderMessage;              // why loading stopped, when it did
   std::string loaderDetail;               // which record named what was missing
   std::vector<std::string> failedModes;   // modes whose preparation failed
+  // For each failed mode, in the same order: what it looked for in the tables
+  // and did not find, one entry each.
+  std::vector<std::vector<std::string>> failedModeMisses;
 };
 
 class Processor final : public IProcessor {

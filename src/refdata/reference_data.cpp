@@ -1,5 +1,7 @@
 #include "refdata/reference_data.h"
 
+#include <algorithm>
+
 #include <array>
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <string_view>
@@ -293,27 +295,44 @@ bool ReferenceData::loadCodes(const std::string& path) {
   return true;
 }
 
+void ReferenceData::missed(std::string what) const {
+  if (std::find(missLog_->begin(), missLog_->end(), what) == missLog_->end()) {
+    missLog_->push_back(std::move(what));
+  }
+}
+
 const CodeSet* ReferenceData::validationList(const std::string& name) const {
+  // Not recorded as a miss: a validator without its list still prepares.
   auto found = validationLists_.find(name);
   return found == validationLists_.end() ? nullptr : &found->second;
 }
 
 const ValueList* ReferenceData::list(const std::string& name) const {
   auto found = lists_.find(name);
-  return found == lists_.end() ? nullptr : &found->second;
+  if (found != lists_.end()) return &found->second;
+  if (missLog_) missed("list \"" + name + "\" (Lists)");
+  return nullptr;
 }
 
 const RuleSet* ReferenceData::ruleSet(const std::string& name) const {
   auto found = ruleSets_.find(name);
-  return found == ruleSets_.end() ? nullptr : &found->second;
+  if (found != ruleSets_.end()) return &found->second;
+  if (missLog_) missed("rule set \"" + name + "\" (RuleDefs)");
+  return nullptr;
 }
 
 const TriggerValueMap* ReferenceData::triggerItems(const std::string& hierarchy,
                                                    const std::string& item) const {
   auto items = triggers_.find(hierarchy);
-  if (items == triggers_.end()) return nullptr;
-  auto values = items->second.find(item);
-  return values == items->second.end() ? nullptr : &values->second;
+  if (items != triggers_.end()) {
+    auto values = items->second.find(item);
+    if (values != items->second.end()) return &values->second;
+  }
+  if (missLog_) {
+    missed("hierarchy \"" + hierarchy + "\" with trigger item \"" + item +
+           "\" (TriggerAndRulesToHrg)");
+  }
+  return nullptr;
 }
 
 const TriggerGroups* ReferenceData::triggerGroups(const std::string& hierarchy,

@@ -90,6 +90,12 @@ class ReferenceData {
   const std::vector<TriggerRow>* combination(const std::string& code) const;
   const std::string* code(const std::string& code) const;
 
+  // While `log` is set, each lookup of a valued list, rule set or hierarchy's
+  // trigger item that finds nothing adds a line naming it, so that a mode
+  // whose preparation failed can be said to lack what it looked for. Null
+  // stops it. Lookups stay read-only otherwise.
+  void recordMisses(std::vector<std::string>* log) const { missLog_ = log; }
+
   // Whole tables, for the table tools and tests.
   const TextMap<CodeSet>& validationLists() const { return validationLists_; }
   const TextMap<ValueList>& lists() const { return lists_; }
@@ -105,6 +111,7 @@ class ReferenceData {
   bool loadTriggers(const std::string& path);
   bool loadCombinations(const std::string& path);
   bool loadCodes(const std::string& path);
+  void missed(std::string what) const;
 
   TextMap<CodeSet> validationLists_;
   TextMap<ValueList> lists_;
@@ -113,6 +120,7 @@ class ReferenceData {
   TextMap<std::vector<TriggerRow>> combinations_;
   TextMap<std::string> codes_;
   std::vector<std::string> missingFiles_;
+  mutable std::vector<std::string>* missLog_ = nullptr;
 };
 
 }  // namespace talvik

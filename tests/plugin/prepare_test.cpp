@@ -2,6 +2,7 @@
 // modes, and what a failed or repeated preparation leaves in force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,23 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_TRUE(report.loaded);
   EXPECT_FALSE(report.failedModes.empty());
+  // Each failed mode names what it looked for and did not find.
+  ASSERT_EQ(report.failedModeMisses.size(), report.failedModes.size());
+  for (size_t i = 0; i < report.failedModes.size(); ++i) {
+    const std::vector<std::string>& misses = report.failedModeMisses[i];
+    EXPECT_FALSE(misses.empty()) << report.failedModes[i];
+    const std::string expected = report.failedModes[i] == "EM"
+                                     ? R"(hierarchy "EM" with trigger item "Combination")"
+                                     : R"(list "Approach" (Lists))";
+    if (report.failedModes[i] == "EM" || report.failedModes[i] == "APC") {
+      EXPECT_NE(std::find_if(misses.begin(), misses.end(),
+                             [&](const std::string& miss) {
+                               return miss.find(expected) != std::string::npos;
+                             }),
+                misses.end())
+          << report.failedModes[i] << ": " << ::testing::PrintToString(misses);
+    }
+  }
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
   for (const std::string& mode : kAllModes) {
     std::string request = R"({"Group":")" + mode + R"(","Spell":{"Episodes":[{"Id":"1"}]}})";
