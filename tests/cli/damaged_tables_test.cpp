@@ -38,6 +38,8 @@ TEST(DamagedTablesTest, EveryCommandRefusesThemUnlessAllowed) {
   const std::vector<std::vector<std::string>> commands = {
       {"group", "-q", "--tables", tables, (dir / "in.jsonl").string()},
       {"schema", "--compact", "--tables", tables},
+      {"compare", "-q", "--tables", TALVIK_DEMO_TABLES, "--tables", tables,
+       (dir / "in.jsonl").string()},
       {"serve", "--port", "0", "--tables", tables},
   };
   for (const std::vector<std::string>& args : commands) {
@@ -48,7 +50,7 @@ TEST(DamagedTablesTest, EveryCommandRefusesThemUnlessAllowed) {
     EXPECT_NE(run.err.find("ValidationLists.csv.enc: record "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--allow-damaged-tables"), std::string::npos) << run.err;
   }
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < 2; ++i) {  // group and schema
     std::vector<std::string> args = commands[i];
     args.push_back("--allow-damaged-tables");
     SCOPED_TRACE(args[0]);
