@@ -12,7 +12,6 @@ namespace talvik::cli {
 
 namespace {
 
-constexpr char kListSeparator = ';';
 // Room for the parsed response; larger ones take more from the heap.
 constexpr size_t kResponsePool = 64 * 1024;
 

@@ -30,6 +30,9 @@
 
 namespace talvik::cli {
 
+// Joins the items of a list in one cell, in and out.
+inline constexpr char kListSeparator = ';';
+
 struct CsvInputOptions {
   char separator = ',';
   std::string spellKey = "SpellId";
