@@ -88,7 +88,8 @@ Exit status
      interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
      file is written as FILE.<pid>.part and renamed to FILE only at the end;
      an interrupted run leaves the part file and says how many records it
-     holds, a failed one removes it)";
+     holds; a failed output or failed workers remove it; an input that fails
+     part way leaves FILE with the records read before, and says so)";
 
 struct GroupOptions {
   std::string input = "-";
