@@ -19,7 +19,8 @@ void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& mo
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
                                  const ModeFields* onlyMode) {
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
-  if (input.episodeKeyColumn() >= 0) keys_.push_back(input.header()[input.episodeKeyColumn()]);
+  keys_.push_back(input.episodeKeyName());
+  for (size_t column : input.carriedColumns()) carried_.push_back(input.header()[column]);
   if (onlyMode) {
     spellFields_ = onlyMode->spellOutput;
     episodeFields_ = onlyMode->episodeOutput;
@@ -40,6 +41,7 @@ std::string CsvOutputLayout::headerRow(char separator) const {
   names.push_back("Success");
   names.insert(names.end(), episodeFields_.begin(), episodeFields_.end());
   names.push_back("Errors");
+  names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) row += separator;
