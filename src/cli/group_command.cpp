@@ -88,8 +88,8 @@ Exit status
      interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
      file is written as FILE.<pid>.part and renamed to FILE only at the end;
      an interrupted run leaves the part file and says how many records it
-     holds; a failed output or failed workers remove it; an input that fails
-     part way leaves FILE with the records read before, and says so)";
+     holds, and so does an input that fails part way; a failed output or
+     failed workers remove it)";
 
 struct GroupOptions {
   std::string input = "-";
@@ -316,12 +316,17 @@ ExitStatus RunGroup(const GroupOptions& options) {
                     std::to_string(records) + (records == 1 ? " record" : " records") +
                     " written to " + where + "; the output is incomplete");
   }
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
   if (!input->error().empty()) {
-    return Fail(kInputOutputFailed, input->error() + "; the output holds the " +
-                                        std::to_string(writer.stats().records) +
-                                        " records read before");
+    // The records read before are kept, but never under the name of a
+    // finished run.
+    const std::string where = output->closeIncomplete();
+    const uint64_t records = writer.stats().records;
+    return Fail(kInputOutputFailed, input->error() + "; " + std::to_string(records) +
+                                        (records == 1 ? " record" : " records") +
+                                        " read before are in " + where +
+                                        "; the output is incomplete");
   }
+  if (!output->close()) return Fail(kInputOutputFailed, output->error());
   if (replaced > 0) {
     std::cerr << "talvik group: warning: " << replaced
               << " worker processes stopped and were replaced; " << splitBatches
