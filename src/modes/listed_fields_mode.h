@@ -10,8 +10,14 @@ namespace talvik {
 
 class ListedFieldsMode : public IModeProcessor {
  public:
-  const StringList& OutputSpellFields() const final { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const final { return fields_.outputEpisode; }
+  const StringList& OutputSpellFields() const final { return fields_.outputSpell.names(); }
+  const StringList& OutputEpisodeFields() const final { return fields_.outputEpisode.names(); }
+  const std::vector<DataItemKind>* OutputSpellKinds() const final {
+    return &fields_.outputSpell.kinds();
+  }
+  const std::vector<DataItemKind>* OutputEpisodeKinds() const final {
+    return &fields_.outputEpisode.kinds();
+  }
   const StringList& InputSpellFields() const final { return fields_.inputSpell; }
   const StringList& InputEpisodeFields() const final { return fields_.inputEpisode; }
 

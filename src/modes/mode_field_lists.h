@@ -5,14 +5,37 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "model/data_item_dictionary.h"
 #include "model/records.h"
 
 namespace talvik {
 
+// An output field list with each name's kind in the data item dictionary,
+// looked up once when the list is made rather than on every response.
+class OutputFieldList {
+ public:
+  OutputFieldList() = default;
+  // Implicit, so that a mode assigns its list of names.
+  OutputFieldList(StringList names) : names_(std::move(names)) {
+    kinds_.reserve(names_.size());
+    for (const std::string& name : names_) kinds_.push_back(KindOf(name));
+  }
+
+  const StringList& names() const { return names_; }
+  // One per name, in the same order.
+  const std::vector<DataItemKind>& kinds() const { return kinds_; }
+
+ private:
+  StringList names_;
+  std::vector<DataItemKind> kinds_;
+};
+
 struct ModeFieldLists {
-  StringList outputSpell;
-  StringList outputEpisode;
+  OutputFieldList outputSpell;
+  OutputFieldList outputEpisode;
   StringList inputSpell;
   StringList inputEpisode;
 };

@@ -4,7 +4,9 @@
 #define TALVIK_MODES_MODE_PROCESSOR_H_
 
 #include <cstdint>
+#include <vector>
 
+#include "model/data_item_dictionary.h"
 #include "model/records.h"
 
 namespace talvik {
@@ -24,6 +26,11 @@ class IModeProcessor {
   virtual bool Process(SpellRecord& spell) = 0;
   virtual const StringList& OutputSpellFields() const = 0;
   virtual const StringList& OutputEpisodeFields() const = 0;
+  // The kind in the data item dictionary of each name of the output lists above,
+  // in their order, when the mode resolved them beforehand; null has the
+  // response writer look each name up.
+  virtual const std::vector<DataItemKind>* OutputSpellKinds() const { return nullptr; }
+  virtual const std::vector<DataItemKind>* OutputEpisodeKinds() const { return nullptr; }
   virtual const StringList& InputSpellFields() const = 0;
   virtual const StringList& InputEpisodeFields() const = 0;
   virtual int32_t MaxEpisodes() const = 0;

@@ -2,8 +2,13 @@
 
 #include "model/data_item_dictionary.h"
 #include "model/grouping_error.h"
+#include "model/item_names.h"
 
 namespace talvik {
+
+namespace {
+const std::string kIdName(items::kId);
+}  // namespace
 
 void ResponseWriter::WriteEmpty() {
   writer_.startObject();
@@ -17,9 +22,9 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
   writer_.boolean(spell.success);
   if (!spell.errors.empty()) WriteErrors(spell.errors, kSectionSpell);
   if (ranMode) {
-    WriteItem("Id", spell);
-    WriteItems(ranMode->OutputSpellFields(), *spell.outputRecord);
-    WriteItems(request.extraSpellItems, *spell.outputRecord);
+    WriteItem(kIdName, kSingleItem, spell);
+    WriteItems(ranMode->OutputSpellFields(), ranMode->OutputSpellKinds(), *spell.outputRecord);
+    WriteItems(request.extraSpellItems, nullptr, *spell.outputRecord);
   }
   WriteKey(writer_, "Episodes");
   writer_.startArray();
@@ -31,13 +36,13 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
 void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
                                   const GroupingRequest& request) {
   writer_.startObject();
-  WriteItem("Id", episode);
+  WriteItem(kIdName, kSingleItem, episode);
   WriteKey(writer_, "Success");
   writer_.boolean(episode.success);
   if (!episode.errors.empty()) WriteErrors(episode.errors, kSectionEpisode);
   if (ranMode) {
-    WriteItems(ranMode->OutputEpisodeFields(), episode);
-    WriteItems(request.extraEpisodeItems, episode);
+    WriteItems(ranMode->OutputEpisodeFields(), ranMode->OutputEpisodeKinds(), episode);
+    WriteItems(request.extraEpisodeItems, nullptr, episode);
   }
   writer_.endObject();
 }
@@ -69,12 +74,16 @@ void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Secti
   writer_.endArray();
 }
 
-void ResponseWriter::WriteItems(const StringList& names, const EpisodeRecord& record) {
-  for (const std::string& name : names) WriteItem(name, record);
+void ResponseWriter::WriteItems(const StringList& names, const std::vector<DataItemKind>* kinds,
+                                const EpisodeRecord& record) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    WriteItem(names[i], kinds ? (*kinds)[i] : KindOf(names[i]), record);
+  }
 }
 
-void ResponseWriter::WriteItem(const std::string& name, const EpisodeRecord& record) {
-  switch (KindOf(name)) {
+void ResponseWriter::WriteItem(const std::string& name, DataItemKind kind,
+                               const EpisodeRecord& record) {
+  switch (kind) {
     case kSingleItem:
       if (const std::string* value = record.findItem(name)) {
         WriteKey(writer_, name);

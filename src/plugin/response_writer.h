@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/data_item_dictionary.h"
 #include "model/records.h"
 #include "modes/mode_processor.h"
 #include "plugin/bounded_output_stream.h"
@@ -37,9 +38,11 @@ class ResponseWriter {
   // `level` is the section of the record holding the list; an error about
   // another level says so with "Section" (free-text errors never do).
   void WriteErrors(const std::vector<GroupingError>& errors, Section level);
-  void WriteItems(const StringList& names, const EpisodeRecord& record);
+  // `kinds`, when given, holds the dictionary kind of each of `names`.
+  void WriteItems(const StringList& names, const std::vector<DataItemKind>* kinds,
+                  const EpisodeRecord& record);
   // Writes nothing for a name outside the dictionary or absent from the record.
-  void WriteItem(const std::string& name, const EpisodeRecord& record);
+  void WriteItem(const std::string& name, DataItemKind kind, const EpisodeRecord& record);
   void Close();
 
   BoundedOutputStream& stream_;
