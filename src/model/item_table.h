@@ -4,7 +4,8 @@
 // map), yet a record costs a handful of allocations instead of one or two per
 // item, and lookups probe one flat array of entry numbers. Names are hashed once
 // when an item is created; the hash is kept beside the entry, so probing
-// compares hashes before it compares text.
+// compares hashes before it compares text. A lookup by an ItemName takes the
+// hash the name carries.
 #ifndef TALVIK_MODEL_ITEM_TABLE_H_
 #define TALVIK_MODEL_ITEM_TABLE_H_
 
@@ -20,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/item_name.h"
 #include "model/record_arena.h"
-#include "model/text_hash.h"
 
 namespace talvik {
 
@@ -110,6 +111,10 @@ class ItemTable {
   const_iterator find(std::string_view name) const {
     return const_iterator(this, lookup(name, nameHash(name)));
   }
+  iterator find(ItemName name) { return iterator(this, lookup(name.text(), name.hash())); }
+  const_iterator find(ItemName name) const {
+    return const_iterator(this, lookup(name.text(), name.hash()));
+  }
   size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
 
   Value& at(std::string_view name) {
@@ -126,10 +131,11 @@ class ItemTable {
   // Inserts when absent; an existing value is kept.
   template <typename... Args>
   std::pair<iterator, bool> emplace(std::string_view name, Args&&... args) {
-    const uint32_t hash = nameHash(name);
-    const size_t found = lookup(name, hash);
-    if (found != hashes_.size()) return {iterator(this, found), false};
-    return {iterator(this, append(name, hash, std::forward<Args>(args)...)), true};
+    return emplaceHashed(name, nameHash(name), std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(ItemName name, Args&&... args) {
+    return emplaceHashed(name.text(), name.hash(), std::forward<Args>(args)...);
   }
 
   // Inserts each absent name, as emplace does.
@@ -142,6 +148,7 @@ class ItemTable {
   }
 
   Value& operator[](std::string_view name) { return emplace(name).first->second; }
+  Value& operator[](ItemName name) { return emplace(name).first->second; }
 
   size_t erase(std::string_view name) {
     const uint32_t hash = nameHash(name);
@@ -174,12 +181,16 @@ class ItemTable {
 
  private:
   static constexpr size_t kBlockSize = 16;
-  static constexpr uint32_t kErased = 0;  // hash() never gives it
+  static constexpr uint32_t kErased = 0;  // ItemNameHash never gives it
   static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
 
-  static uint32_t nameHash(std::string_view name) {
-    const uint32_t hash = static_cast<uint32_t>(TextHash()(name));
-    return hash == kErased ? 1 : hash;
+  static uint32_t nameHash(std::string_view name) { return ItemNameHash(name); }
+
+  template <typename... Args>
+  std::pair<iterator, bool> emplaceHashed(std::string_view name, uint32_t hash, Args&&... args) {
+    const size_t found = lookup(name, hash);
+    if (found != hashes_.size()) return {iterator(this, found), false};
+    return {iterator(this, append(name, hash, std::forward<Args>(args)...)), true};
   }
 
   value_type& stored(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }

@@ -6,9 +6,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/grouping_error.h"
+#include "model/item_name.h"
 #include "model/item_table.h"
 
 namespace talvik {
@@ -20,30 +22,58 @@ using ItemMap = ItemTable<std::string>;
 using ArrayMap = ItemTable<StringList>;
 
 struct EpisodeRecord {
+  // Each call takes a name as text, or as an ItemName (the constants of
+  // model/item_names.h), whose hash was worked out beforehand.
+
   // Find without creating; null when absent.
-  const std::string* findItem(std::string_view name) const;
-  std::string* findItem(std::string_view name);
-  const StringList* findArray(std::string_view name) const;
-  StringList* findArray(std::string_view name);
+  const std::string* findItem(std::string_view name) const { return Find(items, name); }
+  std::string* findItem(std::string_view name) { return Find(items, name); }
+  const StringList* findArray(std::string_view name) const { return Find(arrays, name); }
+  StringList* findArray(std::string_view name) { return Find(arrays, name); }
+  const std::string* findItem(ItemName name) const { return Find(items, name); }
+  std::string* findItem(ItemName name) { return Find(items, name); }
+  const StringList* findArray(ItemName name) const { return Find(arrays, name); }
+  StringList* findArray(ItemName name) { return Find(arrays, name); }
 
   // The value, or an empty text when absent; never creates the item.
-  const std::string& itemOrEmpty(std::string_view name) const;
+  const std::string& itemOrEmpty(std::string_view name) const {
+    return ValueOrEmpty(findItem(name));
+  }
+  const std::string& itemOrEmpty(ItemName name) const { return ValueOrEmpty(findItem(name)); }
   // True when the item is present with a non-empty value.
-  bool hasValue(std::string_view name) const;
+  bool hasValue(std::string_view name) const { return HasText(findItem(name)); }
+  bool hasValue(ItemName name) const { return HasText(findItem(name)); }
 
   // Index-and-create: an absent item or list is created empty.
-  std::string& item(std::string_view name);
-  StringList& array(std::string_view name);
+  std::string& item(std::string_view name) { return items[name]; }
+  StringList& array(std::string_view name) { return arrays[name]; }
+  std::string& item(ItemName name) { return items[name]; }
+  StringList& array(ItemName name) { return arrays[name]; }
 
   // Assignment replaces the value (creating the item when absent).
-  void setItem(std::string_view name, std::string value);
+  void setItem(std::string_view name, std::string value) { item(name) = std::move(value); }
+  void setItem(ItemName name, std::string value) { item(name) = std::move(value); }
   // Insert-if-absent: keeps an existing value. Returns true when it inserted.
-  bool insertItem(std::string_view name, std::string value);
+  bool insertItem(std::string_view name, std::string value) {
+    return items.emplace(name, std::move(value)).second;
+  }
+  bool insertItem(ItemName name, std::string value) {
+    return items.emplace(name, std::move(value)).second;
+  }
 
   bool success = false;
   std::vector<GroupingError> errors;
   ItemMap items;
   ArrayMap arrays;
+
+ private:
+  template <typename Table, typename Name>
+  static auto Find(Table& table, Name name) -> decltype(&table.begin()->second) {
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
+  }
+  static const std::string& ValueOrEmpty(const std::string* value);
+  static bool HasText(const std::string* value) { return value && !value->empty(); }
 };
 
 // A spell is an episode-shaped record (so every step that takes an EpisodeRecord

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "model/item_names.h"
 #include "model/record_arena.h"
 
 namespace talvik {
@@ -21,6 +22,38 @@ TEST(ItemTableTest, ValuesStayWhereTheyAreWhileItemsAreAdded) {
   EXPECT_EQ(first, "kept");
   EXPECT_EQ(items.size(), 501u);
   for (int i = 0; i < 500; ++i) ASSERT_EQ(items.at("Item" + std::to_string(i)), std::to_string(i));
+}
+
+// A constant's hash is worked out by the compiler and a request's name at run
+// time; the two must agree, or an item read from a request would be missed.
+TEST(ItemTableTest, ConstantNamesFindWhatTextNamesStoredAndTheReverse) {
+  static constexpr ItemName kNames[] = {items::kId,
+                                        items::kSex,
+                                        items::kAge,
+                                        items::kHrg,
+                                        items::kCalcCcDays,
+                                        items::kCcDischargeDate,
+                                        items::kSpellReportingEpiDur,
+                                        items::kDomTraumaProcedure};
+  constexpr ItemName kEmpty{""};
+  ItemTable<std::string> byText;
+  ItemTable<std::string> byConstant;
+  for (const ItemName& name : kNames) {
+    const std::string text(name.text());
+    EXPECT_EQ(name.hash(), ItemNameHash(text)) << text;
+    byText[text] = text;
+    byConstant[name] = text;
+  }
+  byConstant[kEmpty] = "empty";
+  for (const ItemName& name : kNames) {
+    const std::string text(name.text());
+    ASSERT_NE(byText.find(name), byText.end()) << text;
+    EXPECT_EQ(byText.find(name)->second, text);
+    ASSERT_NE(byConstant.find(text), byConstant.end()) << text;
+    EXPECT_FALSE(byConstant.emplace(text, "other").second) << text;
+  }
+  EXPECT_EQ(byConstant.at(""), "empty");
+  EXPECT_EQ(byText.find(items::kLoopback1), byText.end());
 }
 
 TEST(ItemTableTest, LooksUpInsertsAndErasesLikeAMap) {
