@@ -1,5 +1,6 @@
 // CodeTable: a read-mostly table keyed by code (a diagnosis, a procedure, a
-// specialty...), for the code lists the rules and validation look codes up in.
+// specialty...), for the code lists the rules and validation look codes up in
+// and the trigger values of the trigger tables.
 // Entries lie in one array in the order they were first inserted, each code
 // packed into one machine word (PackedCode); lookups probe a flat
 // open-addressing array of entry numbers. A code of up to seven bytes is
@@ -152,6 +153,9 @@ class CodeTable {
     return true;
   }
 
+ protected:
+  Entry& entryAt(const_iterator it) { return entries_[static_cast<size_t>(it - begin())]; }
+
  private:
   static constexpr size_t kNone = SIZE_MAX;
   static constexpr uint32_t kEmpty = UINT32_MAX;
@@ -219,6 +223,15 @@ class CodeMap : public CodeTable<std::pair<PackedCode, Value>, CodeOfMapEntry> {
   }
   void insert_or_assign(std::string_view code, Value value) {
     this->add({PackedCode(code), std::move(value)}, true);
+  }
+  // The value of `code`, added default-made when absent.
+  Value& operator[](std::string_view code) {
+    auto found = this->find(code);
+    if (found == this->end()) {
+      this->add({PackedCode(code), Value()}, false);
+      found = this->end() - 1;
+    }
+    return this->entryAt(found).second;
   }
 };
 

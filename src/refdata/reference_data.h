@@ -51,8 +51,9 @@ struct TriggerGroup {
 };
 
 using TriggerGroups = std::vector<TriggerGroup>;
-// Trigger value to its groups, for one hierarchy and trigger item.
-using TriggerValueMap = TextMap<TriggerGroups>;
+// Trigger value (a code, an HRG...) to its groups, for one hierarchy and trigger
+// item.
+using TriggerValueMap = CodeMap<TriggerGroups>;
 
 // Raised when the tables contradict each other (a rule naming a missing list, a
 // trigger or combination naming a missing rule set). what() is the loader

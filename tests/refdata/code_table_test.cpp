@@ -43,6 +43,13 @@ TEST(CodeTableTest, InsertingAgainKeepsOrReplacesAndGrowingKeepsEveryCode) {
   map.insert_or_assign("A01", 3);
   map.insert_or_assign("LONGER-CODE", 4);
   EXPECT_EQ(map, (CodeMap<int32_t>{{"LONGER-CODE", 4}, {"A01", 3}}));
+  // Indexing adds an absent code with a default value and finds a present one,
+  // short or long, as the trigger tables are filled.
+  map["B02"] += 5;
+  map["B02"] += 1;
+  map["ANOTHER-LONG-CODE"] = 7;
+  EXPECT_EQ(map, (CodeMap<int32_t>{
+                     {"LONGER-CODE", 4}, {"A01", 3}, {"B02", 6}, {"ANOTHER-LONG-CODE", 7}}));
   CodeSet set;
   for (int i = 0; i < 20000; ++i) set.insert("C" + std::to_string(i * 7919));
   set.insert("C0");

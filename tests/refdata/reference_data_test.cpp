@@ -58,7 +58,7 @@ std::vector<std::string> Describe(const ReferenceData& data) {
   for (const auto& [hierarchy, items] : data.triggers()) {
     for (const auto& [item, values] : items) {
       for (const auto& [value, groups] : values) {
-        std::string text = "T " + hierarchy + " " + item + " " + value;
+        std::string text = "T " + hierarchy + " " + item + " " + std::string(value);
         for (const TriggerGroup& g : groups) text += " [" + names[g.gate] + rows(g.rows) + "]";
         lines.push_back(text);
       }
