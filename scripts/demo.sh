@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
 for file in examples/*.jsonl; do
-  case "$file" in *.expected.jsonl) continue ;; esac
+  case "$file" in *.expected.jsonl | *.explain.jsonl) continue ;; esac
   echo "== $file" >&2
   build/talvik group --quiet "$file"
 done

@@ -17,6 +17,8 @@
 
 namespace talvik {
 
+struct RecordTrace;
+
 using StringList = std::vector<std::string>;
 
 // Hashes item names, which are short, from their length and their first and last
@@ -84,6 +86,9 @@ struct EpisodeRecord {
 
   bool success = false;
   std::vector<GroupingError> errors;
+  // Where the steps note what they did to this record; null (nothing noted)
+  // unless the caller asked for an explanation. Not owned.
+  RecordTrace* trace = nullptr;
   ItemMap items;
   ArrayMap arrays;
 };

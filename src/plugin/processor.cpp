@@ -53,6 +53,11 @@ unsigned Processor::Process(int32_t, const char* request, char* output, unsigned
   return AnswerRequest(modes_, request, output, outputSize);
 }
 
+unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
+                                     unsigned outputSize) {
+  return AnswerExplained(modes_, request, output, outputSize);
+}
+
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {
   try {
     BoundedOutputStream stream(output, outputSize);

@@ -34,8 +34,9 @@ class Processor final : public IProcessor {
   Processor();
   ~Processor() override;
 
-  unsigned Process(int32_t unused, const char* request, char* output,
-                   unsigned outputSize) override;
+  unsigned Process(int32_t unused, const char* request, char* output, unsigned outputSize) override;
+  unsigned ProcessExplained(int32_t unused, const char* request, char* output,
+                            unsigned outputSize) override;
   unsigned GetSchema(char* output, unsigned outputSize) override;
   bool Prepare(const char* directoryPrefix) override;
 

@@ -19,6 +19,11 @@ inline constexpr unsigned kMinimumResponseBuffer = 256;
 unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* output,
                        unsigned outputSize);
 
+// As AnswerRequest, with the steps tracing what they do and the spell and each
+// episode of the response ending with its "Explain" member.
+unsigned AnswerExplained(const ModeRegistry& modes, const char* request, char* output,
+                         unsigned outputSize);
+
 }  // namespace talvik
 
 #endif  // TALVIK_PLUGIN_REQUEST_HANDLER_H_

@@ -2,6 +2,7 @@
 
 #include "model/data_item_dictionary.h"
 #include "model/grouping_error.h"
+#include "plugin/explain_writer.h"
 
 namespace talvik {
 
@@ -11,7 +12,7 @@ void ResponseWriter::WriteEmpty() {
 }
 
 void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMode,
-                           const GroupingRequest& request) {
+                           const GroupingRequest& request, const GroupingTrace* trace) {
   writer_.StartObject();
   WriteKey(writer_, "Success");
   writer_.Bool(spell.success);
@@ -23,13 +24,17 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
   }
   WriteKey(writer_, "Episodes");
   writer_.StartArray();
-  for (const EpisodeRecord& episode : spell.episodes) WriteEpisode(episode, ranMode, request);
+  for (size_t i = 0; i < spell.episodes.size(); ++i) {
+    const bool traced = trace && i < trace->episodes.size();
+    WriteEpisode(spell.episodes[i], ranMode, request, traced ? &trace->episodes[i] : nullptr);
+  }
   writer_.EndArray();
+  if (trace) WriteExplain(writer_, trace->spell);
   Close();
 }
 
 void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                                  const GroupingRequest& request) {
+                                  const GroupingRequest& request, const RecordTrace* trace) {
   writer_.StartObject();
   WriteItem("Id", episode);
   WriteKey(writer_, "Success");
@@ -39,6 +44,7 @@ void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProce
     WriteItems(ranMode->OutputEpisodeFields(), episode);
     WriteItems(request.extraEpisodeItems, episode);
   }
+  if (trace) WriteExplain(writer_, *trace);
   writer_.EndObject();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/grouping_trace.h"
 #include "model/records.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
@@ -27,13 +28,14 @@ class ResponseWriter {
 
   // The response for a spell. `ranMode` is the mode whose Process succeeded, or
   // null when no mode ran; only a mode that ran contributes output items.
+  // With a trace, the spell and each episode end with their "Explain" member.
   // Both calls end by terminating the text.
   void Write(const SpellRecord& spell, const IModeProcessor* ranMode,
-             const GroupingRequest& request);
+             const GroupingRequest& request, const GroupingTrace* trace = nullptr);
 
  private:
   void WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                    const GroupingRequest& request);
+                    const GroupingRequest& request, const RecordTrace* trace);
   // `level` is the section of the record holding the list; an error about
   // another level says so with "Section" (free-text errors never do).
   void WriteErrors(const std::vector<GroupingError>& errors, int32_t level);
