@@ -4,12 +4,16 @@
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
 
+#include <algorithm>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/table_location.h"
+#include "model/data_item_descriptions.h"
 #include "plugin/processor.h"
 #include "talvik/talvik.h"
 
@@ -20,6 +24,7 @@ namespace {
 struct SchemaOptions {
   std::string tables;
   bool compact = false;
+  bool describe = false;
 };
 
 // What went wrong in the last preparation, for the warning.
@@ -61,12 +66,50 @@ void PrintIndented(const std::string& text) {
   std::cout << "\n";
 }
 
+// Each data item the modes accept or return, once, with its description and
+// the modes that use it.
+void PrintDescriptions(const std::string& text) {
+  rapidjson::Document document;
+  document.Parse(text.data(), text.size());
+  struct Item {
+    std::string name;
+    std::string modes;
+  };
+  std::vector<Item> items;
+  const char* const kLists[] = {"InputSpellFields", "InputEpisodeFields", "OutputSpellFields",
+                                "OutputEpisodeFields"};
+  if (document.IsObject() && document.HasMember("SpellEpisode")) {
+    for (const auto& mode : document["SpellEpisode"]["Modes"].GetArray()) {
+      const std::string modeName = mode["Name"].GetString();
+      for (const char* list : kLists) {
+        for (const auto& field : mode[list].GetArray()) {
+          const std::string name = field["Name"].GetString();
+          auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const Item& item) { return item.name == name; });
+          if (it == items.end()) it = items.insert(items.end(), {name, ""});
+          if (it->modes.find(modeName) == std::string::npos) {
+            it->modes += (it->modes.empty() ? "" : ", ") + modeName;
+          }
+        }
+      }
+    }
+  }
+  size_t width = 0;
+  for (const Item& item : items) width = std::max(width, item.name.size());
+  for (const Item& item : items) {
+    std::cout << std::left << std::setw(static_cast<int>(width) + 2) << item.name
+              << DescribeItem(item.name) << " (" << item.modes << ")\n";
+  }
+}
+
 int RunSchema(const SchemaOptions& options) {
   const std::string prefix = TablesPrefix(options.tables);
   const bool prepared = CS_Prepare(prefix.c_str());
   if (!prepared) WarnPreparationFailed(prefix);
   const std::string text = Schema();
-  if (options.compact) {
+  if (options.describe) {
+    PrintDescriptions(text);
+  } else if (options.compact) {
     std::cout << text << "\n";
   } else {
     PrintIndented(text);
@@ -88,6 +131,9 @@ void AddSchemaCommand(CLI::App& app, int& exitCode) {
                       "Reference-data directory (default: the demonstration tables)");
   command->add_flag("--compact", options->compact,
                     "Print the document on one line, exactly as the plug-in writes it");
+  command->add_flag("--describe", options->describe,
+                    "Instead of the document, list each data item with what it means and the "
+                    "modes that use it");
   command->callback([options, &exitCode] { exitCode = RunSchema(*options); });
 }
 
