@@ -11,6 +11,7 @@ void AddGroupCommand(CLI::App& app, int& exitCode);
 void AddSchemaCommand(CLI::App& app, int& exitCode);
 void AddTablesCommand(CLI::App& app, int& exitCode);
 void AddServeCommand(CLI::App& app, int& exitCode);
+void AddExplainCommand(CLI::App& app, int& exitCode);
 
 }  // namespace talvik::cli
 

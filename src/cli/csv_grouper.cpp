@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "cli/csv_codec.h"
+#include "cli/csv_episode_writer.h"
 #include "cli/error_text.h"
 
 namespace talvik::cli {
 
 namespace {
 
-constexpr char kListSeparator = ';';
 // Room for the parsed response; larger ones take more from the heap.
 constexpr size_t kResponsePool = 64 * 1024;
 
@@ -190,41 +190,7 @@ void CsvGrouper::writeRequest(std::string_view mode) {
   for (size_t r = firstReadable_; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) continue;
-    ++ordinal;
-    writer.StartObject();
-    if (input_.episodeKeyColumn() < 0) {
-      writer.Key("Id");
-      WriteString(writer, std::to_string(ordinal));
-    } else if (!row.cells[input_.episodeKeyColumn()].empty()) {
-      writer.Key("Id");
-      WriteString(writer, row.cells[input_.episodeKeyColumn()]);
-    }
-    for (const auto& item : input_.items()) {
-      const std::string& value = row.cells[item.column];
-      if (value.empty()) continue;
-      WriteString(writer, item.name);
-      WriteString(writer, value);
-    }
-    for (const auto& list : input_.lists()) {
-      size_t count = 0;
-      for (size_t column : list.columns) {
-        std::string_view cell = row.cells[column];
-        for (;;) {
-          size_t end = cell.find(kListSeparator);
-          if (count == values_.size()) values_.emplace_back();
-          values_[count++].assign(cell.substr(0, end));
-          if (end == std::string_view::npos) break;
-          cell.remove_prefix(end + 1);
-        }
-      }
-      while (count > 0 && values_[count - 1].empty()) --count;
-      if (count == 0) continue;
-      WriteString(writer, list.name);
-      writer.StartArray();
-      for (size_t i = 0; i < count; ++i) WriteString(writer, values_[i]);
-      writer.EndArray();
-    }
-    writer.EndObject();
+    episodeWriter_.write(writer, input_, row.cells, ++ordinal);
   }
   writer.EndArray();
   writer.EndObject();

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddSchemaCommand(app, exitCode);
   talvik::cli::AddTablesCommand(app, exitCode);
   talvik::cli::AddServeCommand(app, exitCode);
+  talvik::cli::AddExplainCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -13,7 +13,7 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 
 }  // namespace
 
-ResponseBuffer::ResponseBuffer() : buffer_(kInitialSize) {}
+ResponseBuffer::ResponseBuffer(bool explained) : buffer_(kInitialSize), explained_(explained) {}
 
 std::string_view ResponseBuffer::process(const char* request) {
   if (buffer_.size() > kKeptSize) {
@@ -22,7 +22,8 @@ std::string_view ResponseBuffer::process(const char* request) {
   }
   for (;;) {
     const unsigned size = static_cast<unsigned>(buffer_.size());
-    const unsigned count = CS_Process(0, request, buffer_.data(), size);
+    const unsigned count = explained_ ? CS_ProcessExplained(0, request, buffer_.data(), size)
+                                      : CS_Process(0, request, buffer_.data(), size);
     if (count == 0) {
       buffer_[0] = '\0';
       return {};

@@ -1,5 +1,5 @@
-// ResponseBuffer: calls CS_Process with a buffer that grows to fit the
-// response. A count of at least the buffer size means the response was cut
+// ResponseBuffer: calls CS_Process (or CS_ProcessExplained) with a buffer that
+// grows to fit the response. A count of at least the buffer size means the response was cut
 // short; the call is then repeated with count + 1 bytes.
 #ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
 #define TALVIK_CLI_RESPONSE_BUFFER_H_
@@ -11,7 +11,8 @@ namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  ResponseBuffer();
+  // `explained`: every call asks for the explained response.
+  explicit ResponseBuffer(bool explained = false);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call.
@@ -20,6 +21,7 @@ class ResponseBuffer {
 
  private:
   std::vector<char> buffer_;
+  bool explained_;
 };
 
 }  // namespace talvik::cli
