@@ -3,11 +3,15 @@
 //   BM_GroupApcSpell   CS_Process on a spell of 1 to 5 episodes, each with 3 to
 //                      15 diagnoses and 0 to 10 procedures drawn from the
 //                      demonstration tables' codes
+//   BM_GroupApcSpellExplained
+//                      CS_ProcessExplained on the same spells: every step
+//                      traces what it does and the response explains it
 //   BM_JsonFloor       the same request text parsed into a RapidJSON document
 //                      and written back with the compact writer
 // Each iteration takes the next of a fixed set of generated spells. After the
-// run the ratio of the two is printed (of the medians, with repetitions); the
-// target is at most 3.
+// run the ratios are printed (of the medians, with repetitions): grouping over
+// the floor and the explained call over the plain one, both with a target of at
+// most 3.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -113,7 +117,9 @@ const std::vector<std::string>& Spells() {
   return spells;
 }
 
-void BM_GroupApcSpell(benchmark::State& state) {
+using ProcessFn = unsigned (*)(int32_t, const char*, char*, unsigned);
+
+void GroupSpells(benchmark::State& state, ProcessFn process) {
   const std::vector<std::string>& spells = Spells();
   if (spells.empty() || !CS_Prepare(TALVIK_DEMO_TABLES)) {
     state.SkipWithError("the demonstration tables did not load");
@@ -124,11 +130,18 @@ void BM_GroupApcSpell(benchmark::State& state) {
   for (auto _ : state) {
     const std::string& request = spells[next++ % spells.size()];
     benchmark::DoNotOptimize(
-        CS_Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size())));
+        process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size())));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
+
+void BM_GroupApcSpell(benchmark::State& state) { GroupSpells(state, CS_Process); }
 BENCHMARK(BM_GroupApcSpell);
+
+void BM_GroupApcSpellExplained(benchmark::State& state) {
+  GroupSpells(state, CS_ProcessExplained);
+}
+BENCHMARK(BM_GroupApcSpellExplained);
 
 void BM_JsonFloor(benchmark::State& state) {
   const std::vector<std::string>& spells = Spells();
@@ -172,6 +185,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (group != seconds_.end() && floor != seconds_.end() && floor->second > 0) {
       std::printf("grouping / JSON floor: %.2f (target: at most 3)\n",
                   group->second / floor->second);
+    }
+    auto explained = seconds_.find("BM_GroupApcSpellExplained");
+    if (group != seconds_.end() && explained != seconds_.end() && group->second > 0) {
+      std::printf("explained / plain grouping: %.2f (target: at most 3)\n",
+                  explained->second / group->second);
     }
   }
 
