@@ -12,6 +12,8 @@
 
 namespace talvik {
 
+class TableNames;
+
 // One rule of a fired row's rule sets and whether it held.
 struct TracedRule {
   std::string ruleSet;  // the set it belongs to (the row's own set or its gate)
@@ -82,6 +84,8 @@ struct RecordTrace {
   std::string dominantBy;
   // The HRG the mode settled on, as written by the step that set it.
   std::string hrg;
+  // Names for the table rows and rule sets the steps report; not owned.
+  const TableNames* names = nullptr;
 
   void addStep(std::string step, std::string table, std::string row, std::string outcome) {
     steps.push_back({std::move(step), std::move(table), std::move(row), std::move(outcome), {}});

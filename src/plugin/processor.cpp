@@ -55,7 +55,14 @@ unsigned Processor::Process(int32_t, const char* request, char* output, unsigned
 
 unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
                                      unsigned outputSize) {
-  return AnswerExplained(modes_, request, output, outputSize);
+  if (!names_) {
+    try {
+      names_ = std::make_unique<TableNames>(referenceData_);
+    } catch (...) {
+      names_.reset();  // explained without names
+    }
+  }
+  return AnswerExplained(modes_, names_.get(), request, output, outputSize);
 }
 
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {
@@ -88,6 +95,7 @@ bool Processor::Prepare(const char* directoryPrefix) {
     // From the move on nothing may throw, or a mode could be left pointing into
     // the tables the move released. The move hands over the tables' nodes, so
     // pointers into them stay valid.
+    names_.reset();
     referenceData_ = std::move(loaded);
     // Every mode is prepared, even after one has failed.
     bool prepared = true;

@@ -4,6 +4,7 @@
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "modes/other/renal_processor.h"
 #include "plugin/mode_processor.h"
 #include "refdata/reference_data.h"
+#include "refdata/table_names.h"
 #include "talvik/talvik.h"
 
 namespace talvik {
@@ -55,6 +57,9 @@ class Processor final : public IProcessor {
   EMProcessor em_;
   PCCProcessor pcc_;
   PrepareReport lastPrepare_;
+  // Names of the current tables' parts, built by the first explained call after
+  // a preparation.
+  std::unique_ptr<TableNames> names_;
 };
 
 }  // namespace talvik

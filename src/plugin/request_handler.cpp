@@ -22,15 +22,19 @@ bool RunMode(IModeProcessor& mode, SpellRecord& spell) {
 }
 
 // Gives the spell and each episode its part of the trace.
-void AttachTrace(SpellRecord& spell, GroupingTrace& trace) {
+void AttachTrace(SpellRecord& spell, GroupingTrace& trace, const TableNames* names) {
   trace.episodes.resize(spell.episodes.size());
   spell.trace = &trace.spell;
-  for (size_t i = 0; i < spell.episodes.size(); ++i) spell.episodes[i].trace = &trace.episodes[i];
+  trace.spell.names = names;
+  for (size_t i = 0; i < spell.episodes.size(); ++i) {
+    spell.episodes[i].trace = &trace.episodes[i];
+    trace.episodes[i].names = names;
+  }
 }
 
 // `trace` is null for the plain answer.
 unsigned Answer(const ModeRegistry& modes, const char* request, char* output, unsigned outputSize,
-                GroupingTrace* trace) {
+                GroupingTrace* trace, const TableNames* names) {
   BoundedOutputStream stream(output, outputSize);
   ResponseWriter writer(stream);
   SpellRecord spell;
@@ -39,7 +43,7 @@ unsigned Answer(const ModeRegistry& modes, const char* request, char* output, un
     writer.WriteEmpty();
     return stream.count();
   }
-  if (trace) AttachTrace(spell, *trace);
+  if (trace) AttachTrace(spell, *trace, names);
   auto found = modes.find(parsed.method);
   IModeProcessor* ran = nullptr;
   if (found == modes.end()) {
@@ -70,18 +74,18 @@ unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* out
                        unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
   try {
-    return Answer(modes, request, output, outputSize, nullptr);
+    return Answer(modes, request, output, outputSize, nullptr, nullptr);
   } catch (...) {
     return WriteEmptyDocument(output, outputSize);
   }
 }
 
-unsigned AnswerExplained(const ModeRegistry& modes, const char* request, char* output,
-                         unsigned outputSize) {
+unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
+                         char* output, unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
   try {
     GroupingTrace trace;
-    return Answer(modes, request, output, outputSize, &trace);
+    return Answer(modes, request, output, outputSize, &trace, names);
   } catch (...) {
     return WriteEmptyDocument(output, outputSize);
   }

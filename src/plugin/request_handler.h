@@ -4,6 +4,7 @@
 #define TALVIK_PLUGIN_REQUEST_HANDLER_H_
 
 #include "plugin/mode_registry.h"
+#include "refdata/table_names.h"
 
 namespace talvik {
 
@@ -20,9 +21,10 @@ unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* out
                        unsigned outputSize);
 
 // As AnswerRequest, with the steps tracing what they do and the spell and each
-// episode of the response ending with its "Explain" member.
-unsigned AnswerExplained(const ModeRegistry& modes, const char* request, char* output,
-                         unsigned outputSize);
+// episode of the response ending with its "Explain" member. `names` (may be
+// null) names the rows and rule sets of the prepared tables.
+unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
+                         char* output, unsigned outputSize);
 
 }  // namespace talvik
 

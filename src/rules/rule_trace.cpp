@@ -1,0 +1,44 @@
+#include "rules/rule_trace.h"
+
+#include "refdata/table_names.h"
+
+namespace talvik {
+
+namespace {
+
+// Lists the rules of a set that held as a whole.
+void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules, bool held) {
+  if (rules == nullptr) return;
+  const std::string& set = names.ruleSet(rules);
+  for (const RuleDef& rule : *rules) {
+    if (rule.type == RuleType::kTrue && !held) continue;
+    step.rules.push_back({set, names.describe(rule), held});
+  }
+}
+
+}  // namespace
+
+void TraceMatch(RecordTrace& trace, std::string step, std::string table, const TriggerMatch& match,
+                std::string outcome) {
+  TracedStep& traced = trace.steps.emplace_back();
+  traced.step = std::move(step);
+  traced.table = std::move(table);
+  traced.outcome = std::move(outcome);
+  if (match.row == nullptr || trace.names == nullptr) return;
+  traced.row = trace.names->row(match.row);
+  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, true);
+  AddRules(traced, *trace.names, match.row->rules, true);
+}
+
+void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bool held,
+                  std::string outcome) {
+  TracedStep& traced = trace.steps.emplace_back();
+  traced.step = std::move(step);
+  traced.outcome = std::move(outcome);
+  if (trace.names == nullptr || rules == nullptr) return;
+  traced.table = "rule set " + trace.names->ruleSet(rules);
+  // A set that failed is shown whole: which of its rules failed first is not kept.
+  if (held) AddRules(traced, *trace.names, rules, true);
+}
+
+}  // namespace talvik
