@@ -83,6 +83,7 @@ size_t CompleteFrameSize(std::string_view bytes) {
 }
 
 bool DecodeBatchFrame(std::string_view frame, Batch& batch) {
+  if (frame.size() < sizeof(uint64_t)) return false;
   FrameReader reader(frame.substr(sizeof(uint64_t)));
   uint64_t count = 0;
   if (!reader.number(batch.sequence) || !reader.number(batch.firstLine) || !reader.number(count)) {
@@ -98,6 +99,7 @@ bool DecodeBatchFrame(std::string_view frame, Batch& batch) {
 }
 
 bool DecodeResultFrame(std::string_view frame, BatchResult& result) {
+  if (frame.size() < sizeof(uint64_t)) return false;
   FrameReader reader(frame.substr(sizeof(uint64_t)));
   std::string stats;
   return reader.number(result.sequence) && reader.text(stats) && result.stats.decode(stats) &&

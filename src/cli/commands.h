@@ -1,17 +1,19 @@
 // The subcommands of the talvik command. Each registers itself on the
-// application and, when it runs, stores the process exit status in exitCode.
+// application and, when it runs, stores the process exit status in `status`.
 #ifndef TALVIK_CLI_COMMANDS_H_
 #define TALVIK_CLI_COMMANDS_H_
 
 #include <CLI/CLI.hpp>
 
+#include "cli/exit_status.h"
+
 namespace talvik::cli {
 
-void AddGroupCommand(CLI::App& app, int& exitCode);
-void AddSchemaCommand(CLI::App& app, int& exitCode);
-void AddTablesCommand(CLI::App& app, int& exitCode);
-void AddServeCommand(CLI::App& app, int& exitCode);
-void AddExplainCommand(CLI::App& app, int& exitCode);
+void AddGroupCommand(CLI::App& app, ExitStatus& status);
+void AddSchemaCommand(CLI::App& app, ExitStatus& status);
+void AddTablesCommand(CLI::App& app, ExitStatus& status);
+void AddServeCommand(CLI::App& app, ExitStatus& status);
+void AddExplainCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

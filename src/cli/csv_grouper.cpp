@@ -24,14 +24,16 @@ std::string LineText(uint64_t line) { return "line " + std::to_string(line); }
 
 }  // namespace
 
-CsvGrouper::CsvGrouper(const CsvInputLayout& input, const CsvOutputLayout& output,
-                       const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes)
+CsvGrouper::CsvGrouper(IProcessor& processor, const CsvInputLayout& input,
+                       const CsvOutputLayout& output, const ModeCatalog& catalog,
+                       std::string defaultMode, size_t maxLineBytes)
     : input_(input),
       output_(output),
       catalog_(catalog),
       defaultMode_(std::move(defaultMode)),
       maxLineBytes_(maxLineBytes),
-      separator_(input.separator()) {}
+      separator_(input.separator()),
+      response_(processor) {}
 
 CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
   if (rowCount_ == rows_.size()) rows_.emplace_back();
@@ -204,22 +206,24 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
   rapidjson::Document response(&allocator);
   response.ParseInsitu<rapidjson::kParseIterativeFlag>(response_.data());
   if (response.HasParseError() || !response.IsObject()) return false;
-  auto episodes = response.FindMember("Episodes");
-  if (episodes == response.MemberEnd() || !episodes->value.IsArray()) return false;
-  auto success = response.FindMember("Success");
-  spellSuccess = success != response.MemberEnd() && success->value.IsTrue();
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = response;
+  auto episodes = root.FindMember("Episodes");
+  if (episodes == root.MemberEnd() || !episodes->value.IsArray()) return false;
+  auto success = root.FindMember("Success");
+  spellSuccess = success != root.MemberEnd() && success->value.IsTrue();
 
   // The spell's cells are the same on each of its rows.
   std::string spellCells;
   appendCell(spellCells, spellSuccess ? "true" : "false");
   for (const std::string& name : output_.spellFields()) {
     spellCells += separator_;
-    auto it = response.FindMember(rapidjson::StringRef(name.data(), name.size()));
-    if (it != response.MemberEnd()) appendValue(spellCells, it->value);
+    auto it = root.FindMember(rapidjson::StringRef(name.data(), name.size()));
+    if (it != root.MemberEnd()) appendValue(spellCells, it->value);
   }
   spellCells += separator_;
   cell_.clear();
-  if (auto errors = response.FindMember("Errors"); errors != response.MemberEnd()) {
+  if (auto errors = root.FindMember("Errors"); errors != root.MemberEnd()) {
     AppendErrorsText(cell_, errors->value);
   }
   appendCell(spellCells, cell_);

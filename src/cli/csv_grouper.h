@@ -23,8 +23,9 @@ namespace talvik::cli {
 
 class CsvGrouper final : public BatchGrouper {
  public:
-  CsvGrouper(const CsvInputLayout& input, const CsvOutputLayout& output, const ModeCatalog& catalog,
-             std::string defaultMode, size_t maxLineBytes);
+  // Groups with `processor`, prepared with the tables `catalog` was read from.
+  CsvGrouper(IProcessor& processor, const CsvInputLayout& input, const CsvOutputLayout& output,
+             const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
 

@@ -15,22 +15,17 @@
 #include "cli/commands.h"
 #include "cli/csv_episode_writer.h"
 #include "cli/csv_input_layout.h"
+#include "cli/exit_status.h"
 #include "cli/explain_tree.h"
 #include "cli/input_file.h"
+#include "cli/preparation_report.h"
 #include "cli/response_buffer.h"
 #include "cli/table_location.h"
-#include "talvik/talvik.h"
+#include "cli/table_set.h"
 
 namespace talvik::cli {
 
 namespace {
-
-enum ExitStatus : int {
-  kExplained = 0,
-  kNotUnderstood = 1,
-  kTablesFailed = 3,
-  kInputFailed = 4,
-};
 
 struct ExplainOptions {
   std::string input = "-";
@@ -54,9 +49,9 @@ Exit status
   0  the request was grouped and explained (error groups are results)
   1  the request was not understood
   3  the tables did not prepare
-  4  the input could not be read)";
+  4  the input could not be read or the output written)";
 
-int Fail(int status, const std::string& message) {
+ExitStatus Fail(ExitStatus status, const std::string& message) {
   std::cerr << "talvik explain: " << message << "\n";
   return status;
 }
@@ -142,11 +137,11 @@ void PrintIndented(const rapidjson::Value& document) {
   std::cout << "\n";
 }
 
-int RunExplain(const ExplainOptions& options) {
+ExitStatus RunExplain(const ExplainOptions& options) {
   std::string text, error;
-  if (!ReadAll(options.input, text, error)) return Fail(kInputFailed, error);
+  if (!ReadAll(options.input, text, error)) return Fail(ExitStatus::kInputOutputFailed, error);
   const std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return Fail(kNotUnderstood, "the input holds no request");
+  if (lines.empty()) return Fail(ExitStatus::kProblemsFound, "the input holds no request");
 
   std::string request, mode;
   if (lines.front().find_first_not_of(" \t") != std::string::npos &&
@@ -158,12 +153,13 @@ int RunExplain(const ExplainOptions& options) {
       mode = parsed["Group"].GetString();
     }
   } else if (!CsvRequest(lines, options.mode, request, mode, error)) {
-    return Fail(kNotUnderstood, error);
+    return Fail(ExitStatus::kProblemsFound, error);
   }
 
   const std::string prefix = TablesPrefix(options.tables);
-  if (!CS_Prepare(prefix.c_str())) {
-    return Fail(kTablesFailed, "the tables in " + prefix + " did not prepare");
+  TableSet tables(prefix);
+  if (!tables.prepare()) {
+    return Fail(ExitStatus::kTablesFailed, DescribePreparation(tables.report(), prefix));
   }
   CodeDescriptions descriptions;
   const std::string descriptionsFile = DescriptionsFile(options.descriptions, prefix);
@@ -173,7 +169,7 @@ int RunExplain(const ExplainOptions& options) {
     }
   }
 
-  ResponseBuffer buffer(true);
+  ResponseBuffer buffer(tables.processor(), true);
   const std::string response(buffer.process(request.c_str()));
   rapidjson::Document document;
   document.Parse(response.c_str());
@@ -183,13 +179,14 @@ int RunExplain(const ExplainOptions& options) {
     std::cout << RenderExplainTree(document, mode, descriptions);
   }
   std::cout.flush();
-  if (!std::cout) return Fail(kInputFailed, "the output could not be written");
-  return document.IsObject() && document.HasMember("Episodes") ? kExplained : kNotUnderstood;
+  if (!std::cout) return Fail(ExitStatus::kInputOutputFailed, "the output could not be written");
+  return document.IsObject() && document.HasMember("Episodes") ? ExitStatus::kSuccess
+                                                               : ExitStatus::kProblemsFound;
 }
 
 }  // namespace
 
-void AddExplainCommand(CLI::App& app, int& exitCode) {
+void AddExplainCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<ExplainOptions>();
   CLI::App* command =
       app.add_subcommand("explain", "Group one request and show why it got its HRG, as a tree");
@@ -205,7 +202,7 @@ void AddExplainCommand(CLI::App& app, int& exitCode) {
   command->add_flag("--json", options->json,
                     "Print the explained response as JSON instead of the tree");
   command->footer(kFooter);
-  command->callback([options, &exitCode] { exitCode = RunExplain(*options); });
+  command->callback([options, &status] { status = RunExplain(*options); });
 }
 
 }  // namespace talvik::cli

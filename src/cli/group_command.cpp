@@ -1,7 +1,7 @@
 // talvik group: groups whole extracts, JSON lines or CSV, plain or gzip, on
-// every core. The tables are prepared once; worker processes forked after
-// that group batches of whole spells, and the results are written in input
-// order.
+// every core. The table set is prepared once; worker processes forked after
+// that, each with its own copy of it, group batches of whole spells, and the
+// results are written in input order.
 #include <sched.h>
 #include <unistd.h>
 
@@ -19,29 +19,22 @@
 #include "cli/csv_grouper.h"
 #include "cli/csv_input_layout.h"
 #include "cli/csv_output_layout.h"
+#include "cli/exit_status.h"
 #include "cli/gzip_member.h"
 #include "cli/input_file.h"
 #include "cli/json_lines_grouper.h"
 #include "cli/line_reader.h"
 #include "cli/mode_catalog.h"
 #include "cli/output_file.h"
+#include "cli/preparation_report.h"
 #include "cli/progress_bar.h"
 #include "cli/table_location.h"
+#include "cli/table_set.h"
 #include "cli/worker_pool.h"
-#include "plugin/processor.h"
-#include "talvik/talvik.h"
 
 namespace talvik::cli {
 
 namespace {
-
-enum ExitStatus : int {
-  kAllGrouped = 0,
-  kErrorRecords = 1,
-  kUsage = 2,
-  kTablesFailed = 3,
-  kInputOutputFailed = 4,
-};
 
 constexpr size_t kBatchTargetBytes = 256 * 1024;
 constexpr uint64_t kMaxWarningsShown = 100;
@@ -82,7 +75,6 @@ Exit status
      such as UZ01Z, are results, not failures)
   1  some records were written as error records (see the warnings)
   2  the command was used wrongly: options, or a CSV header it cannot use
-     (options the parser itself rejects end with its own status, above 100)
   3  the tables did not prepare
   4  the input or output failed, or the workers did; the output is incomplete)";
 
@@ -102,7 +94,7 @@ struct GroupOptions {
 
 enum class Format { kJsonLines, kCsv };
 
-int Fail(int status, const std::string& message) {
+ExitStatus Fail(ExitStatus status, const std::string& message) {
   std::cerr << "talvik group: " << message << "\n";
   return status;
 }
@@ -125,21 +117,6 @@ int AvailableCores() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
-}
-
-// Prepares the plug-in; on failure says which folder and what was wrong.
-bool Prepare(const GroupOptions& options, std::string& error) {
-  const std::string prefix = TablesPrefix(options.tables);
-  if (CS_Prepare(prefix.c_str())) return true;
-  error = "the tables in " + prefix + " did not prepare";
-  const auto* processor = static_cast<const Processor*>(GetPlugin());
-  if (!processor) return false;
-  const PrepareReport& report = processor->lastPrepare();
-  for (const std::string& file : report.missingFiles) error += "\n  cannot open " + prefix + file;
-  if (!report.loaderMessage.empty()) error += "\n  " + report.loaderMessage;
-  for (const std::string& mode : report.failedModes)
-    error += "\n  mode " + mode + " did not prepare";
-  return false;
 }
 
 // The lines of `batch` cut at every spell, for grouping them one by one.
@@ -203,7 +180,8 @@ class ResultWriter {
   uint64_t shown_ = 0;
 };
 
-int RunGroup(const GroupOptions& options) {
+ExitStatus RunGroup(const GroupOptions& options) {
+  using enum ExitStatus;
   const auto started = std::chrono::steady_clock::now();
   std::string error;
   const std::optional<Format> format = ChooseFormat(options, error);
@@ -220,10 +198,14 @@ int RunGroup(const GroupOptions& options) {
   if (SameFile(options.input, options.output)) {
     return Fail(kUsage, "the output would overwrite the input " + options.input);
   }
-  if (!Prepare(options, error)) return Fail(kTablesFailed, error);
+  TableSet tables(TablesPrefix(options.tables));
+  if (!tables.prepare()) {
+    return Fail(kTablesFailed, DescribePreparation(tables.report(), tables.directory()));
+  }
   ModeCatalog catalog;
-  if (!catalog.parse(ModeCatalog::CurrentSchema())) {
-    return Fail(kTablesFailed, "the plug-in's schema cannot be read");
+  if (!catalog.parse(tables.schema())) {
+    return Fail(kTablesFailed,
+                "the schema of the tables in " + tables.directory() + " cannot be read");
   }
   const ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
@@ -281,12 +263,12 @@ int RunGroup(const GroupOptions& options) {
       if (!output->write(compress ? GzipMember(header) : header)) {
         return Fail(kInputOutputFailed, output->error());
       }
-      grouper =
-          std::make_unique<CsvGrouper>(layout, *outputLayout, catalog, options.mode, kMaxLineBytes);
+      grouper = std::make_unique<CsvGrouper>(tables.processor(), layout, *outputLayout, catalog,
+                                             options.mode, kMaxLineBytes);
       spellLayout = &layout;
     }
   } else {
-    grouper = std::make_unique<JsonLinesGrouper>(catalog, kMaxLineBytes);
+    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes);
   }
 
   uint64_t replaced = 0;
@@ -331,12 +313,12 @@ int RunGroup(const GroupOptions& options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(std::cerr, writer.stats(), seconds);
   }
-  return writer.stats().errorRecords > 0 ? kErrorRecords : kAllGrouped;
+  return writer.stats().errorRecords > 0 ? kProblemsFound : kSuccess;
 }
 
 }  // namespace
 
-void AddGroupCommand(CLI::App& app, int& exitCode) {
+void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<GroupOptions>();
   CLI::App* command = app.add_subcommand(
       "group", "Group a file of activity records (JSON lines or CSV, plain or gzip) on every core");
@@ -357,9 +339,9 @@ void AddGroupCommand(CLI::App& app, int& exitCode) {
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);
-  command->callback([options, command, &exitCode] {
+  command->callback([options, command, &status] {
     options->spellKeyGiven = command->count("--spell-key") > 0;
-    exitCode = RunGroup(*options);
+    status = RunGroup(*options);
   });
 }
 

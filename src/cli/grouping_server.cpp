@@ -61,7 +61,7 @@ void SetText(httplib::Response& response, int status, std::string_view text) {
 
 }  // namespace
 
-GroupingServer::GroupingServer(PluginGate& plugin) : plugin_(plugin) { route(); }
+GroupingServer::GroupingServer(TableSetGate& tables) : tables_(tables) { route(); }
 
 void GroupingServer::route() {
   server_.set_default_headers(SecurityHeaders());
@@ -75,7 +75,7 @@ void GroupingServer::route() {
 
   server_.Get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(plugin_.schema(), std::string(kJson));
+    response.set_content(tables_.schema(), std::string(kJson));
   });
   server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& reader) {
@@ -142,7 +142,7 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
-  response.set_content(plugin_.group(body), std::string(kJson));
+  response.set_content(tables_.group(body), std::string(kJson));
 }
 
 int GroupingServer::bind(const std::string& host, int port) {

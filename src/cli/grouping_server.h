@@ -1,5 +1,5 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared plug-in,
+//   GET  /api/schema  the schema document of the prepared table set,
 //   POST /api/group   one request as CS_Process takes it, answered with the
 //                     response as CS_Process writes it,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/plugin_gate.h"
+#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
@@ -25,7 +25,7 @@ class GroupingServer {
   // connection is given up.
   static constexpr size_t kDrainedBytes = 8 * kMaxRequestBytes;
 
-  explicit GroupingServer(PluginGate& plugin);
+  explicit GroupingServer(TableSetGate& tables);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -43,7 +43,7 @@ class GroupingServer {
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader);
 
-  PluginGate& plugin_;
+  TableSetGate& tables_;
   httplib::Server server_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> serving_{false};

@@ -46,8 +46,9 @@ std::string InputErrorRecord(std::string_view message) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-JsonLinesGrouper::JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes)
-    : catalog_(catalog), maxLineBytes_(maxLineBytes) {}
+JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog,
+                                   size_t maxLineBytes)
+    : catalog_(catalog), maxLineBytes_(maxLineBytes), response_(processor) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.

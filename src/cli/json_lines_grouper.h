@@ -16,7 +16,8 @@ namespace talvik::cli {
 
 class JsonLinesGrouper final : public BatchGrouper {
  public:
-  JsonLinesGrouper(const ModeCatalog& catalog, size_t maxLineBytes);
+  // Groups with `processor`, prepared with the tables `catalog` was read from.
+  JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog, size_t maxLineBytes);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
 

@@ -2,8 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "talvik/talvik.h"
-
 namespace talvik::cli {
 
 namespace {
@@ -23,21 +21,15 @@ void ReadFields(const rapidjson::Value& mode, const char* key, std::vector<std::
 
 }  // namespace
 
-std::string ModeCatalog::CurrentSchema() {
-  unsigned length = CS_GetSchema(nullptr, 0);
-  std::string text(length + 1, '\0');
-  unsigned written = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
-  text.resize(written > 0 ? written - 1 : 0);
-  return text;
-}
-
 bool ModeCatalog::parse(std::string_view schema) {
   modes_.clear();
   rapidjson::Document document;
   document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
   if (document.HasParseError() || !document.IsObject()) return false;
-  auto spellEpisode = document.FindMember("SpellEpisode");
-  if (spellEpisode == document.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = document;
+  auto spellEpisode = root.FindMember("SpellEpisode");
+  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
   auto list = spellEpisode->value.FindMember("Modes");
   if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
   for (const auto& mode : list->value.GetArray()) {

@@ -1,4 +1,4 @@
-// ModeCatalog: the grouping methods the prepared plug-in answers to and the
+// ModeCatalog: the grouping methods a prepared table set answers to and the
 // items each returns, read from its schema document.
 #ifndef TALVIK_CLI_MODE_CATALOG_H_
 #define TALVIK_CLI_MODE_CATALOG_H_
@@ -19,10 +19,8 @@ struct ModeFields {
 
 class ModeCatalog {
  public:
-  // From the schema the plug-in writes; false when it is not a schema.
+  // From a schema document as the plug-in writes it; false when it is not one.
   bool parse(std::string_view schema);
-  // The schema of the plug-in as prepared now.
-  static std::string CurrentSchema();
 
   const ModeFields* find(std::string_view name) const;
   const std::vector<ModeFields>& modes() const { return modes_; }

@@ -91,8 +91,10 @@ std::string RequestProblem(const char* request) {
            std::to_string(document.GetErrorOffset() + 1) + ")";
   }
   if (!document.IsObject()) return "is not a JSON object";
-  auto group = document.FindMember("Group");
-  if (group == document.MemberEnd()) return "names no grouping method (no \"Group\")";
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = document;
+  auto group = root.FindMember("Group");
+  if (group == root.MemberEnd()) return "names no grouping method (no \"Group\")";
   if (!group->value.IsString()) return "has a \"Group\" that is not a string";
   return {};
 }

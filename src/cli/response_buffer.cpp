@@ -1,7 +1,5 @@
 #include "cli/response_buffer.h"
 
-#include "talvik/talvik.h"
-
 namespace talvik::cli {
 
 namespace {
@@ -13,7 +11,8 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 
 }  // namespace
 
-ResponseBuffer::ResponseBuffer(bool explained) : buffer_(kInitialSize), explained_(explained) {}
+ResponseBuffer::ResponseBuffer(IProcessor& processor, bool explained)
+    : processor_(&processor), buffer_(kInitialSize), explained_(explained) {}
 
 std::string_view ResponseBuffer::process(const char* request) {
   if (buffer_.size() > kKeptSize) {
@@ -22,8 +21,9 @@ std::string_view ResponseBuffer::process(const char* request) {
   }
   for (;;) {
     const unsigned size = static_cast<unsigned>(buffer_.size());
-    const unsigned count = explained_ ? CS_ProcessExplained(0, request, buffer_.data(), size)
-                                      : CS_Process(0, request, buffer_.data(), size);
+    const unsigned count = explained_
+                               ? processor_->ProcessExplained(0, request, buffer_.data(), size)
+                               : processor_->Process(0, request, buffer_.data(), size);
     if (count == 0) {
       buffer_[0] = '\0';
       return {};

@@ -1,18 +1,21 @@
-// ResponseBuffer: calls CS_Process (or CS_ProcessExplained) with a buffer that
-// grows to fit the response. A count of at least the buffer size means the response was cut
-// short; the call is then repeated with count + 1 bytes.
+// ResponseBuffer: groups requests with one processor into a buffer that grows
+// to fit the response. A count of at least the buffer size means the response
+// was cut short; the call is then repeated with count + 1 bytes.
 #ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
 #define TALVIK_CLI_RESPONSE_BUFFER_H_
 
 #include <string_view>
 #include <vector>
 
+#include "talvik/talvik.h"
+
 namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  // `explained`: every call asks for the explained response.
-  explicit ResponseBuffer(bool explained = false);
+  // `processor` must outlive the buffer. `explained`: every call asks for the
+  // explained response (IProcessor::ProcessExplained).
+  explicit ResponseBuffer(IProcessor& processor, bool explained = false);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call.
@@ -20,6 +23,7 @@ class ResponseBuffer {
   char* data() { return buffer_.data(); }
 
  private:
+  IProcessor* processor_;
   std::vector<char> buffer_;
   bool explained_;
 };

@@ -1,21 +1,19 @@
 // talvik schema: prints the schema document, which tells a host what every
-// grouping mode accepts and returns, after preparing the plug-in with a table set.
+// grouping mode accepts and returns, after preparing a table set.
 #include <rapidjson/document.h>
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
 
-#include <algorithm>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/item_listing.h"
+#include "cli/preparation_report.h"
 #include "cli/table_location.h"
-#include "model/data_item_descriptions.h"
-#include "plugin/processor.h"
-#include "talvik/talvik.h"
+#include "cli/table_set.h"
 
 namespace talvik::cli {
 
@@ -26,30 +24,6 @@ struct SchemaOptions {
   bool compact = false;
   bool describe = false;
 };
-
-// What went wrong in the last preparation, for the warning.
-void WarnPreparationFailed(const std::string& prefix) {
-  std::cerr << "talvik schema: warning: preparing with " << prefix
-            << " failed; the schema describes only what could be prepared\n";
-  const auto* processor = static_cast<const Processor*>(GetPlugin());
-  if (!processor) return;
-  const PrepareReport& report = processor->lastPrepare();
-  for (const std::string& file : report.missingFiles) {
-    std::cerr << "  cannot open " << prefix << file << "\n";
-  }
-  if (!report.loaderMessage.empty()) std::cerr << "  " << report.loaderMessage << "\n";
-  for (const std::string& mode : report.failedModes) {
-    std::cerr << "  mode " << mode << " did not prepare\n";
-  }
-}
-
-std::string Schema() {
-  unsigned length = CS_GetSchema(nullptr, 0);
-  std::string text(length + 1, '\0');
-  unsigned written = CS_GetSchema(text.data(), static_cast<unsigned>(text.size()));
-  text.resize(written > 0 ? written - 1 : 0);
-  return text;
-}
 
 // Indents the document for people, keeping its key order and strings.
 void PrintIndented(const std::string& text) {
@@ -66,62 +40,29 @@ void PrintIndented(const std::string& text) {
   std::cout << "\n";
 }
 
-// Each data item the modes accept or return, once, with its description and
-// the modes that use it.
-void PrintDescriptions(const std::string& text) {
-  rapidjson::Document document;
-  document.Parse(text.data(), text.size());
-  struct Item {
-    std::string name;
-    std::string modes;
-  };
-  std::vector<Item> items;
-  const char* const kLists[] = {"InputSpellFields", "InputEpisodeFields", "OutputSpellFields",
-                                "OutputEpisodeFields"};
-  if (document.IsObject() && document.HasMember("SpellEpisode")) {
-    for (const auto& mode : document["SpellEpisode"]["Modes"].GetArray()) {
-      const std::string modeName = mode["Name"].GetString();
-      for (const char* list : kLists) {
-        for (const auto& field : mode[list].GetArray()) {
-          const std::string name = field["Name"].GetString();
-          auto it = std::find_if(items.begin(), items.end(),
-                                 [&](const Item& item) { return item.name == name; });
-          if (it == items.end()) it = items.insert(items.end(), {name, ""});
-          if (it->modes.find(modeName) == std::string::npos) {
-            it->modes += (it->modes.empty() ? "" : ", ") + modeName;
-          }
-        }
-      }
-    }
+ExitStatus RunSchema(const SchemaOptions& options) {
+  TableSet tables(TablesPrefix(options.tables));
+  const bool prepared = tables.prepare();
+  if (!prepared) {
+    std::cerr << "talvik schema: warning: "
+              << DescribePreparation(tables.report(), tables.directory())
+              << "\ntalvik schema: warning: the schema describes only what could be prepared\n";
   }
-  size_t width = 0;
-  for (const Item& item : items) width = std::max(width, item.name.size());
-  for (const Item& item : items) {
-    std::cout << std::left << std::setw(static_cast<int>(width) + 2) << item.name
-              << DescribeItem(item.name) << " (" << item.modes << ")\n";
-  }
-}
-
-int RunSchema(const SchemaOptions& options) {
-  const std::string prefix = TablesPrefix(options.tables);
-  const bool prepared = CS_Prepare(prefix.c_str());
-  if (!prepared) WarnPreparationFailed(prefix);
-  const std::string text = Schema();
+  const std::string text = tables.schema();
   if (options.describe) {
-    PrintDescriptions(text);
+    WriteItemListing(text, std::cout);
   } else if (options.compact) {
     std::cout << text << "\n";
   } else {
     PrintIndented(text);
   }
   std::cout.flush();
-  if (!std::cout) return 1;
-  return prepared ? 0 : 1;
+  return prepared && std::cout ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
 }
 
 }  // namespace
 
-void AddSchemaCommand(CLI::App& app, int& exitCode) {
+void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<SchemaOptions>();
   CLI::App* command = app.add_subcommand(
       "schema",
@@ -134,7 +75,7 @@ void AddSchemaCommand(CLI::App& app, int& exitCode) {
   command->add_flag("--describe", options->describe,
                     "Instead of the document, list each data item with what it means and the "
                     "modes that use it");
-  command->callback([options, &exitCode] { exitCode = RunSchema(*options); });
+  command->callback([options, &status] { status = RunSchema(*options); });
 }
 
 }  // namespace talvik::cli

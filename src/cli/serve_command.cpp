@@ -6,22 +6,17 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/grouping_server.h"
-#include "cli/plugin_gate.h"
+#include "cli/preparation_report.h"
 #include "cli/shutdown_signal.h"
 #include "cli/table_location.h"
-#include "plugin/processor.h"
-#include "talvik/talvik.h"
+#include "cli/table_set.h"
+#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 namespace {
-
-enum ExitStatus : int {
-  kStopped = 0,
-  kTablesFailed = 3,
-  kCannotListen = 4,
-};
 
 struct ServeOptions {
   std::string tables;
@@ -60,35 +55,24 @@ std::string Url(const std::string& host, int port) {
   return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
-// Prepares the plug-in; on failure says which folder and what was wrong.
-bool Prepare(const std::string& prefix) {
-  if (CS_Prepare(prefix.c_str())) return true;
-  std::cerr << "talvik serve: the tables in " << prefix << " did not prepare\n";
-  if (const auto* processor = static_cast<const Processor*>(GetPlugin())) {
-    const PrepareReport& report = processor->lastPrepare();
-    for (const std::string& file : report.missingFiles) {
-      std::cerr << "  cannot open " << prefix << file << "\n";
-    }
-    if (!report.loaderMessage.empty()) std::cerr << "  " << report.loaderMessage << "\n";
-    for (const std::string& mode : report.failedModes) {
-      std::cerr << "  mode " << mode << " did not prepare\n";
-    }
-  }
-  return false;
-}
-
-int RunServe(const ServeOptions& options) {
+ExitStatus RunServe(const ServeOptions& options) {
+  using enum ExitStatus;
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
-  if (!Prepare(TablesPrefix(options.tables))) return kTablesFailed;
+  TableSet tables(TablesPrefix(options.tables));
+  if (!tables.prepare()) {
+    std::cerr << "talvik serve: " << DescribePreparation(tables.report(), tables.directory())
+              << "\n";
+    return kTablesFailed;
+  }
 
-  PluginGate plugin;
-  GroupingServer server(plugin);
+  TableSetGate gate(tables);
+  GroupingServer server(gate);
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
               << "\n";
-    return kCannotListen;
+    return kInputOutputFailed;
   }
   if (!IsLoopback(options.host)) {
     std::cerr << "talvik serve: warning: listening on " << options.host
@@ -99,15 +83,15 @@ int RunServe(const ServeOptions& options) {
   std::cout << "Listening on " << Url(options.host, port) << std::endl;
   if (!server.run()) {
     std::cerr << "talvik serve: cannot serve on " << Url(options.host, port) << "\n";
-    return kCannotListen;
+    return kInputOutputFailed;
   }
   std::cerr << "talvik serve: stopped\n";
-  return kStopped;
+  return kSuccess;
 }
 
 }  // namespace
 
-void AddServeCommand(CLI::App& app, int& exitCode) {
+void AddServeCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<ServeOptions>();
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
@@ -118,7 +102,7 @@ void AddServeCommand(CLI::App& app, int& exitCode) {
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
-  command->callback([options, &exitCode] { exitCode = RunServe(*options); });
+  command->callback([options, &status] { status = RunServe(*options); });
 }
 
 }  // namespace talvik::cli

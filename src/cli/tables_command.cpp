@@ -1,6 +1,6 @@
 // talvik tables: maintains reference-data table sets. `build` enciphers plain
 // sources into a set, `dump` deciphers one file to standard output, and `check`
-// prepares the plug-in with a set and reports what did not load.
+// prepares a set and reports what did not load.
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -8,8 +8,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/preparation_report.h"
 #include "cli/table_location.h"
-#include "plugin/processor.h"
+#include "cli/table_set.h"
 #include "refdata/blowfish.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
@@ -27,22 +29,29 @@ struct TablesOptions {
   std::string directory;
 };
 
-int RunBuild(const TablesOptions& options) {
+const char kFooter[] = R"(Exit status
+  0  done: the set was built, the file deciphered, or the check passed
+  1  the set could not be built, the file could not be read or deciphered
+     whole, or the check found a problem (each is named)
+  2  the command was used wrongly)";
+
+ExitStatus RunBuild(const TablesOptions& options) {
   try {
     BuildTableSet(options.source, options.output, kTableKey);
   } catch (const std::exception& e) {
     std::cerr << "talvik tables build: " << e.what() << "\n";
-    return 1;
+    return ExitStatus::kProblemsFound;
   }
   std::cout << "built " << kTableLayouts.size() << " tables into " << options.output << "\n";
-  return 0;
+  return ExitStatus::kSuccess;
 }
 
-int RunDump(const TablesOptions& options) {
+ExitStatus RunDump(const TablesOptions& options) {
+  using enum ExitStatus;
   std::ifstream in(options.file, std::ios::binary);
   if (!in) {
     std::cerr << "talvik tables dump: cannot open " << options.file << "\n";
-    return 1;
+    return kProblemsFound;
   }
   Blowfish cipher;
   cipher.setKey(kTableKey);
@@ -60,20 +69,22 @@ int RunDump(const TablesOptions& options) {
   std::cout.flush();
   if (in.bad()) {
     std::cerr << "talvik tables dump: cannot read " << options.file << "\n";
-    return 1;
+    return kProblemsFound;
   }
   if (total % Blowfish::kBlockSize != 0) {
     std::cerr << "talvik tables dump: " << options.file
               << " is not a whole number of cipher blocks; its last "
               << total % Blowfish::kBlockSize << " bytes are garbage\n";
-    return 1;
+    return kProblemsFound;
   }
-  return std::cout ? 0 : 1;
+  return std::cout ? kSuccess : kProblemsFound;
 }
 
-// One line about a file that loads only in part; empty when it loads whole.
+// One line about a file that cannot be opened or loads only in part; empty
+// when it loads whole.
 std::string DescribeDamage(const TableScan& scan, const TableLayout& layout) {
-  if (!scan.opened || scan.clean()) return "";
+  if (!scan.opened) return "cannot be opened";
+  if (scan.clean()) return "";
   if (!scan.wholeBlocks()) {
     return "is not a whole number of cipher blocks (" + std::to_string(scan.fileSize) +
            " bytes): truncated or damaged";
@@ -126,11 +137,10 @@ std::string Summary(const ReferenceData& data, const TableLayout& layout) {
   return std::to_string(data.codes().size()) + " codes";
 }
 
-int RunCheck(const TablesOptions& options) {
+ExitStatus RunCheck(const TablesOptions& options) {
   const std::string prefix = TablesPrefix(options.directory);
-  auto processor = std::make_unique<Processor>();
-  const bool prepared = processor->Prepare(prefix.c_str());
-  const PrepareReport& report = processor->lastPrepare();
+  TableSet tables(prefix);
+  const bool prepared = tables.prepare();
   bool damaged = false;
   for (const TableLayout& layout : kTableLayouts) {
     const std::string path = prefix + std::string(layout.fileName);
@@ -140,18 +150,10 @@ int RunCheck(const TablesOptions& options) {
       std::cout << path << ": " << damage << "\n";
     }
   }
-  for (const std::string& file : report.missingFiles) {
-    std::cout << prefix << file << ": cannot be opened\n";
-  }
-  if (!report.loaderMessage.empty()) {
-    std::cout << "loading stopped: " << report.loaderMessage << "\n";
-  }
-  for (const std::string& mode : report.failedModes) {
-    std::cout << "mode " << mode << " did not prepare\n";
-  }
+  if (!prepared) std::cout << DescribePreparation(tables.report(), prefix) << "\n";
   if (!prepared || damaged) {
     std::cout << "check failed: " << prefix << "\n";
-    return 1;
+    return ExitStatus::kProblemsFound;
   }
   ReferenceData data;
   data.load(prefix);
@@ -159,14 +161,15 @@ int RunCheck(const TablesOptions& options) {
     std::cout << layout.fileName << ": " << Summary(data, layout) << "\n";
   }
   std::cout << "all tables loaded and every mode prepared\n";
-  return 0;
+  return ExitStatus::kSuccess;
 }
 
 }  // namespace
 
-void AddTablesCommand(CLI::App& app, int& exitCode) {
+void AddTablesCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<TablesOptions>();
   CLI::App* tables = app.add_subcommand("tables", "Build, inspect and check reference-data sets");
+  tables->footer(kFooter);
   tables->require_subcommand(1);
 
   CLI::App* build = tables->add_subcommand(
@@ -175,18 +178,18 @@ void AddTablesCommand(CLI::App& app, int& exitCode) {
       "starting with a header line) into OUT_DIR/<Table>.csv.enc");
   build->add_option("SRC_DIR", options->source, "Folder of plain table sources")->required();
   build->add_option("OUT_DIR", options->output, "Folder for the enciphered set")->required();
-  build->callback([options, &exitCode] { exitCode = RunBuild(*options); });
+  build->callback([options, &status] { status = RunBuild(*options); });
 
   CLI::App* dump = tables->add_subcommand("dump", "Decipher one table file to standard output");
   dump->add_option("FILE", options->file, "An enciphered table file")->required();
-  dump->callback([options, &exitCode] { exitCode = RunDump(*options); });
+  dump->callback([options, &status] { status = RunDump(*options); });
 
   CLI::App* check = tables->add_subcommand(
       "check",
       "Prepare the grouper with a table set and report what did not load (exit status 1 when "
       "anything failed)");
   check->add_option("DIR", options->directory, "Folder of the six enciphered tables")->required();
-  check->callback([options, &exitCode] { exitCode = RunCheck(*options); });
+  check->callback([options, &status] { status = RunCheck(*options); });
 }
 
 }  // namespace talvik::cli
