@@ -8,6 +8,7 @@
 #include "cli/csv_codec.h"
 #include "cli/csv_episode_writer.h"
 #include "cli/error_text.h"
+#include "cli/explain_tree.h"
 
 namespace talvik::cli {
 
@@ -33,7 +34,7 @@ CsvGrouper::CsvGrouper(IProcessor& processor, const CsvInputLayout& input,
       defaultMode_(std::move(defaultMode)),
       maxLineBytes_(maxLineBytes),
       separator_(input.separator()),
-      response_(processor) {}
+      response_(processor, output.explained()) {}
 
 CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
   if (rowCount_ == rows_.size()) rows_.emplace_back();
@@ -227,6 +228,12 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
     AppendErrorsText(cell_, errors->value);
   }
   appendCell(spellCells, cell_);
+  std::string spellWhy;
+  if (output_.explained()) {
+    if (auto explain = root.FindMember("Explain"); explain != root.MemberEnd()) {
+      spellWhy = OneLinePath(explain->value);
+    }
+  }
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
@@ -255,6 +262,14 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       AppendErrorsText(cell_, errors->value);
     }
     appendCell(out, cell_);
+    if (output_.explained()) {
+      out += separator_;
+      appendCell(out, spellWhy);
+      out += separator_;
+      if (auto explain = episode.FindMember("Explain"); explain != episode.MemberEnd()) {
+        appendCell(out, OneLinePath(explain->value));
+      }
+    }
     out += '\n';
   }
   return true;
@@ -327,6 +342,10 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
   for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
   out += separator_;
   appendCell(out, "INPUT: " + message);
+  if (output_.explained()) {
+    out += separator_;  // Spell.Why
+    out += separator_;  // Why
+  }
   out += '\n';
 }
 

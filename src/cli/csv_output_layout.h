@@ -4,7 +4,8 @@
 // and the episode's ("Success", each episode output item, "Errors"). The
 // items are those of the one method the file is grouped with, or of every
 // method when the file names methods in a "Group" column. List items are
-// written as one cell of ";"-separated values.
+// written as one cell of ";"-separated values. Explained output ends each row
+// with the one-line paths "Spell.Why" and "Why".
 #ifndef TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 
@@ -20,10 +21,11 @@ class CsvOutputLayout {
  public:
   // `onlyMode` null: the items of every mode in `catalog`, each once.
   CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
-                  const ModeFields* onlyMode);
+                  const ModeFields* onlyMode, bool explained = false);
 
   const std::vector<std::string>& spellFields() const { return spellFields_; }
   const std::vector<std::string>& episodeFields() const { return episodeFields_; }
+  bool explained() const { return explained_; }
   // The header row, with its line break.
   std::string headerRow(char separator) const;
 
@@ -31,6 +33,7 @@ class CsvOutputLayout {
   std::vector<std::string> keys_;
   std::vector<std::string> spellFields_;
   std::vector<std::string> episodeFields_;
+  bool explained_;
 };
 
 }  // namespace talvik::cli

@@ -61,7 +61,7 @@ Output
   The same format: JSON lines, or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item and Errors (lists as ";"-separated
-  values). A name ending in .gz is written gzip-compressed. Every input record
+  values); with --explain also Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, no method) is written
   as an error record (Field "INPUT"; an unknown method gets the grouper's own
@@ -90,6 +90,7 @@ struct GroupOptions {
   std::string separator = ",";
   int jobs = 0;
   bool quiet = false;
+  bool explain = false;
 };
 
 enum class Format { kJsonLines, kCsv };
@@ -244,7 +245,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
                                 ": no grouping method: give --mode or a \"Group\" column (" +
                                 catalog.names() + ")");
       }
-      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
+                           options.explain);
     }
   }
 
@@ -268,7 +270,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
       spellLayout = &layout;
     }
   } else {
-    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes);
+    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes,
+                                                 options.explain);
   }
 
   uint64_t replaced = 0;
@@ -336,6 +339,10 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--separator", options->separator, "CSV separator (default ,)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default: one per available core)");
+  command->add_flag("--explain", options->explain,
+                    "Explain each result: JSON lines get an \"Explain\" member on the spell and "
+                    "each episode (as CS_ProcessExplained writes), CSV rows the columns "
+                    "Spell.Why and Why, the path on one line");
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);

@@ -47,8 +47,8 @@ std::string InputErrorRecord(std::string_view message) {
 }
 
 JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog,
-                                   size_t maxLineBytes)
-    : catalog_(catalog), maxLineBytes_(maxLineBytes), response_(processor) {}
+                                   size_t maxLineBytes, bool explained)
+    : catalog_(catalog), maxLineBytes_(maxLineBytes), response_(processor, explained) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.
