@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "cli/page_assets.h"
 
@@ -61,7 +62,10 @@ void SetText(httplib::Response& response, int status, std::string_view text) {
 
 }  // namespace
 
-GroupingServer::GroupingServer(TableSetGate& tables) : tables_(tables) { route(); }
+GroupingServer::GroupingServer(TableSetGate& tables, std::string descriptions)
+    : tables_(tables), descriptions_(std::move(descriptions)) {
+  route();
+}
 
 void GroupingServer::route() {
   server_.set_default_headers(SecurityHeaders());
@@ -79,7 +83,15 @@ void GroupingServer::route() {
   });
   server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& reader) {
-    answerGroup(request, response, reader);
+    answerGroup(request, response, reader, false);
+  });
+  server_.Post("/api/explain", [this](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+    answerGroup(request, response, reader, true);
+  });
+  server_.Get("/api/descriptions", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(descriptions_, std::string(kJson));
   });
   server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
     const PageAsset* asset = FindPageAsset(request.path);
@@ -108,7 +120,7 @@ void GroupingServer::route() {
 }
 
 void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) {
+                                 const httplib::ContentReader& reader, bool explained) {
   response.set_header("Cache-Control", "no-store");
   // The body is read here rather than by the library, which bounds only bodies
   // of announced length. Beyond the limit it is read on for a while and
@@ -142,7 +154,7 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
-  response.set_content(tables_.group(body), std::string(kJson));
+  response.set_content(explained ? tables_.explain(body) : tables_.group(body), std::string(kJson));
 }
 
 int GroupingServer::bind(const std::string& host, int port) {

@@ -2,6 +2,8 @@
 //   GET  /api/schema  the schema document of the prepared table set,
 //   POST /api/group   one request as CS_Process takes it, answered with the
 //                     response as CS_Process writes it,
+//   POST /api/explain the same, answered as CS_ProcessExplained writes it,
+//   GET  /api/descriptions  words for the data items, HRGs and flags,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
 // and nothing else: no URL reaches the file system.
 #ifndef TALVIK_CLI_GROUPING_SERVER_H_
@@ -25,7 +27,8 @@ class GroupingServer {
   // connection is given up.
   static constexpr size_t kDrainedBytes = 8 * kMaxRequestBytes;
 
-  explicit GroupingServer(TableSetGate& tables);
+  // `descriptions` is the document /api/descriptions answers with.
+  GroupingServer(TableSetGate& tables, std::string descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -41,9 +44,10 @@ class GroupingServer {
  private:
   void route();
   void answerGroup(const httplib::Request& request, httplib::Response& response,
-                   const httplib::ContentReader& reader);
+                   const httplib::ContentReader& reader, bool explained);
 
   TableSetGate& tables_;
+  const std::string descriptions_;
   httplib::Server server_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> serving_{false};

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "cli/code_descriptions.h"
 #include "cli/commands.h"
+#include "cli/descriptions_document.h"
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
 #include "cli/preparation_report.h"
@@ -20,6 +22,7 @@ namespace {
 
 struct ServeOptions {
   std::string tables;
+  std::string descriptions;
   std::string host = "127.0.0.1";
   int port = 8080;
 };
@@ -35,6 +38,9 @@ HTTP API
   POST /api/group    one request as CS_Process takes it (Content-Type:
                      application/json, at most 1 MiB); the answer is the response
                      as CS_Process writes it
+  POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
+                     record with its "Explain" member
+  GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
 
 The server listens on loopback unless --host says otherwise; it has no access
 control, so a wider address lets every machine that reaches it group records.
@@ -67,7 +73,14 @@ ExitStatus RunServe(const ServeOptions& options) {
   }
 
   TableSetGate gate(tables);
-  GroupingServer server(gate);
+  CodeDescriptions codes;
+  const std::string codesFile = DescriptionsFile(options.descriptions, tables.directory());
+  if (!codesFile.empty()) {
+    for (const std::string& problem : codes.load(codesFile)) {
+      std::cerr << "talvik serve: warning: " << problem << "\n";
+    }
+  }
+  GroupingServer server(gate, DescriptionsDocument(codes));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -98,6 +111,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   command->footer(kFooter);
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");
+  command->add_option("--descriptions", options->descriptions,
+                      "CSV of code and description for HRGs and flags (default: the table "
+                      "directory's Descriptions.csv, when there is one)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()

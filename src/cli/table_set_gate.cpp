@@ -12,4 +12,9 @@ std::string TableSetGate::group(std::string_view request) {
   return tables_.group(request);
 }
 
+std::string TableSetGate::explain(std::string_view request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tables_.explain(request);
+}
+
 }  // namespace talvik::cli

@@ -21,6 +21,8 @@ class TableSetGate {
   std::string schema();
   // The response to one request as CS_Process writes it, however long.
   std::string group(std::string_view request);
+  // The response with its explanation, as CS_ProcessExplained writes it.
+  std::string explain(std::string_view request);
 
  private:
   std::mutex mutex_;
