@@ -6,6 +6,7 @@ import {
 } from './fields.js';
 import { renderFields, renderTabs } from './form.js';
 import { renderResult } from './result.js';
+import { describeFields, loadDescriptions, splitExplanation, whyPanel } from './why.js';
 
 const page = {
   form: document.getElementById('record-form'),
@@ -76,6 +77,7 @@ function renderSpell() {
     onChange: markChanged,
   });
   page.spellFields.replaceChildren(legend, ...holder.childNodes);
+  describeFields(page.spellFields);
   page.spellFields.hidden = mode.spellFields.length === 0;
 }
 
@@ -103,6 +105,7 @@ function renderEpisodes(focusTab = false) {
     errors: errorsBeside(current.selected),
     onChange: markChanged,
   });
+  describeFields(page.panel);
   if (focusTab) document.getElementById(`episode-tab-${current.selected}`)?.focus();
 }
 
@@ -137,6 +140,7 @@ function renderResultPanel() {
     extraEpisode: itemNames(current.result.request.ExtraEpisodeItems?.join(' ')),
     onShowEpisode: showEpisodeErrors,
   });
+  page.resultBody.append(whyPanel(current.result.request, current.result.explanations));
 }
 
 function renderAll() {
@@ -200,15 +204,15 @@ async function group() {
   page.form.setAttribute('aria-busy', 'true');
   setStatus('Grouping…');
   try {
-    const answer = await fetch('api/group', {
+    const answer = await fetch('api/explain', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
       body: JSON.stringify(request),
     });
     if (!answer.ok) throw new Error(`the server answered ${answer.status}: ${(await answer.text()).trim()}`);
-    const response = await answer.json();
+    const { response, explanations } = splitExplanation(await answer.json());
     const placed = placeErrors(mode, response, current.episodes.length);
-    current.result = { request, response, placed, stale: false };
+    current.result = { request, response, explanations, placed, stale: false };
     current.fieldErrors = true;
     renderEpisodes();
     renderResultPanel();
@@ -235,6 +239,7 @@ page.form.addEventListener('submit', (event) => {
 
 async function start() {
   let schema;
+  const wordsLoaded = loadDescriptions();
   try {
     const answer = await fetch('api/schema', { headers: { Accept: 'application/json' } });
     if (!answer.ok) throw new Error(`the server answered ${answer.status}`);
@@ -243,6 +248,7 @@ async function start() {
     setStatus(`The schema could not be loaded: ${error.message}`, 'failed');
     return;
   }
+  await wordsLoaded;
   for (const described of describeSchema(schema)) modes.set(described.name, described);
   if (modes.size === 0) {
     setStatus('The grouper describes no grouping method: did its tables prepare?', 'failed');
