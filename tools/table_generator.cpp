@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refdata/rule_type.h"
 #include "refdata/table_layout.h"
 
 namespace talvik {
@@ -48,17 +49,6 @@ std::string Hrg(uint64_t i) {
   code += kLetters[i / 67600 % 5];
   return code;
 }
-
-constexpr std::array<std::string_view, 10> kRuleTypes = {"DataItemInList",
-                                                         "NestedDataItemInList",
-                                                         "DGVPInList",
-                                                         "NestedDGVPInList",
-                                                         "True",
-                                                         "SumListValues",
-                                                         "SumDistinctValues",
-                                                         "RelDataItemInList",
-                                                         "AllDataItemInList",
-                                                         "NextDataItemInList"};
 
 constexpr std::array<std::string_view, 8> kDataItems = {
     "Diagnosis", "Procedure", "EpiDur", "ADMIMETH", "CLASSPAT", "SEX", "STARTAGE", "MAINSPEF"};
@@ -101,7 +91,7 @@ class Generator {
     for (uint64_t i = 0; i < count; ++set) {
       const uint64_t rules = 1 + pick(4);
       for (uint64_t r = 0; r < rules && i < count; ++r, ++i) {
-        const std::string_view type = kRuleTypes[pick(kRuleTypes.size())];
+        const std::string_view type = kRuleTypeNames[pick(kRuleTypeNames.size())];
         const std::string_view item = kDataItems[pick(kDataItems.size())];
         const uint64_t from = 1 + pick(3);
         const uint64_t to = from + pick(20);

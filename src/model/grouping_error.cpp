@@ -37,33 +37,38 @@ const std::string kEmpty;
 
 }  // namespace
 
-GroupingError::GroupingError(std::string field, std::string value, int32_t index,
-                             int32_t messageCode, int32_t section)
-    : field(std::move(field)),
+GroupingError::GroupingError(std::string_view field, std::string value, int32_t index,
+                             MessageCode messageCode, Section section)
+    : field(field),
       value(std::move(value)),
       index(std::to_string(index)),
       messageCode(messageCode),
       section(section) {}
 
-GroupingError::GroupingError(std::string field, std::string value, int32_t messageCode,
-                             int32_t section)
-    : field(std::move(field)), value(std::move(value)), messageCode(messageCode),
-      section(section) {}
+GroupingError::GroupingError(std::string_view field, std::string value, MessageCode messageCode,
+                             Section section)
+    : field(field), value(std::move(value)), messageCode(messageCode), section(section) {}
 
-GroupingError::GroupingError(std::string field, std::string message)
-    : field(std::move(field)),
+GroupingError::GroupingError(std::string_view field, std::string message)
+    : field(field),
       value(std::move(message)),
       messageCode(kMessageCustom),
       section(kSectionEpisode) {}
 
-const std::string& MessageText(int32_t messageCode) {
-  if (messageCode < 0 || messageCode >= static_cast<int32_t>(kMessages.size())) return kEmpty;
-  return kMessages[messageCode];
+namespace {
+
+// The entry of `table` at the enumerator's value; empty outside the table.
+template <typename Code, size_t N>
+const std::string& TextAt(const std::array<std::string, N>& table, Code code) {
+  const auto at = static_cast<int32_t>(code);
+  if (at < 0 || at >= static_cast<int32_t>(N)) return kEmpty;
+  return table[static_cast<size_t>(at)];
 }
 
-const std::string& SectionText(int32_t section) {
-  if (section < 0 || section >= static_cast<int32_t>(kSections.size())) return kEmpty;
-  return kSections[section];
-}
+}  // namespace
+
+const std::string& MessageText(MessageCode messageCode) { return TextAt(kMessages, messageCode); }
+
+const std::string& SectionText(Section section) { return TextAt(kSections, section); }
 
 }  // namespace talvik

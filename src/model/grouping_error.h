@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talvik {
 
 // Codes into the fixed message table. kMessageCustom means the error's value is
-// the message itself.
-enum MessageCode : int32_t {
+// the message itself. A type of its own, so that it cannot change places with a
+// section or an index; the names stay in this namespace.
+enum class MessageCode : int32_t {
   kMessageNone = 0,
   kMessageCustom = 1,
   kMessageBlank = 2,
@@ -32,34 +34,37 @@ enum MessageCode : int32_t {
   kMessageUZ04 = 18,
   kMessageUZ15 = 19,
 };
+using enum MessageCode;
 
 // The level of the data item a finding is about.
-enum Section : int32_t {
+enum class Section : int32_t {
   kSectionEpisode = 0,
   kSectionSpell = 1,
 };
+using enum Section;
 
 struct GroupingError {
   // index becomes the decimal text of the integer.
-  GroupingError(std::string field, std::string value, int32_t index, int32_t messageCode,
-                int32_t section);
+  GroupingError(std::string_view field, std::string value, int32_t index, MessageCode messageCode,
+                Section section);
   // index stays empty.
-  GroupingError(std::string field, std::string value, int32_t messageCode, int32_t section);
+  GroupingError(std::string_view field, std::string value, MessageCode messageCode,
+                Section section);
   // A free-text message: code kMessageCustom, section episode, empty index.
-  GroupingError(std::string field, std::string message);
+  GroupingError(std::string_view field, std::string message);
 
   std::string field;
   std::string value;
   std::string index;
-  int32_t messageCode;
-  int32_t section;
+  MessageCode messageCode;
+  Section section;
 };
 
 // The text of a message code; empty for codes outside the table.
-const std::string& MessageText(int32_t messageCode);
+const std::string& MessageText(MessageCode messageCode);
 
-// "episode" or "spell"; empty for any other section number.
-const std::string& SectionText(int32_t section);
+// "episode" or "spell"; empty for any other value.
+const std::string& SectionText(Section section);
 
 }  // namespace talvik
 

@@ -1,7 +1,10 @@
 #include "modes/dates.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "model/leading_integer.h"
 
 namespace talvik {
 
@@ -13,17 +16,11 @@ struct DateParts {
   int day;
 };
 
-// Reads a part the way strtol does: leading blanks and a sign, then digits up to
-// the first other character. Nothing when there is no digit at all.
+// A part is at most four characters, so it always fits an int.
 std::optional<int> ReadPart(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-  int value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
+  const std::optional<int64_t> value = LeadingNumber(text);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::optional<DateParts> ReadDate(const std::string& text) {

@@ -21,8 +21,7 @@ class TriggerStep {
 
   // The first row that fires for `value`, or null when the step is unbound, the
   // value has no entry or nothing matches.
-  const TriggerRow* match(EpisodeRecord& record, const std::string& value,
-                          bool excludeDgvp) const;
+  const TriggerRow* match(EpisodeRecord& record, const std::string& value, bool excludeDgvp) const;
 
  private:
   const RuleEvaluator* evaluator_ = nullptr;

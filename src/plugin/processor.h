@@ -3,7 +3,6 @@
 #ifndef TALVIK_PLUGIN_PROCESSOR_H_
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +12,11 @@
 #include "modes/criticalcare/acc_processor.h"
 #include "modes/criticalcare/ncc_processor.h"
 #include "modes/criticalcare/pcc_processor.h"
+#include "modes/mode_processor.h"
+#include "modes/mode_registry.h"
 #include "modes/other/em_processor.h"
 #include "modes/other/nac_processor.h"
 #include "modes/other/renal_processor.h"
-#include "plugin/mode_processor.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_names.h"
 #include "talvik/talvik.h"
@@ -48,7 +48,7 @@ class Processor final : public IProcessor {
 
  private:
   ReferenceData referenceData_;
-  std::map<std::string, IModeProcessor*, std::less<>> modes_;
+  ModeRegistry modes_;
   RenalProcessor renal_;
   NCCProcessor ncc_;
   NACProcessor nac_;

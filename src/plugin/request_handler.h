@@ -3,7 +3,7 @@
 #ifndef TALVIK_PLUGIN_REQUEST_HANDLER_H_
 #define TALVIK_PLUGIN_REQUEST_HANDLER_H_
 
-#include "plugin/mode_registry.h"
+#include "modes/mode_registry.h"
 #include "refdata/table_names.h"
 
 namespace talvik {

@@ -48,7 +48,7 @@ void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProce
   writer_.EndObject();
 }
 
-void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, int32_t level) {
+void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Section level) {
   static const std::string kNothing;
   WriteKey(writer_, "Errors");
   writer_.StartArray();

@@ -9,9 +9,9 @@
 
 #include "model/grouping_trace.h"
 #include "model/records.h"
+#include "modes/mode_processor.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
-#include "plugin/mode_processor.h"
 #include "plugin/request_reader.h"
 
 namespace talvik {
@@ -38,7 +38,7 @@ class ResponseWriter {
                     const GroupingRequest& request, const RecordTrace* trace);
   // `level` is the section of the record holding the list; an error about
   // another level says so with "Section" (free-text errors never do).
-  void WriteErrors(const std::vector<GroupingError>& errors, int32_t level);
+  void WriteErrors(const std::vector<GroupingError>& errors, Section level);
   void WriteItems(const StringList& names, const EpisodeRecord& record);
   // Writes nothing for a name outside the dictionary or absent from the record.
   void WriteItem(const std::string& name, const EpisodeRecord& record);

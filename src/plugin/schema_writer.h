@@ -9,7 +9,7 @@
 #include "model/records.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
-#include "plugin/mode_registry.h"
+#include "modes/mode_registry.h"
 
 namespace talvik {
 

@@ -4,23 +4,13 @@
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
 #include "refdata/table_reader.h"
 
 namespace talvik {
 namespace {
-
-constexpr std::array<std::string_view, 10> kRuleTypeNames = {"DataItemInList",
-                                                             "NestedDataItemInList",
-                                                             "DGVPInList",
-                                                             "NestedDGVPInList",
-                                                             "True",
-                                                             "SumListValues",
-                                                             "SumDistinctValues",
-                                                             "RelDataItemInList",
-                                                             "AllDataItemInList",
-                                                             "NextDataItemInList"};
 
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -94,7 +84,7 @@ class RuleSetCache {
   bool looked_ = false;
 };
 
-const TableLayout& Layout(size_t index) { return kTableLayouts[index]; }
+const TableLayout& Layout(TableIndex index) { return kTableLayouts[index]; }
 
 }  // namespace
 
@@ -135,46 +125,48 @@ bool ReferenceData::load(const std::string& directory) {
 
 bool ReferenceData::loadValidationLists(const std::string& path) {
   validationLists_.clear();
-  const TableLayout& layout = Layout(0);
+  const TableLayout& layout = Layout(kValidationListsTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<CodeSet>> sets(validationLists_);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
-    sets.at(fields[0]).insert(std::move(fields[1]));
+    sets.at(fields[ValidationListsColumn::kList])
+        .insert(std::move(fields[ValidationListsColumn::kCode]));
   }
   return true;
 }
 
 bool ReferenceData::loadLists(const std::string& path) {
   lists_.clear();
-  const TableLayout& layout = Layout(1);
+  const TableLayout& layout = Layout(kListsTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<ValueList>> lists(lists_);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
     int32_t value = -1;
-    if (!ParseWholeInteger(fields[2], value)) value = -1;
-    lists.at(fields[0]).insert_or_assign(std::move(fields[1]), value);
+    if (!ParseWholeInteger(fields[ListsColumn::kValue], value)) value = -1;
+    lists.at(fields[ListsColumn::kList])
+        .insert_or_assign(std::move(fields[ListsColumn::kCode]), value);
   }
   return true;
 }
 
 bool ReferenceData::loadRuleDefs(const std::string& path) {
   ruleSets_.clear();
-  const TableLayout& layout = Layout(2);
+  const TableLayout& layout = Layout(kRuleDefsTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
-    if (fields[0].empty()) continue;
+    if (fields[RuleDefsColumn::kRuleSet].empty()) continue;
     RuleDef rule;
-    if (!ParseRuleType(fields[1], rule.type)) continue;
-    const std::string& from = fields[3];
-    const std::string& to = fields[4];
-    const std::string& threshold = fields[5];
+    if (!ParseRuleType(fields[RuleDefsColumn::kType], rule.type)) continue;
+    const std::string& from = fields[RuleDefsColumn::kFrom];
+    const std::string& to = fields[RuleDefsColumn::kTo];
+    const std::string& threshold = fields[RuleDefsColumn::kThreshold];
     const bool numbersRead = (from.empty() || ParseWholeInteger(from, rule.from)) &&
                              (to.empty() || ParseWholeInteger(to, rule.to)) &&
                              (threshold.empty() || ParseWholeInteger(threshold, rule.threshold));
@@ -183,13 +175,13 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
       rule.to = 1;
       rule.threshold = 0;
     }
-    const std::string& listName = fields[6];
+    const std::string& listName = fields[RuleDefsColumn::kList];
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
       if (rule.list == nullptr)
         throw LoadError("InputRules - Rule list missing from list database");
     }
-    rule.dataItem = std::move(fields[2]);
+    rule.dataItem = std::move(fields[RuleDefsColumn::kDataItem]);
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
       rule.dataItem = "DiagnosisCC";
     } else if (rule.dataItem == "EpiDur" && to == "4") {
@@ -197,14 +189,14 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     }
     rule.kind = KindOf(rule.dataItem);
     rule.oldDataItem = rule.dataItem + "Old";
-    ruleSets.at(fields[0]).push_back(std::move(rule));
+    ruleSets.at(fields[RuleDefsColumn::kRuleSet]).push_back(std::move(rule));
   }
   return true;
 }
 
 bool ReferenceData::loadTriggers(const std::string& path) {
   triggers_.clear();
-  const TableLayout& layout = Layout(3);
+  const TableLayout& layout = Layout(kTriggersTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   // Rows come in runs of one hierarchy, item, value and gate; each is looked
@@ -217,14 +209,14 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   RuleSetCache gates(*this);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
-    if (fields[4].empty()) continue;
-    const RuleSet* rules = ruleSet(fields[3]);
-    const RuleSet* gate = gates.find(fields[6]);
+    if (fields[TriggersColumn::kHrg].empty()) continue;
+    const RuleSet* rules = ruleSet(fields[TriggersColumn::kRuleSet]);
+    const RuleSet* gate = gates.find(fields[TriggersColumn::kGateRuleSet]);
     if (rules == nullptr || gate == nullptr) {
       throw LoadError("ImportTriggers  - Rule missing from table");
     }
-    std::string& hierarchy = fields[0];
-    std::string& item = fields[1];
+    std::string& hierarchy = fields[TriggersColumn::kHierarchy];
+    std::string& item = fields[TriggersColumn::kTriggerItem];
     if (item == "Combination" && (hierarchy.starts_with("Core") || hierarchy.starts_with("URad"))) {
       item = "OPCS";
     }
@@ -234,43 +226,48 @@ bool ReferenceData::loadTriggers(const std::string& path) {
       values = &triggers_[std::move(hierarchy)][std::move(item)];
       groups = nullptr;
     }
-    if (groups == nullptr || fields[2] != lastValue) {
-      lastValue = fields[2];
-      groups = &(*values)[std::move(fields[2])];
+    std::string& value = fields[TriggersColumn::kTriggerValue];
+    if (groups == nullptr || value != lastValue) {
+      lastValue = value;
+      groups = &(*values)[std::move(value)];
     }
     if (groups->empty() || groups->back().gate != gate) {
       groups->push_back(TriggerGroup{gate, {}});
     }
-    groups->back().rows.push_back(TriggerRow{std::move(fields[4]), std::move(fields[7]), rules});
+    groups->back().rows.push_back(TriggerRow{std::move(fields[TriggersColumn::kHrg]),
+                                             std::move(fields[TriggersColumn::kCode2]), rules});
   }
   return true;
 }
 
 bool ReferenceData::loadCombinations(const std::string& path) {
   combinations_.clear();
-  const TableLayout& layout = Layout(4);
+  const TableLayout& layout = Layout(kCombinationTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
-    if (fields[0].empty()) continue;
-    const RuleSet* rules = ruleSet(fields[1]);
+    if (fields[CombinationColumn::kCode].empty()) continue;
+    const RuleSet* rules = ruleSet(fields[CombinationColumn::kRuleSet]);
     if (rules == nullptr) throw LoadError("ImportCombination - Rule missing from table");
-    combinations.at(fields[0]).push_back(TriggerRow{std::move(fields[2]), std::string(), rules});
+    combinations.at(fields[CombinationColumn::kCode])
+        .push_back(
+            TriggerRow{std::move(fields[CombinationColumn::kReplacement]), std::string(), rules});
   }
   return true;
 }
 
 bool ReferenceData::loadCodes(const std::string& path) {
   codes_.clear();
-  const TableLayout& layout = Layout(5);
+  const TableLayout& layout = Layout(kCodeTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   while (layout.accepts(reader.nextRecord())) {
     auto fields = reader.fields();
-    if (fields[0] == "HRG6" && fields[2].starts_with("UZ")) {
-      codes_.insert_or_assign(std::move(fields[2]), std::move(fields[3]));
+    std::string& code = fields[CodeColumn::kCode];
+    if (fields[CodeColumn::kType] == "HRG6" && code.starts_with(kErrorCodePrefix)) {
+      codes_.insert_or_assign(std::move(code), std::move(fields[CodeColumn::kText]));
     }
   }
   return true;

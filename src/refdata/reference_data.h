@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "refdata/rule_type.h"
 
 namespace talvik {
 
@@ -21,19 +22,6 @@ using TextMap = boost::unordered_map<std::string, Value, boost::hash<std::string
 using CodeSet = boost::unordered_set<std::string, boost::hash<std::string>>;
 // Code to its value (a rank, a weight...); -1 when the file gives none.
 using ValueList = TextMap<int32_t>;
-
-enum class RuleType : int8_t {
-  kDataItemInList = 0,
-  kNestedDataItemInList = 1,
-  kDgvpInList = 2,
-  kNestedDgvpInList = 3,
-  kTrue = 4,
-  kSumListValues = 5,
-  kSumDistinctValues = 6,
-  kRelDataItemInList = 7,
-  kAllDataItemInList = 8,
-  kNextDataItemInList = 9,
-};
 
 struct RuleDef {
   RuleType type = RuleType::kTrue;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "model/item_names.h"
 #include "rules/procedure_marks.h"
 #include "rules/trigger_position.h"
 
@@ -10,16 +11,11 @@ namespace talvik {
 bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
                                const ReferenceData& data) {
   ready_ = false;
-  site_ = nullptr;
-  approach_ = nullptr;
   evaluator_ = nullptr;
   combinations_ = nullptr;
   deleter_ = nullptr;
-  const ValueList* approach = data.list("Approach");
-  const ValueList* site = data.list("Site");
-  if (approach == nullptr || site == nullptr) return false;
-  site_ = site;
-  approach_ = approach;
+  // The rules of the table read these lists; without them no row can be judged.
+  if (data.list("Approach") == nullptr || data.list("Site") == nullptr) return false;
   evaluator_ = &evaluator;
   combinations_ = &data.combinations();
   deleter_ = &deleter;
@@ -29,8 +25,8 @@ bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluat
 
 bool CombinationLogic::apply(EpisodeRecord& record) const {
   if (!ready_) return false;
-  StringList& procedures = record.array("Procedure");
-  record.item("GateTriggerField") = "Procedure";
+  StringList& procedures = record.array(items::kProcedure);
+  record.item(items::kGateTriggerField) = items::kProcedure;
   ProcedureMarks marks;
   for (size_t i = 0; i < procedures.size(); ++i) {
     auto found = combinations_->find(procedures[i]);

@@ -20,8 +20,6 @@ class CombinationLogic {
 
  private:
   bool ready_ = false;
-  const ValueList* site_ = nullptr;
-  const ValueList* approach_ = nullptr;
   const RuleEvaluator* evaluator_ = nullptr;
   const TextMap<std::vector<TriggerRow>>* combinations_ = nullptr;
   const CodeDeleteLogic* deleter_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "model/grouping_codes.h"
 #include "model/grouping_error.h"
+#include "model/item_names.h"
 
 namespace talvik {
 
@@ -15,8 +17,11 @@ struct DiagnosisError {
 };
 
 constexpr DiagnosisError kDiagnosisErrors[] = {
-    {"UZ01", kMessageUZ01}, {"UZ02", kMessageUZ02}, {"UZ03", kMessageUZ03},
-    {"UZ04", kMessageUZ04}, {"UZ15", kMessageUZ15},
+    {kCodeInvalidPrimaryDiagnosis, kMessageUZ01},
+    {kCodePoorlyCodedPrimaryDiagnosis, kMessageUZ02},
+    {kCodeDiagnosisConflictsWithAge, kMessageUZ03},
+    {kCodeDiagnosisConflictsWithSite, kMessageUZ04},
+    {kCodeUnspecifiedBurn, kMessageUZ15},
 };
 
 }  // namespace
@@ -31,25 +36,25 @@ bool DiagnosisHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
 
 bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || icdTriggers_ == nullptr) return false;
-  const StringList& diagnoses = record.array("Diagnosis");
+  const StringList& diagnoses = record.array(items::kDiagnosis);
   if (diagnoses.empty()) return false;
   const std::string& primary = diagnoses.front();
   auto found = icdTriggers_->find(primary);
   // Written as count and character: GCC 12 at -O3 warns falsely (-Wrestrict)
   // about assigning the literal here.
-  record.item("GateTriggerPos").assign(1, '0');
-  record.item("GateTriggerField") = "Diagnosis";
+  record.item(items::kGateTriggerPos).assign(1, '0');
+  record.item(items::kGateTriggerField) = items::kDiagnosis;
   if (found == icdTriggers_->end()) return true;
 
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return true;
   const TriggerRow& row = *match.row;
-  record.insertItem("DiagHRG", row.hrg);
+  record.insertItem(items::kDiagHrg, row.hrg);
   if (row.hrg.starts_with('U')) {
-    record.setItem("HRG_ERROR", row.code2);
+    record.setItem(items::kHrgError, row.code2);
     for (const DiagnosisError& error : kDiagnosisErrors) {
       if (row.code2 == error.code2) {
-        record.errors.emplace_back("Diagnosis", primary, 0, error.message, kSectionEpisode);
+        record.errors.emplace_back(items::kDiagnosis, primary, 0, error.message, kSectionEpisode);
         break;
       }
     }

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/grouping_codes.h"
 #include "model/grouping_error.h"
+#include "model/item_names.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -26,7 +28,7 @@ bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
 
 bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   if (!prepared_) return false;
-  const StringList& procedures = record.array("Procedure");
+  const StringList& procedures = record.array(items::kProcedure);
   if (procedures.empty()) return false;
 
   // The dominant procedure: the highest rank, the earliest of equal ranks.
@@ -45,21 +47,21 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   if (best == nullptr) return false;
 
   auto found = opcsTriggers_->find(*best);
-  record.item("DGVP") = *best;
+  record.item(items::kDgvp) = *best;
   SetTriggerPosition(record, bestIndex);
-  record.item("GateTriggerField") = "Procedure";
+  record.item(items::kGateTriggerField) = items::kProcedure;
   if (found == opcsTriggers_->end()) return false;
 
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, true)) return false;
   const TriggerRow& row = *match.row;
-  record.item("ProcHRG") = row.hrg;
-  if (row.hrg.starts_with('U') || row.code2.starts_with("UZ")) {
+  record.item(items::kProcHrg) = row.hrg;
+  if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
     const int32_t index = static_cast<int32_t>(bestIndex);
-    if (row.code2 == "UZ05") {
-      record.errors.emplace_back("Procedure", *best, index, kMessageUZ05, kSectionEpisode);
-    } else if (row.code2 == "UZ06") {
-      record.errors.emplace_back("Procedure", *best, index, kMessageUZ06, kSectionEpisode);
+    if (row.code2 == kCodeInvalidProcedure) {
+      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ05, kSectionEpisode);
+    } else if (row.code2 == kCodePoorlyCodedProcedure) {
+      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ06, kSectionEpisode);
     }
   }
   return true;

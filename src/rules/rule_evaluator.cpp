@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/item_names.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -38,7 +39,7 @@ bool AnyInList(const StringList& values, const RuleDef& rule, EpisodeRecord* dgv
   const IndexRange range(rule, values.size());
   for (size_t i = range.begin; i < range.end; ++i) {
     if (!InList(*rule.list, values[i])) continue;
-    if (dgvpFrom != nullptr && values[i] == dgvpFrom->item("DGVP")) {
+    if (dgvpFrom != nullptr && values[i] == dgvpFrom->item(items::kDgvp)) {
       dgvpFrom = nullptr;
       continue;
     }
@@ -107,7 +108,7 @@ const StringList* TriggerArray(EpisodeRecord& record, const RuleDef& rule, long 
   if (rule.kind != kListItem) return nullptr;
   const StringList* values = record.findArray(rule.dataItem);
   if (values == nullptr) return nullptr;
-  if (record.item("GateTriggerField") != rule.dataItem) return nullptr;
+  if (record.item(items::kGateTriggerField) != rule.dataItem) return nullptr;
   k = TriggerPosition(record);
   return values;
 }
@@ -187,7 +188,7 @@ bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
       // values (up to Threshold) are counted until Threshold values are seen.
       const StringList* values = record.findArray(rule.dataItem);
       if (values == nullptr) return false;
-      const std::string* dgvp = excludeDgvp ? &record.item("DGVP") : nullptr;
+      const std::string* dgvp = excludeDgvp ? &record.item(items::kDgvp) : nullptr;
       boost::container::small_vector<int32_t, 8> seen;
       bool open = false;
       for (size_t i = 0; i < values->size(); ++i) {

@@ -5,9 +5,10 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
+#include "model/item_names.h"
+#include "model/leading_integer.h"
 #include "model/records.h"
 
 namespace talvik {
@@ -16,13 +17,14 @@ namespace talvik {
 inline void SetTriggerPosition(EpisodeRecord& record, size_t index) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-  record.item("GateTriggerPos").assign(digits, end);
+  record.item(items::kGateTriggerPos).assign(digits, end);
 }
 
-// "GateTriggerPos" read leniently: leading blanks and a sign, digits up to the
-// first other character, 0 when there are none (an absent item is created).
+// "GateTriggerPos" read the lenient way (an absent item is created). A request
+// may set the item; saturating at 32 bits still leaves every position too large
+// or too small for any list a request carries.
 inline long long TriggerPosition(EpisodeRecord& record) {
-  return std::strtoll(record.item("GateTriggerPos").c_str(), nullptr, 10);
+  return LeadingInteger(record.item(items::kGateTriggerPos));
 }
 
 }  // namespace talvik

@@ -16,36 +16,18 @@ EpisodeValidator::EpisodeValidator(const ReferenceData& data) : data_(data) {}
 
 EpisodeValidator::~EpisodeValidator() = default;
 
-int32_t EpisodeValidator::Section() const { return kSectionEpisode; }
+Section EpisodeValidator::errorSection() const { return kSectionEpisode; }
 
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& itemName) {
-  return AddRule(listName, blankAllowed, std::string(), std::string(), std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& itemName) {
-  return AddRule(listName, blankAllowed, replacement, std::string(), std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& errorField,
-                               const std::string& itemName) {
-  return AddRule(listName, blankAllowed, replacement, errorField, std::string(), itemName);
-}
-
-bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
-                               const std::string& replacement, const std::string& errorField,
-                               const std::string& flagItem, const std::string& itemName) {
+bool EpisodeValidator::AddRule(const RuleDeclaration& declaration) {
   ValidationRule rule;
-  rule.itemName = itemName;
-  rule.blankAllowed = blankAllowed;
-  rule.kind = KindOf(itemName);
-  rule.replacement = replacement;
-  rule.errorField = errorField;
-  rule.flagItem = flagItem;
-  if (!listName.empty()) {
-    rule.list = data_.validationList(listName);
+  rule.itemName = std::string(declaration.item);
+  rule.blankAllowed = declaration.blankAllowed;
+  rule.kind = KindOf(rule.itemName);
+  rule.replacement = std::string(declaration.replacement);
+  rule.errorField = std::string(declaration.errorField);
+  rule.flagItem = std::string(declaration.flagItem);
+  if (!declaration.list.empty()) {
+    rule.list = data_.validationList(std::string(declaration.list));
     if (rule.list == nullptr) return false;
   }
   rules_.push_back(std::move(rule));
@@ -53,7 +35,7 @@ bool EpisodeValidator::AddRule(const std::string& listName, bool blankAllowed,
 }
 
 bool EpisodeValidator::Validate(EpisodeRecord& record) const {
-  const int32_t section = Section();
+  const Section section = errorSection();
   bool result = true;
   for (const ValidationRule& rule : rules_) {
     if (rule.kind == kSingleItem) {

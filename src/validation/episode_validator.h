@@ -11,6 +11,7 @@
 #include "model/data_item_dictionary.h"
 #include "model/records.h"
 #include "refdata/reference_data.h"
+#include "validation/rule_declaration.h"
 
 namespace talvik {
 
@@ -32,18 +33,10 @@ class EpisodeValidator {
   EpisodeValidator& operator=(const EpisodeValidator&) = delete;
 
   // The section written into every error this validator makes.
-  virtual int32_t Section() const;
+  virtual Section errorSection() const;
 
-  // An empty list name registers a rule without a list. False (nothing added)
-  // when the named list does not exist.
-  bool AddRule(const std::string& listName, bool blankAllowed, const std::string& itemName);
-  bool AddRule(const std::string& listName, bool blankAllowed, const std::string& replacement,
-               const std::string& itemName);
-  bool AddRule(const std::string& listName, bool blankAllowed, const std::string& replacement,
-               const std::string& errorField, const std::string& itemName);
-  bool AddRule(const std::string& listName, bool blankAllowed, const std::string& replacement,
-               const std::string& errorField, const std::string& flagItem,
-               const std::string& itemName);
+  // False (nothing added) when the declaration names a list that does not exist.
+  bool AddRule(const RuleDeclaration& declaration);
 
   // True when no rule found anything.
   bool Validate(EpisodeRecord& record) const;

@@ -1,13 +1,14 @@
 #include "validation/spell_validator.h"
 
-#include "model/leading_integer.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/item_names.h"
+#include "model/leading_integer.h"
 
 namespace talvik {
 
@@ -20,7 +21,7 @@ constexpr int64_t kDaysPerYear = 365;
 
 SpellValidator::SpellValidator(const ReferenceData& data) : EpisodeValidator(data) {}
 
-int32_t SpellValidator::Section() const { return kSectionSpell; }
+Section SpellValidator::errorSection() const { return kSectionSpell; }
 
 void SpellValidator::AddConsistencyField(const std::string& name) {
   consistencyFields_.push_back(name);
@@ -41,7 +42,7 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
     result = false;
   }
   if (!episodes.empty()) {
-    if (const std::string* id = episodes.front().findItem("Id")) identifiers.insert(*id);
+    if (const std::string* id = episodes.front().findItem(items::kId)) identifiers.insert(*id);
   }
 
   for (size_t i = 1; i < episodes.size(); ++i) {
@@ -61,21 +62,21 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       spell.errors.emplace_back(name, std::string(), kMessageInconsistent, kSectionEpisode);
     }
 
-    const std::string* previousAge = previous.findItem("Age");
-    const std::string* currentAge = current.findItem("Age");
+    const std::string* previousAge = previous.findItem(items::kAge);
+    const std::string* currentAge = current.findItem(items::kAge);
     if (previousAge == nullptr || currentAge == nullptr) {
-      spell.errors.emplace_back("Age", "Age must be present in every episode");
+      spell.errors.emplace_back(items::kAge, "Age must be present in every episode");
       return false;
     }
 
     const int64_t before = LeadingInteger(*previousAge);
     const int64_t now = LeadingInteger(*currentAge);
-    const int64_t duration = LeadingInteger(previous.itemOrEmpty("EpiDurValue"));
+    const int64_t duration = LeadingInteger(previous.itemOrEmpty(items::kEpiDurValue));
     if (now < before) {
       result = false;
       if (!fallsReported) {
         fallsReported = true;
-        spell.errors.emplace_back("Age", std::string(), kMessageAgeFalls, kSectionEpisode);
+        spell.errors.emplace_back(items::kAge, std::string(), kMessageAgeFalls, kSectionEpisode);
       }
     }
     const int64_t allowance = (duration + kDaysPerYear) / kDaysPerYear;
@@ -83,18 +84,18 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
       result = false;
       if (!risesReported) {
         risesReported = true;
-        spell.errors.emplace_back("Age", std::string(), kMessageAgeRises, kSectionEpisode);
+        spell.errors.emplace_back(items::kAge, std::string(), kMessageAgeRises, kSectionEpisode);
       }
     }
 
-    const std::string* previousId = previous.findItem("Id");
-    const std::string* currentId = current.findItem("Id");
+    const std::string* previousId = previous.findItem(items::kId);
+    const std::string* currentId = current.findItem(items::kId);
     if (previousId != nullptr && currentId != nullptr) {
       if (identifiers.find(*currentId) != identifiers.end()) {
         result = false;
         if (!duplicateReported) {
           duplicateReported = true;
-          spell.errors.emplace_back("Id", std::string(), kMessageNotUnique, kSectionEpisode);
+          spell.errors.emplace_back(items::kId, std::string(), kMessageNotUnique, kSectionEpisode);
         }
       } else {
         identifiers.insert(*currentId);

@@ -14,7 +14,7 @@ class SpellValidator : public EpisodeValidator {
  public:
   explicit SpellValidator(const ReferenceData& data);
 
-  int32_t Section() const override;
+  Section errorSection() const override;
 
   void AddConsistencyField(const std::string& name);
   // True when nothing was found.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <type_traits>
 
 namespace talvik {
 namespace {
@@ -50,14 +51,31 @@ TEST(GroupingErrorTest, MessageTable) {
       {20, ""},
       {-1, ""},
   };
-  for (const auto& [code, text] : cases) EXPECT_EQ(MessageText(code), text) << code;
+  for (const auto& [code, text] : cases)
+    EXPECT_EQ(MessageText(static_cast<MessageCode>(code)), text) << code;
 }
 
 TEST(GroupingErrorTest, SectionTable) {
   EXPECT_EQ(SectionText(kSectionEpisode), "episode");
   EXPECT_EQ(SectionText(kSectionSpell), "spell");
-  EXPECT_EQ(SectionText(2), "");
-  EXPECT_EQ(SectionText(-1), "");
+  EXPECT_EQ(SectionText(static_cast<Section>(2)), "");
+  EXPECT_EQ(SectionText(static_cast<Section>(-1)), "");
+}
+
+// A message code, a section and an index are three types: none converts into
+// another, so the arguments of an error cannot change places unnoticed.
+TEST(GroupingErrorTypesTest, CodesSectionsAndIndexesDoNotMix) {
+  static_assert(!std::is_convertible_v<MessageCode, Section>);
+  static_assert(!std::is_convertible_v<Section, MessageCode>);
+  static_assert(!std::is_convertible_v<MessageCode, int32_t>);
+  static_assert(!std::is_convertible_v<int32_t, Section>);
+  static_assert(std::is_constructible_v<GroupingError, std::string, std::string, int32_t,
+                                        MessageCode, Section>);
+  static_assert(!std::is_constructible_v<GroupingError, std::string, std::string, int32_t, Section,
+                                         MessageCode>);
+  static_assert(!std::is_constructible_v<GroupingError, std::string, std::string, MessageCode,
+                                         int32_t, Section>);
+  SUCCEED();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/records.h"
-#include "plugin/mode_processor.h"
+#include "modes/mode_processor.h"
 
 namespace talvik {
 

@@ -34,7 +34,8 @@ TEST(ResponseWriterTest, ErrorsSayTheirSectionOnlyAwayFromHome) {
   spell.errors.emplace_back("PLUGIN", "Custom text");
   spell.errors.emplace_back("Age", "", 0, kMessageBlank, kSectionEpisode);
   spell.errors.emplace_back("ADMIMETH", "99", kMessageInconsistent, kSectionSpell);
-  spell.errors.emplace_back("X", "v", 5, 42, 7);  // codes outside the tables: empty texts
+  spell.errors.emplace_back("X", "v", 5, static_cast<MessageCode>(42),
+                            static_cast<Section>(7));  // outside the tables: empty texts
   EpisodeRecord& episode = spell.episodes.emplace_back();
   episode.success = true;
   episode.errors.emplace_back("Diagnosis", "K35", 1, kMessageUZ02, kSectionEpisode);

@@ -58,8 +58,9 @@ PlainTables HrgTables() {
 std::vector<std::string> Errors(const EpisodeRecord& record) {
   std::vector<std::string> lines;
   for (const GroupingError& e : record.errors) {
-    lines.push_back(e.field + "|" + e.value + "|" + e.index + "|" + std::to_string(e.messageCode) +
-                    "|" + std::to_string(e.section));
+    lines.push_back(e.field + "|" + e.value + "|" + e.index + "|" +
+                    std::to_string(static_cast<int32_t>(e.messageCode)) + "|" +
+                    std::to_string(static_cast<int32_t>(e.section)));
   }
   return lines;
 }

@@ -22,7 +22,7 @@ struct Finding {
   std::string field;
   std::string value;
   std::string index;
-  int32_t messageCode;
+  MessageCode messageCode;
 };
 
 std::vector<Finding> Findings(const EpisodeRecord& record) {
@@ -67,8 +67,12 @@ class SingleItemTest : public EpisodeValidatorTest,
 TEST_P(SingleItemTest, ChecksOneValue) {
   const SingleCase& c = GetParam();
   EpisodeValidator validator(data());
-  ASSERT_TRUE(
-      validator.AddRule(c.list, c.blankAllowed, c.replacement, c.errorField, c.flagItem, "SEX"));
+  ASSERT_TRUE(validator.AddRule({.item = "SEX",
+                                 .list = c.list,
+                                 .blankAllowed = c.blankAllowed,
+                                 .replacement = c.replacement,
+                                 .errorField = c.errorField,
+                                 .flagItem = c.flagItem}));
   EpisodeRecord record;
   if (c.value) record.setItem("SEX", *c.value);
   if (c.flag) record.setItem("Flag", *c.flag);
@@ -340,7 +344,12 @@ TEST_P(ListItemTest, ChecksEveryElement) {
   const ListCase& c = GetParam();
   EpisodeValidator validator(data());
   // Error field and flag item are for single items only.
-  ASSERT_TRUE(validator.AddRule(c.list, c.blankAllowed, c.replacement, "Dx", "Flag", "Diagnosis"));
+  ASSERT_TRUE(validator.AddRule({.item = "Diagnosis",
+                                 .list = c.list,
+                                 .blankAllowed = c.blankAllowed,
+                                 .replacement = c.replacement,
+                                 .errorField = "Dx",
+                                 .flagItem = "Flag"}));
   EpisodeRecord record;
   if (c.elements) record.array("Diagnosis") = *c.elements;
 
@@ -437,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EpisodeValidatorTest, AddRuleRefusesAMissingList) {
   EpisodeValidator validator(data());
-  EXPECT_FALSE(validator.AddRule("NO_SUCH_LIST", false, "SEX"));
+  EXPECT_FALSE(validator.AddRule({.item = "SEX", .list = "NO_SUCH_LIST"}));
   EXPECT_THAT(validator.rules(), IsEmpty());
 
   EpisodeRecord record;
@@ -447,9 +456,13 @@ TEST_F(EpisodeValidatorTest, AddRuleRefusesAMissingList) {
 
 TEST_F(EpisodeValidatorTest, AddRuleResolvesListAndKind) {
   EpisodeValidator validator(data());
-  ASSERT_TRUE(validator.AddRule("SEX", false, "SEX"));
-  ASSERT_TRUE(validator.AddRule("", true, "9", "Diagnosis"));
-  ASSERT_TRUE(validator.AddRule("ICD", true, "", "Err", "Flag", "DiagHRG"));
+  ASSERT_TRUE(validator.AddRule({.item = "SEX", .list = "SEX"}));
+  ASSERT_TRUE(validator.AddRule({.item = "Diagnosis", .blankAllowed = true, .replacement = "9"}));
+  ASSERT_TRUE(validator.AddRule({.item = "DiagHRG",
+                                 .list = "ICD",
+                                 .blankAllowed = true,
+                                 .errorField = "Err",
+                                 .flagItem = "Flag"}));
   const std::vector<ValidationRule>& rules = validator.rules();
   ASSERT_EQ(rules.size(), 3u);
   EXPECT_EQ(rules[0].list, data().validationList("SEX"));
@@ -465,8 +478,8 @@ TEST_F(EpisodeValidatorTest, AddRuleResolvesListAndKind) {
 
 TEST_F(EpisodeValidatorTest, NamesOutsideTheDictionaryAreNeverChecked) {
   EpisodeValidator validator(data());
-  ASSERT_TRUE(validator.AddRule("SEX", false, "DiagHRG"));
-  ASSERT_TRUE(validator.AddRule("ICD", false, "diagnosis"));
+  ASSERT_TRUE(validator.AddRule({.item = "DiagHRG", .list = "SEX"}));
+  ASSERT_TRUE(validator.AddRule({.item = "diagnosis", .list = "ICD"}));
   EpisodeRecord record;
   record.setItem("DiagHRG", "not a code");
   EXPECT_TRUE(validator.Validate(record));
@@ -487,9 +500,11 @@ TEST_F(EpisodeValidatorTest, EmptyValidatorChangesNothing) {
 TEST_F(EpisodeValidatorTest, LaterRulesSeeReplacements) {
   EpisodeValidator validator(data());
   // The first rule puts a value the second rule does not accept.
-  ASSERT_TRUE(validator.AddRule("SEX", true, "K358", "SEX"));
-  ASSERT_TRUE(validator.AddRule("SEX", true, "1", "SEX"));
-  ASSERT_TRUE(validator.AddRule("SEX", true, "SEX"));
+  ASSERT_TRUE(validator.AddRule(
+      {.item = "SEX", .list = "SEX", .blankAllowed = true, .replacement = "K358"}));
+  ASSERT_TRUE(
+      validator.AddRule({.item = "SEX", .list = "SEX", .blankAllowed = true, .replacement = "1"}));
+  ASSERT_TRUE(validator.AddRule({.item = "SEX", .list = "SEX", .blankAllowed = true}));
   EpisodeRecord record;
   record.setItem("SEX", "7");
   EXPECT_FALSE(validator.Validate(record));
@@ -500,9 +515,9 @@ TEST_F(EpisodeValidatorTest, LaterRulesSeeReplacements) {
 
 TEST_F(EpisodeValidatorTest, RunsEveryRuleInOrder) {
   EpisodeValidator validator(data());
-  ASSERT_TRUE(validator.AddRule("SEX", false, "SEX"));
-  ASSERT_TRUE(validator.AddRule("ICD", false, "Diagnosis"));
-  ASSERT_TRUE(validator.AddRule("", false, "Id"));
+  ASSERT_TRUE(validator.AddRule({.item = "SEX", .list = "SEX"}));
+  ASSERT_TRUE(validator.AddRule({.item = "Diagnosis", .list = "ICD"}));
+  ASSERT_TRUE(validator.AddRule({.item = "Id"}));
   EpisodeRecord record;
   record.setItem("SEX", "5");
   record.array("Diagnosis") = {"K358", "X"};
@@ -514,7 +529,7 @@ TEST_F(EpisodeValidatorTest, RunsEveryRuleInOrder) {
 
 TEST_F(EpisodeValidatorTest, ValidatesASpellAsARecord) {
   EpisodeValidator validator(data());
-  ASSERT_TRUE(validator.AddRule("", false, "Id"));
+  ASSERT_TRUE(validator.AddRule({.item = "Id"}));
   SpellRecord spell;
   spell.episodes.emplace_back();
   EXPECT_FALSE(validator.Validate(spell));

@@ -19,8 +19,8 @@ using ::testing::IsEmpty;
 
 struct Finding {
   std::string field;
-  int32_t messageCode;
-  int32_t section;
+  MessageCode messageCode;
+  Section section;
   std::string value = "";
 };
 
@@ -30,7 +30,8 @@ bool operator==(const Finding& a, const Finding& b) {
 }
 
 void PrintTo(const Finding& f, std::ostream* os) {
-  *os << "{" << f.field << ", " << f.messageCode << ", " << f.section << ", \"" << f.value << "\"}";
+  *os << "{" << f.field << ", " << static_cast<int32_t>(f.messageCode) << ", "
+      << static_cast<int32_t>(f.section) << ", \"" << f.value << "\"}";
 }
 
 std::vector<Finding> Findings(const SpellRecord& spell) {
@@ -58,7 +59,7 @@ EpisodeRecord Episode(const std::string& id, const std::string& age,
 class SpellValidatorTest : public ::testing::Test {
  protected:
   SpellValidatorTest() : validator_(tables_.data()) {
-    validator_.AddRule("", false, "Id");
+    validator_.AddRule({.item = "Id"});
     for (const char* name : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
       validator_.AddConsistencyField(name);
     }
@@ -81,7 +82,7 @@ class SpellValidatorTest : public ::testing::Test {
 };
 
 const Finding kTooMany{"", kMessageTooManyEpisodes, kSectionEpisode};
-constexpr int32_t kEpisode = kSectionEpisode;
+constexpr Section kEpisode = kSectionEpisode;
 
 struct SpellCase {
   const char* what;
@@ -227,9 +228,9 @@ TEST_F(SpellValidatorTest, AgeStopSkipsTheSpellsOwnRules) {
 
 TEST_F(SpellValidatorTest, InheritedRulesCarryTheSpellSection) {
   SpellValidator validator(tables_.data());
-  ASSERT_TRUE(validator.AddRule("SEX", false, "SEX"));
-  ASSERT_TRUE(validator.AddRule("ICD", false, "Diagnosis"));
-  EXPECT_EQ(validator.Section(), kSectionSpell);
+  ASSERT_TRUE(validator.AddRule({.item = "SEX", .list = "SEX"}));
+  ASSERT_TRUE(validator.AddRule({.item = "Diagnosis", .list = "ICD"}));
+  EXPECT_EQ(validator.errorSection(), kSectionSpell);
   SpellRecord spell;
   spell.setItem("SEX", "7");
   EXPECT_FALSE(validator.Validate(spell));
@@ -238,7 +239,7 @@ TEST_F(SpellValidatorTest, InheritedRulesCarryTheSpellSection) {
   EXPECT_EQ(spell.errors[1].index, "0");
 
   EpisodeValidator episodeValidator(tables_.data());
-  EXPECT_EQ(episodeValidator.Section(), kSectionEpisode);
+  EXPECT_EQ(episodeValidator.errorSection(), kSectionEpisode);
 }
 
 TEST_F(SpellValidatorTest, EpisodesAreLeftAlone) {

@@ -9,14 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 
 namespace talvik {
 
 namespace {
-
-constexpr char kErrorHrg[] = "UZ01Z";
-constexpr char kErrorFlag[] = "U";
 
 struct Candidate {
   std::string_view item;
@@ -24,8 +23,11 @@ struct Candidate {
 };
 
 // The chapters in the order they take precedence.
-constexpr Candidate kCandidates[] = {
-    {"TraumaHRG", "M"}, {"BurnHRG", "B"}, {"ProcHRG", "P"}, {"ExceptHRG", "G"}, {"DiagHRG", "D"}};
+constexpr Candidate kCandidates[] = {{items::kTraumaHrg, kFlagTrauma},
+                                     {items::kBurnHrg, kFlagBurns},
+                                     {items::kProcHrg, kFlagProcedure},
+                                     {items::kExceptHrg, kFlagGlobalException},
+                                     {items::kDiagHrg, kFlagDiagnosis}};
 
 // Diagnosis and procedure code findings of the core HRG steps. On a merged spell
 // they only repeat what the episodes already reported.
@@ -49,30 +51,13 @@ void UpperCase(StringList& codes) {
   }
 }
 
-// Reads text the way std::stoi does: blanks, an optional sign, at least one
-// digit, the rest ignored; none when there is no digit or the value does not fit
-// 32 bits.
-std::optional<int32_t> WholeNumberPrefix(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-  int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
+bool HasErrorHrg(const EpisodeRecord& record) {
+  return record.itemOrEmpty(items::kHrg) == kErrorHrg;
 }
 
-bool HasErrorHrg(const EpisodeRecord& record) { return record.itemOrEmpty("HRG") == kErrorHrg; }
-
 void SetErrorHrg(EpisodeRecord& record) {
-  record.setItem("HRG", kErrorHrg);
-  record.setItem("GroupingMethodFlag", kErrorFlag);
+  record.setItem(items::kHrg, kErrorHrg);
+  record.setItem(items::kGroupingMethodFlag, kFlagError);
 }
 
 }  // namespace
@@ -98,10 +83,7 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   spellPbcLogic_ = PbcLogic();
   spellHierarchyLogic_ = SpellHierarchyLogic();
   bpLogic_ = BpLogic();
-  outputEpisodeFields_.clear();
-  outputSpellFields_.clear();
-  inputEpisodeFields_.clear();
-  inputSpellFields_.clear();
+  fields_ = ModeFieldLists();
 
   buildValidators(data);
   if (!ruleEvaluator_.prepare(data)) return false;
@@ -120,28 +102,18 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   if (!spellPbcLogic_.prepare(ruleEvaluator_, data)) return false;
 
   // Rebuilt, not appended to, so that preparing again publishes each name once.
-  inputEpisodeFields_ = {"PROCODET",
-                         "Age",
-                         "SEX",
-                         "CLASSPAT",
-                         "ADMISORC",
-                         "ADMIMETH",
-                         "DISDEST",
-                         "DISMETH",
-                         "EpiDur",
-                         "MAINSPEF",
-                         "NEOCARE",
-                         "TRETSPEF",
-                         "Diagnosis",
-                         "Procedure",
-                         "CRITICALCAREDAYS",
-                         "REHABILITATIONDAYS",
-                         "SPCDAYS"};
-  outputSpellFields_ = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
-                        "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
-                        "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
-  outputEpisodeFields_ = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
-                          "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
+  fields_.inputEpisode = ItemNames(
+      {items::kProcodet, items::kAge, items::kSex, items::kClasspat, items::kAdmisorc,
+       items::kAdmimeth, items::kDisdest, items::kDismeth, items::kEpiDur, items::kMainspef,
+       items::kNeocare, items::kTretspef, items::kDiagnosis, items::kProcedure,
+       items::kCriticalcaredays, items::kRehabilitationdays, items::kSpcdays});
+  fields_.outputSpell =
+      ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp, items::kPDiag,
+                 items::kSDiag, items::kEpiCount, items::kEpiDur, items::kCriticalcaredays,
+                 items::kPbc, items::kUnbundledHrg, items::kSpellSsc, items::kBp});
+  fields_.outputEpisode =
+      ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp, items::kPbc, items::kEpiDur,
+                 items::kSpellReportFlag, items::kUnbundledHrg, items::kSsc});
   return true;
 }
 
@@ -152,27 +124,35 @@ void APCProcessor::buildValidators(const ReferenceData& data) {
   // A rule whose list is missing is left out; the item then goes unchecked.
   episodeValidator_ = std::make_unique<EpisodeValidator>(data);
   EpisodeValidator& episode = *episodeValidator_;
-  episode.AddRule("Age", false, "0", "Age");
-  episode.AddRule("SEX", false, "SEX");
-  episode.AddRule("ADMISORC", false, "ADMISORC");
-  episode.AddRule("ADMIMETH", false, "ADMIMETH");
-  episode.AddRule("DISDEST", false, "DISDEST");
-  episode.AddRule("DISMETH", false, "DISMETH");
-  episode.AddRule("MAINSPEF", false, "MAINSPEF");
-  episode.AddRule("TRETSPEF", false, "TRETSPEF");
-  episode.AddRule("NEOCARE", true, "NEOCARE");
-  episode.AddRule("ICD", true, "Diagnosis");
-  episode.AddRule("OPCS", true, "Procedure");
-  episode.AddRule("EpiDur", false, "0", "", "EpiDurV", "EpiDur");
-  episode.AddRule("CLASSPAT", false, "CLASSPAT");
-  episode.AddRule("EpiDur", true, "0", "CRITICALCAREDAYS");
-  episode.AddRule("EpiDur", true, "0", "REHABILITATIONDAYS");
-  episode.AddRule("EpiDur", true, "0", "SPCDAYS");
-  episode.AddRule("EPIORDER", true, "Id");
-  episode.AddRule("", false, "PROCODET");
+  episode.AddRule({.item = items::kAge, .list = "Age", .replacement = "0"});
+  episode.AddRule({.item = items::kSex, .list = "SEX"});
+  episode.AddRule({.item = items::kAdmisorc, .list = "ADMISORC"});
+  episode.AddRule({.item = items::kAdmimeth, .list = "ADMIMETH"});
+  episode.AddRule({.item = items::kDisdest, .list = "DISDEST"});
+  episode.AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  episode.AddRule({.item = items::kMainspef, .list = "MAINSPEF"});
+  episode.AddRule({.item = items::kTretspef, .list = "TRETSPEF"});
+  episode.AddRule({.item = items::kNeocare, .list = "NEOCARE", .blankAllowed = true});
+  episode.AddRule({.item = items::kDiagnosis, .list = "ICD", .blankAllowed = true});
+  episode.AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
+  episode.AddRule(
+      {.item = items::kEpiDur, .list = "EpiDur", .replacement = "0", .flagItem = items::kEpiDurV});
+  episode.AddRule({.item = items::kClasspat, .list = "CLASSPAT"});
+  episode.AddRule({.item = items::kCriticalcaredays,
+                   .list = "EpiDur",
+                   .blankAllowed = true,
+                   .replacement = "0"});
+  episode.AddRule({.item = items::kRehabilitationdays,
+                   .list = "EpiDur",
+                   .blankAllowed = true,
+                   .replacement = "0"});
+  episode.AddRule(
+      {.item = items::kSpcdays, .list = "EpiDur", .blankAllowed = true, .replacement = "0"});
+  episode.AddRule({.item = items::kId, .list = "EPIORDER", .blankAllowed = true});
+  episode.AddRule({.item = items::kProcodet});
 
   spellValidator_ = std::make_unique<SpellValidator>(data);
-  spellValidator_->AddRule("", false, "Id");
+  spellValidator_->AddRule({.item = items::kId});
   for (const char* field : {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"}) {
     spellValidator_->AddConsistencyField(field);
   }
@@ -181,18 +161,18 @@ void APCProcessor::buildValidators(const ReferenceData& data) {
 bool APCProcessor::validateEpisode(EpisodeRecord& episode) const {
   if (episodeValidator_ == nullptr) return false;
   bool valid = true;
-  if (!episode.hasValue("Id")) {
-    episode.errors.emplace_back("Id", "", kMessageBlank, kSectionEpisode);
+  if (!episode.hasValue(items::kId)) {
+    episode.errors.emplace_back(items::kId, "", kMessageBlank, kSectionEpisode);
     valid = false;
   }
-  StringList& diagnoses = episode.array("Diagnosis");
+  StringList& diagnoses = episode.array(items::kDiagnosis);
   if (!diagnoses.empty() && !diagnoses.front().empty()) {
     UpperCase(diagnoses);
   } else {
-    episode.errors.emplace_back("Diagnosis", "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kDiagnosis, "", 0, kMessageBlank, kSectionEpisode);
     valid = false;
   }
-  UpperCase(episode.array("Procedure"));
+  UpperCase(episode.array(items::kProcedure));
   const bool checked = episodeValidator_->Validate(episode);
   return checked && valid;
 }
@@ -205,17 +185,17 @@ bool APCProcessor::validateSpell(SpellRecord& spell) const {
 }
 
 void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
-  episode.setItem("SpellReportFlag", "0");
-  StringList& procedures = episode.array("Procedure");
-  if (episode.findArray("ProcedureOld") == nullptr)
+  episode.setItem(items::kSpellReportFlag, "0");
+  StringList& procedures = episode.array(items::kProcedure);
+  if (episode.findArray(items::kProcedureOld) == nullptr)
     episode.arrays.emplace("ProcedureOld", procedures);
 
   // Map entries stay where they are while other items are added.
-  std::string& duration = episode.item("EpiDur");
-  episode.setItem("EpiDurValue", duration);
-  const std::string& criticalCare = episode.item("CRITICALCAREDAYS");
-  const std::string& rehabilitation = episode.item("REHABILITATIONDAYS");
-  const std::string& palliativeCare = episode.item("SPCDAYS");
+  std::string& duration = episode.item(items::kEpiDur);
+  episode.setItem(items::kEpiDurValue, duration);
+  const std::string& criticalCare = episode.item(items::kCriticalcaredays);
+  const std::string& rehabilitation = episode.item(items::kRehabilitationdays);
+  const std::string& palliativeCare = episode.item(items::kSpcdays);
   const int64_t net = int64_t{LeadingInteger(duration)} - LeadingInteger(criticalCare) -
                       LeadingInteger(rehabilitation) - LeadingInteger(palliativeCare);
   // Days counted under critical, rehabilitation or palliative care can exceed the
@@ -223,43 +203,44 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   const int64_t clamped = std::clamp<int64_t>(net, 0, std::numeric_limits<int32_t>::max());
   duration = std::to_string(clamped);
 
-  StringList& durations = episode.array("EpiDurArray");
+  StringList& durations = episode.array(items::kEpiDurArray);
   durations.push_back(duration);
   durations.push_back(criticalCare);
   durations.push_back(rehabilitation);
   durations.push_back(palliativeCare.empty() ? "0" : palliativeCare);
 
-  const std::string* classification = episode.findItem("CLASSPAT");
+  const std::string* classification = episode.findItem(items::kClasspat);
   const bool ordinaryAdmission = classification != nullptr && *classification == "1";
   // An ordinary admission that ends the day it starts still reports one day.
-  episode.setItem("ReportingEpiDur", clamped == 0 && ordinaryAdmission ? "1" : duration);
+  episode.setItem(items::kReportingEpiDur, clamped == 0 && ordinaryAdmission ? "1" : duration);
 }
 
 void APCProcessor::deriveAdmissionItems(EpisodeRecord& record) {
-  if (const std::string* age = record.findItem("PSSAge"); age != nullptr && !age->empty()) {
-    const std::optional<int32_t> years = WholeNumberPrefix(*age);
-    record.setItem("AgeType", !years ? "" : *years <= 18 ? "Child" : "Adult");
+  if (const std::string* age = record.findItem(items::kPssAge); age != nullptr && !age->empty()) {
+    // As std::stoi reads it: no age type for text without digits or beyond 32 bits.
+    const std::optional<int32_t> years = LeadingInt32(*age);
+    record.setItem(items::kAgeType, !years ? "" : *years <= 18 ? "Child" : "Adult");
   }
-  const std::string* found = record.findItem("PSSCLASSPAT");
-  const std::string* method = record.findItem("ADMIMETH");
+  const std::string* found = record.findItem(items::kPssclasspat);
+  const std::string* method = record.findItem(items::kAdmimeth);
   if (found == nullptr || found->empty() || method == nullptr || method->empty()) return;
   const std::string classification = *found;
   const char methodGroup = method->front();
   if (methodGroup != '1') {
-    record.setItem("AdmiType", "NON");
+    record.setItem(items::kAdmiType, "NON");
   } else if (classification == "1") {
-    record.setItem("AdmiType", "ELE");
+    record.setItem(items::kAdmiType, "ELE");
   } else if (classification == "2") {
-    record.setItem("AdmiType", "DAY");
+    record.setItem(items::kAdmiType, "DAY");
   } else if (classification == "3" || classification == "4") {
-    record.setItem("AdmiType", "REG");
+    record.setItem(items::kAdmiType, "REG");
   }
-  record.setItem("AdmiTypeNE", classification == "1" && methodGroup == '2' ? "EMR" : "");
+  record.setItem(items::kAdmiTypeNe, classification == "1" && methodGroup == '2' ? "EMR" : "");
 }
 
 void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
-  const StringList& diagnoses = record.array("Diagnosis");
-  StringList& comorbidities = record.array("DiagnosisCC");
+  const StringList& diagnoses = record.array(items::kDiagnosis);
+  StringList& comorbidities = record.array(items::kDiagnosisCc);
   if (diagnoses.empty()) return;
   const std::string& primary = diagnoses.front();
   comorbidities.push_back(primary);
@@ -288,11 +269,11 @@ void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
       }
     }
     if (chosen != nullptr && !errorCandidate) {
-      record.setItem("HRG", *chosenHrg);
-      record.setItem("GroupingMethodFlag", chosen->flag);
+      record.setItem(items::kHrg, *chosenHrg);
+      record.setItem(items::kGroupingMethodFlag, chosen->flag);
     }
   }
-  if (!record.hasValue("HRG")) SetErrorHrg(record);
+  if (!record.hasValue(items::kHrg)) SetErrorHrg(record);
 }
 
 void APCProcessor::groupEpisode(EpisodeRecord& episode) const {
@@ -337,22 +318,23 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
   const bool spellOk = validateSpell(spell);
   spell.outputRecord = &episode;
 
-  episode.setItem("SpellReportFlag", "1");
-  episode.insertItem("EpiCount", "1");
-  if (episode.item("CRITICALCAREDAYS").empty()) episode.setItem("CRITICALCAREDAYS", "0");
-  const StringList& diagnoses = episode.array("Diagnosis");
+  episode.setItem(items::kSpellReportFlag, "1");
+  episode.insertItem(items::kEpiCount, "1");
+  if (episode.item(items::kCriticalcaredays).empty())
+    episode.setItem(items::kCriticalcaredays, "0");
+  const StringList& diagnoses = episode.array(items::kDiagnosis);
   if (!diagnoses.empty()) {
-    episode.insertItem("PDiag", diagnoses.front());
-    if (diagnoses.size() >= 2) episode.insertItem("SDiag", diagnoses[1]);
+    episode.insertItem(items::kPDiag, diagnoses.front());
+    if (diagnoses.size() >= 2) episode.insertItem(items::kSDiag, diagnoses[1]);
   }
   if (!HasErrorHrg(episode)) {
-    episode.array("SpellSSC") = episode.array("SSC");
+    episode.array(items::kSpellSsc) = episode.array(items::kSsc);
     groupBp(episode);
   }
-  episode.setItem("PSSCLASSPAT", episode.item("CLASSPAT"));
-  episode.setItem("PSSAge", episode.item("Age"));
-  episode.setItem("SpellReportingEpiDur", episode.item("ReportingEpiDur"));
-  episode.setItem("SpellEpiDurValue", episode.item("EpiDurValue"));
+  episode.setItem(items::kPssclasspat, episode.item(items::kClasspat));
+  episode.setItem(items::kPssAge, episode.item(items::kAge));
+  episode.setItem(items::kSpellReportingEpiDur, episode.item(items::kReportingEpiDur));
+  episode.setItem(items::kSpellEpiDurValue, episode.item(items::kEpiDurValue));
   // The spell's verdict comes after "BP" and "SpellSSC", which depend only on the
   // episode's own HRG.
   if (!spellOk) SetErrorHrg(episode);
@@ -362,7 +344,7 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
 }
 
 void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) const {
-  spell.insertItem("EpiCount", std::to_string(spell.episodes.size()));
+  spell.insertItem(items::kEpiCount, std::to_string(spell.episodes.size()));
   // Covers every episode's success as well as the spell checks.
   const bool spellOk = validateSpell(spell);
   mergeProcedures(spell);
@@ -370,7 +352,7 @@ void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) cons
   combinationLogic_.apply(spell);
   spellHierarchyLogic_.group(spell);
   deriveDiagnosisCC(spell);
-  if (!spell.episodes.empty() && spell.episodes.front().findItem("TraumaHRG") != nullptr) {
+  if (!spell.episodes.empty() && spell.episodes.front().findItem(items::kTraumaHrg) != nullptr) {
     traumaLogic_.group(spell);
   }
   burnsLogic_.group(spell);
@@ -384,15 +366,15 @@ void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) cons
 
   if (!spellOk || !allEpisodesOk) SetErrorHrg(spell);
   if (!HasErrorHrg(spell)) {
-    spell.array("SpellSSC") = spell.array("SSC");
+    spell.array(items::kSpellSsc) = spell.array(items::kSsc);
     groupBp(spell);
   }
   spell.success = !HasErrorHrg(spell);
 }
 
 void APCProcessor::mergeProcedures(SpellRecord& spell) {
-  StringList& merged = spell.array("Procedure");
-  StringList& mergedReceived = spell.array("ProcedureOld");
+  StringList& merged = spell.array(items::kProcedure);
+  StringList& mergedReceived = spell.array(items::kProcedureOld);
   std::vector<const EpisodeRecord*>& sources = spell.procedureSources;
   for (size_t e = 0; e < spell.episodes.size(); ++e) {
     const EpisodeRecord& episode = spell.episodes[e];
@@ -400,7 +382,7 @@ void APCProcessor::mergeProcedures(SpellRecord& spell) {
       merged.push_back(std::move(code));
       sources.push_back(&episode);
     };
-    if (const StringList* procedures = episode.findArray("Procedure")) {
+    if (const StringList* procedures = episode.findArray(items::kProcedure)) {
       // A run of emptied procedures becomes one gap; gaps at the end vanish.
       bool gapPending = false;
       for (const std::string& code : *procedures) {
@@ -414,18 +396,18 @@ void APCProcessor::mergeProcedures(SpellRecord& spell) {
       }
     }
     if (e + 1 < spell.episodes.size()) append("|");
-    if (const StringList* received = episode.findArray("ProcedureOld")) {
+    if (const StringList* received = episode.findArray(items::kProcedureOld)) {
       mergedReceived.insert(mergedReceived.end(), received->begin(), received->end());
     }
   }
 }
 
 void APCProcessor::groupBp(EpisodeRecord& record) const {
-  StringList& procedures = record.array("Procedure");
+  StringList& procedures = record.array(items::kProcedure);
   StringList grouped = std::move(procedures);
-  procedures = record.array("ProcedureOld");
+  procedures = record.array(items::kProcedureOld);
   bpLogic_.group(record);
-  record.array("Procedure") = std::move(grouped);
+  record.array(items::kProcedure) = std::move(grouped);
 }
 
 }  // namespace talvik

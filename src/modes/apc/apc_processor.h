@@ -17,7 +17,7 @@
 #include "modes/apc/spell_hierarchy_logic.h"
 #include "modes/apc/trauma_logic.h"
 #include "modes/apc/unbundled_logic.h"
-#include "plugin/mode_processor.h"
+#include "modes/listed_fields_mode.h"
 #include "refdata/reference_data.h"
 #include "rules/code_delete_logic.h"
 #include "rules/combination_logic.h"
@@ -29,7 +29,7 @@
 
 namespace talvik {
 
-class APCProcessor final : public IModeProcessor {
+class APCProcessor final : public ListedFieldsMode {
  public:
   APCProcessor();
   ~APCProcessor() override;
@@ -43,10 +43,6 @@ class APCProcessor final : public IModeProcessor {
   bool Prepare(const ReferenceData& data) override;
   // Always true: failures become errors and the error HRG.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return outputSpellFields_; }
-  const StringList& OutputEpisodeFields() const override { return outputEpisodeFields_; }
-  const StringList& InputSpellFields() const override { return inputSpellFields_; }
-  const StringList& InputEpisodeFields() const override { return inputEpisodeFields_; }
   int32_t MaxEpisodes() const override { return 87; }
   bool HideSpellOutput() const override { return false; }
 
@@ -96,10 +92,6 @@ class APCProcessor final : public IModeProcessor {
   PbcLogic spellPbcLogic_;
   SpellHierarchyLogic spellHierarchyLogic_;
   BpLogic bpLogic_;
-  StringList outputEpisodeFields_;
-  StringList outputSpellFields_;
-  StringList inputEpisodeFields_;
-  StringList inputSpellFields_;  // always empty
 };
 
 }  // namespace talvik

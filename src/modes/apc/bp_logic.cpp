@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool BpLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -14,15 +16,15 @@ bool BpLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data)
 
 bool BpLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr) return false;
-  const std::string& hrg = record.item("HRG");
+  const std::string& hrg = record.item(items::kHrg);
   if (hrg.empty()) return true;
-  record.setItem("GateTriggerField", "HRG7");
-  record.setItem("GateTriggerPos", "0");
+  record.setItem(items::kGateTriggerField, "HRG7");
+  record.setItem(items::kGateTriggerPos, "0");
   auto found = hrgTriggers_->find(hrg);
   TriggerMatch match;
   if (found != hrgTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
-    record.array("BP").push_back(match.row->hrg);
+    record.array(items::kBp).push_back(match.row->hrg);
   }
   return true;
 }

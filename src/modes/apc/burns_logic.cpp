@@ -1,5 +1,8 @@
 #include "modes/apc/burns_logic.h"
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool BurnsLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -20,18 +23,18 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
   if (!evaluator_->matchTrigger(record, *groups_, match, false)) return true;
   const TriggerRow& row = *match.row;
   if (row.hrg.starts_with('U')) {
-    if (row.code2 == "UZ15") {
-      record.errors.emplace_back("Diagnosis", "", kMessageUZ15, kSectionEpisode);
+    if (row.code2 == kCodeUnspecifiedBurn) {
+      record.errors.emplace_back(items::kDiagnosis, "", kMessageUZ15, kSectionEpisode);
     }
-    record.setItem("BurnHRG", row.hrg);
+    record.setItem(items::kBurnHrg, row.hrg);
     return true;
   }
-  record.setItem("BurnHRG", row.hrg);
+  record.setItem(items::kBurnHrg, row.hrg);
   auto found = refinements_->find(row.code2);
   TriggerMatch refined;
   if (found != refinements_->end() &&
       evaluator_->matchTrigger(record, found->second, refined, false)) {
-    record.setItem("BurnHRG", refined.row->hrg);
+    record.setItem(items::kBurnHrg, refined.row->hrg);
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "modes/apc/global_exception_logic.h"
 
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool GlobalExceptionLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -17,7 +19,7 @@ bool GlobalExceptionLogic::group(EpisodeRecord& record) const {
   if (match.row->hrg.starts_with('U')) {
     record.errors.emplace_back("EPISODE", "Global exception grouped to chaper U");
   }
-  record.setItem("ExceptHRG", match.row->hrg);
+  record.setItem(items::kExceptHrg, match.row->hrg);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "modes/apc/pbc_logic.h"
 
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -18,18 +20,18 @@ bool PbcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data
 }
 
 bool PbcLogic::group(EpisodeRecord& record) const {
-  const StringList& diagnoses = record.array("Diagnosis");
+  const StringList& diagnoses = record.array(items::kDiagnosis);
   if (evaluator_ == nullptr || diagnoses.empty()) {
-    record.insertItem("PBC", kDefaultCategory);
+    record.insertItem(items::kPbc, kDefaultCategory);
     return false;
   }
   return groupValue(record, diagnoses.front());
 }
 
 bool PbcLogic::groupSpell(EpisodeRecord& spell) const {
-  const std::string* primary = spell.findItem("PDiag");
+  const std::string* primary = spell.findItem(items::kPDiag);
   if (evaluator_ == nullptr || primary == nullptr || primary->empty()) {
-    spell.insertItem("PBC", kDefaultCategory);
+    spell.insertItem(items::kPbc, kDefaultCategory);
     return false;
   }
   return groupValue(spell, *primary);
@@ -40,9 +42,9 @@ bool PbcLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) c
   TriggerMatch match;
   if (found != icdTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
-    record.insertItem("PBC", "PBC" + match.row->hrg);
+    record.insertItem(items::kPbc, "PBC" + match.row->hrg);
   } else {
-    record.insertItem("PBC", kDefaultCategory);
+    record.insertItem(items::kPbc, kDefaultCategory);
   }
   return true;
 }

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
 
-// A palliative care row with this HRG stands for no palliative care HRG.
-constexpr char kNoHrg[] = "UZ99";
 // The trigger value of the fallback hierarchy.
 const std::string kFallbackValue = "SPC3";
 
@@ -27,22 +28,22 @@ bool SpcLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& eval
 
 bool SpcLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || deleter_ == nullptr) return false;
-  const std::string* given = record.findItem("SPCDAYS");
+  const std::string* given = record.findItem(items::kSpcdays);
   const std::string days = given != nullptr && !given->empty() && *given != "0" ? *given : "1";
 
-  const std::string& treatment = record.item("TRETSPEF");
+  const std::string& treatment = record.item(items::kTretspef);
   auto found = treatmentTriggers_->find(treatment);
   TriggerMatch match;
   if (found != treatmentTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
     if (match.row->hrg != kNoHrg)
-      record.array("UnbundledHRG").push_back(match.row->hrg + "*" + days);
+      record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
     return true;
   }
   found = fallbackTriggers_->find(kFallbackValue);
   if (found != fallbackTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false) && match.row->hrg != kNoHrg) {
-    record.array("UnbundledHRG").push_back(match.row->hrg + "*" + days);
+    record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
   }
   return true;
 }

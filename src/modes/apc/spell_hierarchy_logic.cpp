@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 
 namespace talvik {
@@ -62,23 +63,23 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   CopyItem(spell, "ADMISORC", first, "ADMISORC");
   CopyItem(spell, "PSSCLASSPAT", first, "CLASSPAT");
   CopyItem(spell, "PSSAge", first, "Age");
-  if (first.hasValue("TraumaHRG")) {
+  if (first.hasValue(items::kTraumaHrg)) {
     dominant = 0;
     rank = kFixedRank;
   }
 
-  StringList& diagnoses = spell.array("Diagnosis");
+  StringList& diagnoses = spell.array(items::kDiagnosis);
   bool blankPnco = false;
   int64_t duration = 0;
   int64_t durationValue = 0;
   int64_t criticalCareDays = 0;
   for (size_t e = 0; e < episodes.size(); ++e) {
     const EpisodeRecord& episode = episodes[e];
-    if (const StringList* unbundled = episode.findArray("UnbundledHRG")) {
-      StringList& merged = spell.array("UnbundledHRG");
+    if (const StringList* unbundled = episode.findArray(items::kUnbundledHrg)) {
+      StringList& merged = spell.array(items::kUnbundledHrg);
       merged.insert(merged.end(), unbundled->begin(), unbundled->end());
     }
-    const StringList* own = episode.findArray("Diagnosis");
+    const StringList* own = episode.findArray(items::kDiagnosis);
     if (own == nullptr || own->empty()) {
       if (diagnoses.empty()) diagnoses.emplace_back();
     } else {
@@ -101,11 +102,12 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   if (rank == kNoRank || dominant == kNone) dominant = 0;
 
   EpisodeRecord& chosen = episodes[dominant];
-  chosen.setItem("SpellReportFlag", "1");
+  chosen.setItem(items::kSpellReportFlag, "1");
   for (std::string_view name : kDominantItems) CopyItem(spell, name, chosen, name);
-  if (const StringList* own = chosen.findArray("Diagnosis"); own != nullptr && !own->empty()) {
-    spell.insertItem("PDiag", own->front());
-    if (own->size() >= 2) spell.insertItem("SDiag", (*own)[1]);
+  if (const StringList* own = chosen.findArray(items::kDiagnosis);
+      own != nullptr && !own->empty()) {
+    spell.insertItem(items::kPDiag, own->front());
+    if (own->size() >= 2) spell.insertItem(items::kSDiag, (*own)[1]);
   }
   const EpisodeRecord& last = episodes.back();
   CopyItem(spell, "DISMETH", last, "DISMETH");
@@ -113,18 +115,18 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
 
   cleanDiagnoses(diagnoses, blankPnco);
 
-  spell.setItem("EpiDur", std::to_string(duration));
-  spell.setItem("SpellEpiDurValue", std::to_string(durationValue));
-  spell.setItem("CRITICALCAREDAYS", std::to_string(criticalCareDays));
-  const std::string* classification = spell.findItem("CLASSPAT");
+  spell.setItem(items::kEpiDur, std::to_string(duration));
+  spell.setItem(items::kSpellEpiDurValue, std::to_string(durationValue));
+  spell.setItem(items::kCriticalcaredays, std::to_string(criticalCareDays));
+  const std::string* classification = spell.findItem(items::kClasspat);
   const bool ordinaryAdmission = classification != nullptr && *classification == "1";
-  spell.setItem("SpellReportingEpiDur",
+  spell.setItem(items::kSpellReportingEpiDur,
                 duration == 0 && ordinaryAdmission ? "1" : std::to_string(duration));
   return true;
 }
 
 size_t SpellHierarchyLogic::dominantByProcedure(const SpellRecord& spell) const {
-  const StringList* procedures = spell.findArray("Procedure");
+  const StringList* procedures = spell.findArray(items::kProcedure);
   if (procedures == nullptr) return kNone;
   const std::vector<const EpisodeRecord*>& sources = spell.procedureSources;
   // The episodes' procedures are the last entries of the list; entries the

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool TraumaLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -20,39 +22,39 @@ bool TraumaLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& d
 
 bool TraumaLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr) return false;
-  const StringList& diagnoses = record.array("Diagnosis");
+  const StringList& diagnoses = record.array(items::kDiagnosis);
   if (diagnoses.empty()) return false;
 
   auto found = icdTriggers_->find(diagnoses.front());
-  record.setItem("GateTriggerPos", "0");
-  record.setItem("GateTriggerField", "Diagnosis");
+  record.setItem(items::kGateTriggerPos, "0");
+  record.setItem(items::kGateTriggerField, "Diagnosis");
   TriggerMatch match;
   if (found == icdTriggers_->end() ||
       !evaluator_->matchTrigger(record, found->second, match, false)) {
     return true;
   }
-  record.setItem("TraumaHRG", match.row->hrg);
+  record.setItem(items::kTraumaHrg, match.row->hrg);
 
   // The earliest of the highest-ranked procedures is the dominant one.
   int64_t bestRank = -1;
   size_t bestIndex = 0;
-  const StringList& procedures = record.array("Procedure");
+  const StringList& procedures = record.array(items::kProcedure);
   for (size_t i = 0; i < procedures.size(); ++i) {
     auto ranked = procedureRanks_->find(procedures[i]);
     if (ranked == procedureRanks_->end() || ranked->second <= bestRank) continue;
     bestRank = ranked->second;
     bestIndex = i;
-    record.setItem("DomTraumaProcedure", procedures[i]);
+    record.setItem(items::kDomTraumaProcedure, procedures[i]);
   }
   if (bestRank < 0) return true;
 
-  record.setItem("GateTriggerPos", std::to_string(bestIndex));
-  record.setItem("GateTriggerField", "Procedure");
-  const std::string& dominant = record.itemOrEmpty("DomTraumaProcedure");
+  record.setItem(items::kGateTriggerPos, std::to_string(bestIndex));
+  record.setItem(items::kGateTriggerField, "Procedure");
+  const std::string& dominant = record.itemOrEmpty(items::kDomTraumaProcedure);
   found = opcsTriggers_->find(dominant);
   if (found != opcsTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
-    record.setItem("TraumaHRG", match.row->hrg);
+    record.setItem(items::kTraumaHrg, match.row->hrg);
   }
   return true;
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool UnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
@@ -38,10 +41,10 @@ bool UnbundledLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || deleter_ == nullptr) return false;
   bool result = true;
   bool treatmentPending = true;
-  StringList& procedures = record.array("Procedure");
-  record.setItem("GateTriggerField", "Procedure");
+  StringList& procedures = record.array(items::kProcedure);
+  record.setItem(items::kGateTriggerField, "Procedure");
   // Map entries stay where they are while other items are added.
-  std::string& position = record.item("GateTriggerPos");
+  std::string& position = record.item(items::kGateTriggerPos);
 
   // Deletion only empties entries, so the size is fixed and positions keep their
   // meaning; an entry emptied by an earlier match is passed over.
@@ -84,20 +87,22 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   // Copied: the deletion below empties the procedure itself.
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;
-  StringList& unbundled = record.array("UnbundledHRG");
-  if (row.hrg == "UZ01Z") {
+  StringList& unbundled = record.array(items::kUnbundledHrg);
+  if (row.hrg == kErrorHrg) {
     result = false;
     if (firstList) {
       const int position = static_cast<int>(index);
-      if (row.code2 == "UZ05") {
-        record.errors.emplace_back("Procedure", code, position, kMessageUZ05, kSectionEpisode);
-      } else if (row.code2 == "UZ06") {
-        record.errors.emplace_back("Procedure", code, position, kMessageUZ06, kSectionEpisode);
+      if (row.code2 == kCodeInvalidProcedure) {
+        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ05,
+                                   kSectionEpisode);
+      } else if (row.code2 == kCodePoorlyCodedProcedure) {
+        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ06,
+                                   kSectionEpisode);
       }
     }
     unbundled.push_back(row.hrg);
   } else if (entry.name == "Urehab") {
-    const std::string* days = record.findItem("REHABILITATIONDAYS");
+    const std::string* days = record.findItem(items::kRehabilitationdays);
     const bool given = days != nullptr && !days->empty() && *days != "0";
     unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
   } else {
@@ -105,19 +110,19 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   }
   // A combination code stands for procedures that were rewritten away; keep it
   // with the procedures as received.
-  if (code.find('+') != std::string::npos) record.array("ProcedureOld").push_back(code);
+  if (code.find('+') != std::string::npos) record.array(items::kProcedureOld).push_back(code);
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }
 
 void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   if (treatment_.values == nullptr) return;
-  const std::string& treatment = record.item("TRETSPEF");
+  const std::string& treatment = record.item(items::kTretspef);
   auto found = treatment_.values->find(treatment);
   if (found == treatment_.values->end()) return;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return;
-  if (match.row->hrg == "UZ01Z") result = false;
-  record.array("UnbundledHRG").push_back(match.row->hrg);
+  if (match.row->hrg == kErrorHrg) result = false;
+  record.array(items::kUnbundledHrg).push_back(match.row->hrg);
 }
 
 }  // namespace talvik

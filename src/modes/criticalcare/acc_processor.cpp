@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/dates.h"
 
@@ -13,35 +15,38 @@ namespace talvik {
 namespace {
 
 // The day counts in the order the trigger rules read them from "ACCDays".
-constexpr std::string_view kDayItems[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
-                                          "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+constexpr std::string_view kDayItems[] = {items::kBcsd,  items::kAcsd, items::kBrsd, items::kArsd,
+                                          items::kRsd,   items::kNsd,  items::kDsd,  items::kLsd,
+                                          items::kCcl2D, items::kCcl3D};
 
 // Validation of the day counts against "ACCDays". The four counts that the Flag
 // arithmetic reads fall back to "0" when invalid; the others stay as given.
 struct DayRule {
-  const char* item;
+  std::string_view item;
   const char* replacement;
 };
 
-constexpr DayRule kDayRules[] = {{"BCSD", ""},   {"ACSD", ""},  {"BRSD", "0"}, {"ARSD", "0"},
-                                 {"RSD", ""},    {"NSD", ""},   {"DSD", ""},   {"LSD", ""},
-                                 {"CCL2D", "0"}, {"CCL3D", "0"}};
+constexpr DayRule kDayRules[] = {{items::kBcsd, ""},  {items::kAcsd, ""}, {items::kBrsd, "0"},
+                                 {items::kArsd, "0"}, {items::kRsd, ""},  {items::kNsd, ""},
+                                 {items::kDsd, ""},   {items::kLsd, ""},  {items::kCcl2D, "0"},
+                                 {items::kCcl3D, "0"}};
 
 const ModeFieldLists& FieldLists() {
   static const ModeFieldLists kLists = {
       {},
-      {"HRG", "Calc_CC_Days", "Flag"},
+      ItemNames({items::kHrg, items::kCalcCcDays, items::kFlag}),
       {},
-      {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
-       "CC_Start_Date", "CC_Discharge_Date"}};
+      ItemNames({items::kAccCcuf, items::kBcsd, items::kAcsd, items::kBrsd, items::kArsd,
+                 items::kRsd, items::kNsd, items::kDsd, items::kLsd, items::kCcl2D, items::kCcl3D,
+                 items::kCcStartDate, items::kCcDischargeDate})};
   return kLists;
 }
 
 // Days from start to discharge, both counted; -1 when a date is missing or
 // unusable or the discharge comes first.
 int64_t PeriodDays(const EpisodeRecord& episode) {
-  const std::string* start = episode.findItem("CC_Start_Date");
-  const std::string* discharge = episode.findItem("CC_Discharge_Date");
+  const std::string* start = episode.findItem(items::kCcStartDate);
+  const std::string* discharge = episode.findItem(items::kCcDischargeDate);
   if (start == nullptr || start->empty() || discharge == nullptr || discharge->empty()) {
     return -1;
   }
@@ -54,13 +59,13 @@ int64_t PeriodDays(const EpisodeRecord& episode) {
 void DeriveDays(EpisodeRecord& episode) {
   const int64_t days = PeriodDays(episode);
   const int64_t levelDays =
-      LeadingInteger(episode.item("CCL2D")) + LeadingInteger(episode.item("CCL3D"));
+      LeadingInteger(episode.item(items::kCcl2D)) + LeadingInteger(episode.item(items::kCcl3D));
   const int64_t respiratoryDays =
-      LeadingInteger(episode.item("BRSD")) + LeadingInteger(episode.item("ARSD"));
+      LeadingInteger(episode.item(items::kBrsd)) + LeadingInteger(episode.item(items::kArsd));
   if (days < 0 || days < levelDays || days < respiratoryDays || levelDays < respiratoryDays) {
-    episode.setItem("Flag", "F");
+    episode.setItem(items::kFlag, "F");
   }
-  episode.setItem("Calc_CC_Days", std::to_string(days));
+  episode.setItem(items::kCalcCcDays, std::to_string(days));
 }
 
 }  // namespace
@@ -72,33 +77,34 @@ ACCProcessor::~ACCProcessor() = default;
 bool ACCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = TriggerStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("ACC_CCUF", false, "ACC_CCUF");
+  validator_->AddRule({.item = items::kAccCcuf, .list = "ACC_CCUF"});
   for (const DayRule& rule : kDayRules) {
-    validator_->AddRule("ACCDays", true, rule.replacement, rule.item);
+    validator_->AddRule({.item = rule.item,
+                         .list = "ACCDays",
+                         .blankAllowed = true,
+                         .replacement = rule.replacement});
   }
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data, "ACC1", "ACC_CCUF")) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }
 
 void ACCProcessor::group(EpisodeRecord& episode) const {
   if (!step_.prepared()) return;
-  const std::string* unitFunction = episode.findItem("ACC_CCUF");
+  const std::string* unitFunction = episode.findItem(items::kAccCcuf);
   if (unitFunction == nullptr) return;
   const TriggerRow* row = step_.match(episode, *unitFunction, /*excludeDgvp=*/true);
   if (row == nullptr) return;
-  episode.setItem("HRG", row->hrg);
-  if (row->code2 == "UZ13") {
-    episode.errors.emplace_back("ACC_CCUF", *unitFunction, kMessageUZ13, kSectionEpisode);
+  episode.setItem(items::kHrg, row->hrg);
+  if (row->code2 == kCodeAdultCriticalCareError) {
+    episode.errors.emplace_back(items::kAccCcuf, *unitFunction, kMessageUZ13, kSectionEpisode);
   }
 }
 
@@ -107,7 +113,7 @@ bool ACCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
     if (validator_) validator_->Validate(episode);
 
-    StringList& days = episode.array("ACCDays");
+    StringList& days = episode.array(items::kAccDays);
     for (std::string_view name : kDayItems) days.push_back(episode.itemOrEmpty(name));
 
     group(episode);
@@ -116,7 +122,7 @@ bool ACCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
+      episode.setItem(items::kHrg, kErrorHrg);
       episode.success = false;
       result = false;
     }

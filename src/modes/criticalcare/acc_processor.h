@@ -8,16 +8,15 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
+#include "modes/listed_fields_mode.h"
 #include "modes/trigger_step.h"
-#include "plugin/mode_processor.h"
 #include "refdata/reference_data.h"
 #include "rules/rule_evaluator.h"
 #include "validation/episode_validator.h"
 
 namespace talvik {
 
-class ACCProcessor final : public IModeProcessor {
+class ACCProcessor final : public ListedFieldsMode {
  public:
   ACCProcessor();
   ~ACCProcessor() override;
@@ -28,10 +27,6 @@ class ACCProcessor final : public IModeProcessor {
   const char* Description() const override { return "Adult Critical Care (ACC)"; }
   bool Prepare(const ReferenceData& data) override;
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
 
@@ -43,8 +38,6 @@ class ACCProcessor final : public IModeProcessor {
   std::unique_ptr<EpisodeValidator> validator_;  // absent until the first Prepare
   RuleEvaluator evaluator_;
   TriggerStep step_;
-  const ReferenceData* data_ = nullptr;
-  ModeFieldLists fields_;
 };
 
 }  // namespace talvik

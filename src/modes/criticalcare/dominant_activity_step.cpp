@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -17,7 +20,7 @@ bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const Referen
 
 void DominantActivityStep::group(EpisodeRecord& episode) const {
   if (!prepared()) return;
-  const StringList* codes = episode.findArray("CCAC");
+  const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return;
 
   // Strictly greater ranks win, so ties keep the earlier code; codes without a
@@ -35,20 +38,20 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   if (dominant == nullptr) return;
 
   const std::string code = *dominant;
-  episode.setItem("DomCC", code);
-  episode.setItem("GateTriggerPos", std::to_string(position));
-  episode.setItem("GateTriggerField", "CCAC");
+  episode.setItem(items::kDomCc, code);
+  episode.setItem(items::kGateTriggerPos, std::to_string(position));
+  episode.setItem(items::kGateTriggerField, "CCAC");
   const TriggerRow* row = trigger_.match(episode, code, /*excludeDgvp=*/true);
   if (row == nullptr) return;
 
-  episode.setItem("HRG", row->hrg);
+  episode.setItem(items::kHrg, row->hrg);
   const int32_t index = static_cast<int32_t>(position);
-  if (row->code2 == "UZ11") {
-    episode.errors.emplace_back("CCAC", code, index, kMessageUZ11, kSectionEpisode);
-  } else if (row->code2 == "UZ21") {
-    episode.errors.emplace_back("CCAC", code, index, kMessageUZ21, kSectionEpisode);
-  } else if (row->code2.starts_with("UZ")) {
-    episode.setItem("HRG_ERROR", row->code2);
+  if (row->code2 == kCodeNeonatalCriticalCareError) {
+    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ11, kSectionEpisode);
+  } else if (row->code2 == kCodeCcacInappropriateForNcc) {
+    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ21, kSectionEpisode);
+  } else if (row->code2.starts_with(kErrorCodePrefix)) {
+    episode.setItem(items::kHrgError, row->code2);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/criticalcare/care_dates.h"
 
@@ -13,11 +15,12 @@ namespace talvik {
 namespace {
 
 const ModeFieldLists& FieldLists() {
-  static const ModeFieldLists kLists = {{},
-                                        {"HRG"},
-                                        {},
-                                        {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days",
-                                         "DISMETH", "GestLen", "PerWt", "CCAC"}};
+  static const ModeFieldLists kLists = {
+      {},
+      ItemNames({items::kHrg}),
+      {},
+      ItemNames({items::kProcodet, items::kCcDate, items::kDisdate, items::kNccCcuf,
+                 items::kAgeDays, items::kDismeth, items::kGestLen, items::kPerWt, items::kCcac})};
   return kLists;
 }
 
@@ -62,19 +65,19 @@ std::string WeightBand(const std::string& weight) {
 
 // "09": a baby born before 34 weeks, or young for its gestation or weight.
 bool IsPretermOrSmall(EpisodeRecord& episode) {
-  const int64_t age = LeadingInteger(episode.item("Age_days"));
-  const int64_t gestation = LeadingInteger(episode.item("GestLen"));
+  const int64_t age = LeadingInteger(episode.item(items::kAgeDays));
+  const int64_t gestation = LeadingInteger(episode.item(items::kGestLen));
   return gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
-         (age < 3 && episode.itemOrEmpty("PerWtBand") == "0001_2000");
+         (age < 3 && episode.itemOrEmpty(items::kPerWtBand) == "0001_2000");
 }
 
 // "01": death on the day of care, or code "03" on a unit of function "13".
 bool IsDeathOrUnitActivity(const EpisodeRecord& episode, const StringList& codes) {
-  if (episode.itemOrEmpty("DISDATE") == episode.itemOrEmpty("CCDate") &&
-      episode.itemOrEmpty("DISMETH") == "4") {
+  if (episode.itemOrEmpty(items::kDisdate) == episode.itemOrEmpty(items::kCcDate) &&
+      episode.itemOrEmpty(items::kDismeth) == "4") {
     return true;
   }
-  return episode.itemOrEmpty("NCC_CCUF") == "13" &&
+  return episode.itemOrEmpty(items::kNccCcuf) == "13" &&
          std::find(codes.begin(), codes.end(), "03") != codes.end();
 }
 
@@ -87,23 +90,22 @@ NCCProcessor::~NCCProcessor() = default;
 bool NCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = DominantActivityStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("DISMETH", false, "DISMETH");
-  validator_->AddRule("Age_days", false, "0", "Age_days");
-  validator_->AddRule("CCAC", true, "CCAC");
-  validator_->AddRule("NCC_CCUF", false, "NCC_CCUF");
+  validator_->AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  validator_->AddRule({.item = items::kAgeDays, .list = "Age_days", .replacement = "0"});
+  validator_->AddRule({.item = items::kCcac, .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = items::kNccCcuf, .list = "NCC_CCUF"});
   // The band stands for the weight, so its findings are reported on "PerWt".
-  validator_->AddRule("PerWtBand", false, "", "PerWt", "PerWtBand");
-  validator_->AddRule("GestLen", false, "0", "GestLen");
+  validator_->AddRule(
+      {.item = items::kPerWtBand, .list = "PerWtBand", .errorField = items::kPerWt});
+  validator_->AddRule({.item = items::kGestLen, .list = "GestLen", .replacement = "0"});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }
@@ -117,10 +119,10 @@ bool NCCProcessor::check(EpisodeRecord& episode) const {
 
 bool NCCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
-    if (const std::string* weight = episode.findItem("PerWt")) {
-      episode.insertItem("PerWtBand", WeightBand(*weight));
+    if (const std::string* weight = episode.findItem(items::kPerWt)) {
+      episode.insertItem(items::kPerWtBand, WeightBand(*weight));
     }
-    StringList& codes = episode.array("CCAC");
+    StringList& codes = episode.array(items::kCcac);
 
     if (check(episode)) {
       const bool noCodes = codes.empty();
@@ -135,8 +137,8 @@ bool NCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
-      episode.setItem("GroupingMethodFlag", "U");
+      episode.setItem(items::kHrg, kErrorHrg);
+      episode.setItem(items::kGroupingMethodFlag, kFlagError);
     }
   }
   spell.success = spell.errors.empty();

@@ -7,16 +7,15 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
 #include "modes/criticalcare/dominant_activity_step.h"
-#include "plugin/mode_processor.h"
+#include "modes/listed_fields_mode.h"
 #include "refdata/reference_data.h"
 #include "rules/rule_evaluator.h"
 #include "validation/episode_validator.h"
 
 namespace talvik {
 
-class NCCProcessor final : public IModeProcessor {
+class NCCProcessor final : public ListedFieldsMode {
  public:
   NCCProcessor();
   ~NCCProcessor() override;
@@ -29,10 +28,6 @@ class NCCProcessor final : public IModeProcessor {
   // The spell succeeds when the spell itself has no errors, whatever its
   // episodes found.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 87; }
   bool HideSpellOutput() const override { return true; }
 
@@ -44,8 +39,6 @@ class NCCProcessor final : public IModeProcessor {
   std::unique_ptr<EpisodeValidator> validator_;  // absent until the first Prepare
   RuleEvaluator evaluator_;
   DominantActivityStep step_;
-  const ReferenceData* data_ = nullptr;
-  ModeFieldLists fields_;
 };
 
 }  // namespace talvik

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -28,7 +31,7 @@ bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceDa
 }
 
 bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) const {
-  const StringList* codes = episode.findArray("CCAC");
+  const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return false;
   // Strictly greater ranks win, so ties keep the earlier code; a code ranked 0
   // is never dominant.
@@ -42,33 +45,33 @@ bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) 
     dominant = &(*codes)[i];
   }
   if (dominant == nullptr) return false;
-  episode.setItem("DomCC", *dominant);
+  episode.setItem(items::kDomCc, *dominant);
   return true;
 }
 
 void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
-  const std::string code = episode.itemOrEmpty("DomCC");
-  episode.setItem("GateTriggerPos", std::to_string(position));
+  const std::string code = episode.itemOrEmpty(items::kDomCc);
+  episode.setItem(items::kGateTriggerPos, std::to_string(position));
   // The paediatric rules name "Procedure" as the gate field, not "CCAC".
-  episode.setItem("GateTriggerField", "Procedure");
+  episode.setItem(items::kGateTriggerField, "Procedure");
   const TriggerRow* row = activity_.match(episode, code, /*excludeDgvp=*/true);
   if (row == nullptr) return;
 
-  episode.setItem("HRG", row->hrg);
-  if (row->code2.starts_with("UZ")) episode.setItem("HRG_ERROR", row->code2);
+  episode.setItem(items::kHrg, row->hrg);
+  if (row->code2.starts_with(kErrorCodePrefix)) episode.setItem(items::kHrgError, row->code2);
   const TriggerRow* refined =
       refinement_.match(episode, row->hrg.substr(0, 4), /*excludeDgvp=*/true);
-  if (refined != nullptr) episode.setItem("HRG", refined->hrg);
+  if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);
 }
 
 void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
                                 std::string_view replacement, int64_t& run) const {
-  if (episode.itemOrEmpty("HRG") != "XB06Z" || episode.itemOrEmpty("DomCC") != code) {
+  if (episode.itemOrEmpty(items::kHrg) != "XB06Z" || episode.itemOrEmpty(items::kDomCc) != code) {
     run = 0;
     return;
   }
   if (++run <= kRunLimit) return;
-  for (std::string& element : episode.array("CCAC")) {
+  for (std::string& element : episode.array(items::kCcac)) {
     if (element == code) element = replacement;
   }
   size_t position = 0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
 #include "modes/criticalcare/care_dates.h"
 
 namespace talvik {
@@ -16,9 +18,10 @@ constexpr int64_t kCode13Limit = 7;
 const ModeFieldLists& FieldLists() {
   static const ModeFieldLists kLists = {
       {},
-      {"HRG"},
+      ItemNames({items::kHrg}),
       {},
-      {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"}};
+      ItemNames({items::kProcodet, items::kCcDate, items::kDisdate, items::kDismeth,
+                 items::kPccCcuf, items::kCcac, items::kProcedure, items::kDiagnosis})};
   return kLists;
 }
 
@@ -60,21 +63,19 @@ PCCProcessor::~PCCProcessor() = default;
 bool PCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
   step_ = PCCHierarchyStep();
-  data_ = nullptr;
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);
   // A rule whose list is missing is left out; the item then goes unchecked.
-  validator_->AddRule("PCC_CCUF", false, "PCC_CCUF");
-  validator_->AddRule("CCAC", true, "CCAC");
-  validator_->AddRule("DISMETH", false, "DISMETH");
-  validator_->AddRule("ICD", true, "Diagnosis");
-  validator_->AddRule("OPCS", true, "Procedure");
+  validator_->AddRule({.item = items::kPccCcuf, .list = "PCC_CCUF"});
+  validator_->AddRule({.item = items::kCcac, .list = "CCAC", .blankAllowed = true});
+  validator_->AddRule({.item = items::kDismeth, .list = "DISMETH"});
+  validator_->AddRule({.item = items::kDiagnosis, .list = "ICD", .blankAllowed = true});
+  validator_->AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!step_.prepare(evaluator_, data)) return false;
 
-  data_ = &data;
   fields_ = FieldLists();
   return true;
 }
@@ -95,15 +96,15 @@ bool PCCProcessor::Process(SpellRecord& spell) {
   for (EpisodeRecord& episode : spell.episodes) {
     const bool passed = check(episode);
 
-    StringList& codes = episode.array("CCAC");
+    StringList& codes = episode.array(items::kCcac);
     if (LimitCode13(codes, episodesKeeping13)) ++episodesKeeping13;
     if (!HasCode(codes)) codes.emplace_back("99");
 
     // A death belongs to the day of discharge; the other days of care are
     // recorded with method "9".
-    if (episode.itemOrEmpty("DISMETH") == "4" &&
-        episode.itemOrEmpty("DISDATE") != episode.itemOrEmpty("CCDate")) {
-      episode.setItem("DISMETH", "9");
+    if (episode.itemOrEmpty(items::kDismeth) == "4" &&
+        episode.itemOrEmpty(items::kDisdate) != episode.itemOrEmpty(items::kCcDate)) {
+      episode.setItem(items::kDismeth, "9");
     }
 
     if (passed) step_.group(episode, runs);
@@ -111,7 +112,7 @@ bool PCCProcessor::Process(SpellRecord& spell) {
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
-      episode.setItem("HRG", "UZ01Z");
+      episode.setItem(items::kHrg, kErrorHrg);
       result = false;
     }
   }

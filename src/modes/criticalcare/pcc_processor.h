@@ -7,16 +7,15 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
 #include "modes/criticalcare/pcc_hierarchy_step.h"
-#include "plugin/mode_processor.h"
+#include "modes/listed_fields_mode.h"
 #include "refdata/reference_data.h"
 #include "rules/rule_evaluator.h"
 #include "validation/episode_validator.h"
 
 namespace talvik {
 
-class PCCProcessor final : public IModeProcessor {
+class PCCProcessor final : public ListedFieldsMode {
  public:
   PCCProcessor();
   ~PCCProcessor() override;
@@ -28,10 +27,6 @@ class PCCProcessor final : public IModeProcessor {
   bool Prepare(const ReferenceData& data) override;
   // The spell succeeds when every episode ended without errors.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 87; }
   bool HideSpellOutput() const override { return true; }
 
@@ -43,8 +38,6 @@ class PCCProcessor final : public IModeProcessor {
   std::unique_ptr<EpisodeValidator> validator_;  // absent until the first Prepare
   RuleEvaluator evaluator_;
   PCCHierarchyStep step_;
-  const ReferenceData* data_ = nullptr;
-  ModeFieldLists fields_;
 };
 
 }  // namespace talvik

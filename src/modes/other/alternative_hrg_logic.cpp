@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool AlternativeHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -10,11 +13,11 @@ bool AlternativeHrgLogic::prepare(const RuleEvaluator& evaluator, const Referenc
 
 bool AlternativeHrgLogic::group(EpisodeRecord& episode) const {
   if (!specialties_.prepared()) return false;
-  episode.array("Procedure") = episode.array("ProcedureOld");
-  std::string& alternative = episode.item("ALT_HRG");
+  episode.array(items::kProcedure) = episode.array(items::kProcedureOld);
+  std::string& alternative = episode.item(items::kAltHrg);
   if (episode.errors.empty()) {
-    const TriggerRow* row = specialties_.match(episode, episode.item("MAINSPEF"), false);
-    if (row != nullptr && row->hrg != "UZ01Z") {
+    const TriggerRow* row = specialties_.match(episode, episode.item(items::kMainspef), false);
+    if (row != nullptr && row->hrg != kErrorHrg) {
       alternative = row->hrg;
       return true;
     }

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -28,14 +31,14 @@ bool ConsultationHrgLogic::prepare(const RuleEvaluator& evaluator, const Referen
 bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
   if (!prepared_) return false;
   if (!episode.errors.empty()) {
-    episode.setItem("HRG", "UZ01Z");
-    episode.setItem("GroupingMethodFlag", "U");
+    episode.setItem(items::kHrg, kErrorHrg);
+    episode.setItem(items::kGroupingMethodFlag, kFlagError);
     return true;
   }
-  const std::string* procedureHrg = episode.findItem("ProcHRG");
+  const std::string* procedureHrg = episode.findItem(items::kProcHrg);
   if (procedureHrg != nullptr && !procedureHrg->empty()) {
-    episode.setItem("HRG", *procedureHrg);
-    episode.setItem("GroupingMethodFlag", "P");
+    episode.setItem(items::kHrg, *procedureHrg);
+    episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
     return true;
   }
   if (groupAssessment(episode) || groupDefault(episode)) return true;
@@ -46,7 +49,7 @@ bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
 bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   const std::string* best = nullptr;
   int32_t bestRank = -1;
-  for (const std::string& code : episode.array("Procedure")) {
+  for (const std::string& code : episode.array(items::kProcedure)) {
     if (!code.starts_with(kAssessmentPrefix)) continue;
     auto ranked = procHier_->find(code);
     // Strictly greater: of equal ranks the earlier procedure is kept.
@@ -60,9 +63,10 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   if (entry == opcsTriggers_->end()) return false;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(episode, entry->second, match, false)) return false;
-  if (match.row->code2.starts_with("UZ")) episode.setItem("HRG_ERROR", match.row->code2);
-  episode.setItem("HRG", match.row->hrg);
-  episode.setItem("GroupingMethodFlag", "P");
+  if (match.row->code2.starts_with(kErrorCodePrefix))
+    episode.setItem(items::kHrgError, match.row->code2);
+  episode.setItem(items::kHrg, match.row->hrg);
+  episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
   return true;
 }
 
@@ -70,20 +74,20 @@ bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
   if (defaultGroups_ == nullptr) return false;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(episode, *defaultGroups_, match, false)) return false;
-  episode.setItem("HRG", match.row->hrg);
-  episode.setItem("GroupingMethodFlag", "G");
+  episode.setItem(items::kHrg, match.row->hrg);
+  episode.setItem(items::kGroupingMethodFlag, kFlagGlobalException);
   return true;
 }
 
 void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
   bool multiple = false;
-  for (const std::string& code : episode.array("Procedure")) {
+  for (const std::string& code : episode.array(items::kProcedure)) {
     if (code == "X622" || code == "X623") {
       multiple = true;
       break;
     }
   }
-  const std::string& firstAttendance = episode.itemOrEmpty("FIRSTATT");
+  const std::string& firstAttendance = episode.itemOrEmpty(items::kFirstatt);
   const char* hrg;
   if (firstAttendance == "3") {
     hrg = multiple ? "WF02D" : "WF01D";
@@ -94,8 +98,8 @@ void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
   } else {
     hrg = multiple ? "WF02A" : "WF01A";
   }
-  episode.setItem("HRG", hrg);
-  episode.setItem("GroupingMethodFlag", "O");
+  episode.setItem(items::kHrg, hrg);
+  episode.setItem(items::kGroupingMethodFlag, kFlagAttendance);
 }
 
 }  // namespace talvik

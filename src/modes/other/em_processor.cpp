@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
 
 const std::string kHierarchy = "EM";
-const std::string kErrorHrg = "UZ01Z";
 
 }  // namespace
 
@@ -24,23 +26,24 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
   combinations_.prepare(ruleEvaluator_, data, kHierarchy, "Combination");
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
-  fields_.outputEpisode = {"HRG"};
+  fields_.inputEpisode =
+      ItemNames({items::kAge, items::kAePatGroup, items::kInvest, items::kTreat});
+  fields_.outputEpisode = ItemNames({items::kHrg});
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Invest", true, "Invest");
-  validator_->AddRule("Treat", true, "Treat");
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("AEPatGroup", true, "AEPatGroup");
+  validator_->AddRule({.item = items::kInvest, .list = "Invest", .blankAllowed = true});
+  validator_->AddRule({.item = items::kTreat, .list = "Treat", .blankAllowed = true});
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kAePatGroup, .list = "AEPatGroup", .blankAllowed = true});
   return true;
 }
 
 bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
-  StringList& invest = episode.array("Invest");
-  StringList& treat = episode.array("Treat");
+  StringList& invest = episode.array(items::kInvest);
+  StringList& treat = episode.array(items::kTreat);
   if (invest.empty() && treat.empty()) {
-    episode.errors.emplace_back("Invest", "", 0, kMessageBlank, kSectionEpisode);
-    episode.errors.emplace_back("Treat", "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kInvest, "", 0, kMessageBlank, kSectionEpisode);
+    episode.errors.emplace_back(items::kTreat, "", 0, kMessageBlank, kSectionEpisode);
   } else if (invest.empty()) {
     invest.emplace_back("24");
   } else if (treat.empty()) {
@@ -51,9 +54,9 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
 
 void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
   if (!combinations_.prepared()) return;
-  std::string& hrg = episode.item("HRG");
-  const StringList& invest = episode.array("Invest");
-  const StringList& treat = episode.array("Treat");
+  std::string& hrg = episode.item(items::kHrg);
+  const StringList& invest = episode.array(items::kInvest);
+  const StringList& treat = episode.array(items::kTreat);
   std::string key;
   for (const std::string& investigation : invest) {
     for (const std::string& treatment : treat) {
@@ -63,17 +66,17 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
       // std::string compares bytes as unsigned characters, a prefix first.
       if (!hrg.empty() && !(row->hrg < hrg)) continue;
       hrg = row->hrg;
-      episode.setItem("PINV", investigation);
-      episode.setItem("PTRE", treatment);
+      episode.setItem(items::kPinv, investigation);
+      episode.setItem(items::kPtre, treatment);
     }
   }
 }
 
 void EMProcessor::groupPatientGroup(EpisodeRecord& episode) const {
   if (!patientGroupStep_.prepared()) return;
-  std::string& hrg = episode.item("HRG");
+  std::string& hrg = episode.item(items::kHrg);
   if (!episode.errors.empty() || hrg.empty()) return;
-  const TriggerRow* row = patientGroupStep_.match(episode, episode.item("AEPatGroup"), false);
+  const TriggerRow* row = patientGroupStep_.match(episode, episode.item(items::kAePatGroup), false);
   if (row != nullptr && row->hrg != kErrorHrg) hrg = row->hrg;
 }
 
@@ -81,11 +84,11 @@ bool EMProcessor::Process(SpellRecord& spell) {
   bool allValid = true;
   for (EpisodeRecord& episode : spell.episodes) {
     if (prepareEpisode(episode)) {
-      episode.item("HRG");
+      episode.item(items::kHrg);
       groupCombinations(episode);
       groupPatientGroup(episode);
     }
-    std::string& hrg = episode.item("HRG");
+    std::string& hrg = episode.item(items::kHrg);
     if (hrg.empty() || !episode.errors.empty()) {
       hrg = kErrorHrg;
       allValid = false;

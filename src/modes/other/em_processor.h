@@ -7,25 +7,20 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
+#include "modes/listed_fields_mode.h"
 #include "modes/trigger_step.h"
-#include "plugin/mode_processor.h"
 #include "rules/rule_evaluator.h"
 #include "validation/episode_validator.h"
 
 namespace talvik {
 
-class EMProcessor final : public IModeProcessor {
+class EMProcessor final : public ListedFieldsMode {
  public:
   const char* Name() const override { return "EM"; }
   const char* Description() const override { return "Emergency Medicine (EM)"; }
   bool Prepare(const ReferenceData& data) override;
   // Always true: every outcome is carried by the records.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
 
@@ -44,7 +39,6 @@ class EMProcessor final : public IModeProcessor {
   std::unique_ptr<EpisodeValidator> validator_;
   RuleEvaluator ruleEvaluator_;
   TriggerStep patientGroupStep_;
-  ModeFieldLists fields_;
 };
 
 }  // namespace talvik

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -26,12 +29,12 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   alternativeHrg_ = AlternativeHrgLogic();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("SEX", false, "SEX");
-  validator_->AddRule("MAINSPEF", false, "MAINSPEF");
-  validator_->AddRule("TRETSPEF", false, "TRETSPEF");
-  validator_->AddRule("FIRSTATT", false, "FIRSTATT");
-  validator_->AddRule("OPCS", true, "Procedure");
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kSex, .list = "SEX"});
+  validator_->AddRule({.item = items::kMainspef, .list = "MAINSPEF"});
+  validator_->AddRule({.item = items::kTretspef, .list = "TRETSPEF"});
+  validator_->AddRule({.item = items::kFirstatt, .list = "FIRSTATT"});
+  validator_->AddRule({.item = items::kProcedure, .list = "OPCS", .blankAllowed = true});
 
   if (!deleter_.prepare(data)) return false;
   if (!evaluator_.prepare(data)) return false;
@@ -43,23 +46,25 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   if (!alternativeHrg_.prepare(evaluator_, data)) return false;
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT", "Procedure"};
-  fields_.outputEpisode = {"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"};
+  fields_.inputEpisode = ItemNames({items::kAge, items::kSex, items::kMainspef, items::kTretspef,
+                                    items::kFirstatt, items::kProcedure});
+  fields_.outputEpisode = ItemNames({items::kHrg, items::kGroupingMethodFlag, items::kDgvp,
+                                     items::kAltHrg, items::kUnbundledHrg});
   return true;
 }
 
 bool NACProcessor::checkEpisode(EpisodeRecord& episode) const {
-  episode.array("Diagnosis");
-  episode.array("DiagnosisCC");
-  for (std::string& code : episode.array("Procedure")) UpperCase(code);
+  episode.array(items::kDiagnosis);
+  episode.array(items::kDiagnosisCc);
+  for (std::string& code : episode.array(items::kProcedure)) UpperCase(code);
   return validator_->Validate(episode);
 }
 
 bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
   const bool valid = checkEpisode(episode);
   // Kept as received (upper-cased); restored by the alternative HRG step.
-  episode.array("ProcedureOld") = episode.array("Procedure");
-  episode.setItem("EpiDur", "0");
+  episode.array(items::kProcedureOld) = episode.array(items::kProcedure);
+  episode.setItem(items::kEpiDur, "0");
   combination_.apply(episode);
   const bool unbundledOk = unbundled_.group(episode);
   palliativeCare_.group(episode);
@@ -69,11 +74,11 @@ bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
 
   bool grouped = true;
   if (!(unbundledOk && valid)) {
-    episode.setItem("HRG", "UZ01Z");
-    episode.setItem("GroupingMethodFlag", "U");
+    episode.setItem(items::kHrg, kErrorHrg);
+    episode.setItem(items::kGroupingMethodFlag, kFlagError);
     grouped = false;
   }
-  if (episode.itemOrEmpty("HRG") == "UZ01Z") episode.setItem("ALT_HRG", "");
+  if (episode.itemOrEmpty(items::kHrg) == kErrorHrg) episode.setItem(items::kAltHrg, "");
   return grouped;
 }
 

@@ -6,12 +6,11 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
+#include "modes/listed_fields_mode.h"
 #include "modes/other/alternative_hrg_logic.h"
 #include "modes/other/consultation_hrg_logic.h"
 #include "modes/other/nac_spc_logic.h"
 #include "modes/other/nac_unbundled_logic.h"
-#include "plugin/mode_processor.h"
 #include "rules/code_delete_logic.h"
 #include "rules/combination_logic.h"
 #include "rules/procedure_hrg_logic.h"
@@ -20,17 +19,13 @@
 
 namespace talvik {
 
-class NACProcessor final : public IModeProcessor {
+class NACProcessor final : public ListedFieldsMode {
  public:
   const char* Name() const override { return "NAC"; }
   const char* Description() const override { return "Non-Admitted Consultations (NAC)"; }
   bool Prepare(const ReferenceData& data) override;
   // False only when the mode has never been prepared.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
 
@@ -44,7 +39,6 @@ class NACProcessor final : public IModeProcessor {
   RuleEvaluator evaluator_;
   CodeDeleteLogic deleter_;
   CombinationLogic combination_;
-  ModeFieldLists fields_;
   NacUnbundledLogic unbundled_;
   NacSpcLogic palliativeCare_;
   ProcedureHrgLogic procedureHrg_;

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 bool NacSpcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -10,12 +13,13 @@ bool NacSpcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& d
 
 bool NacSpcLogic::group(EpisodeRecord& episode) const {
   if (!specialties_.prepared()) return false;
-  const std::string* days = episode.findItem("SPCDAYS");
+  const std::string* days = episode.findItem(items::kSpcdays);
   const bool given = days != nullptr && !days->empty() && *days != "0";
-  const TriggerRow* row = specialties_.match(episode, episode.item("TRETSPEF"), false);
+  const TriggerRow* row = specialties_.match(episode, episode.item(items::kTretspef), false);
   // "UZ99" marks a specialty that reports no palliative care HRG.
-  if (row != nullptr && row->hrg != "UZ99") {
-    episode.array("UnbundledHRG").push_back(row->hrg + "*" + (given ? *days : std::string("1")));
+  if (row != nullptr && row->hrg != kNoHrg) {
+    episode.array(items::kUnbundledHrg)
+        .push_back(row->hrg + "*" + (given ? *days : std::string("1")));
   }
   return true;
 }

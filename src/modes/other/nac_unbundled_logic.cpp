@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -28,14 +31,14 @@ bool NacUnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvalua
 bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
   if (!prepared_) return false;
   bool result = true;
-  StringList& procedures = episode.array("Procedure");
-  episode.setItem("GateTriggerField", "Procedure");
+  StringList& procedures = episode.array(items::kProcedure);
+  episode.setItem(items::kGateTriggerField, "Procedure");
   // Deletion only empties entries, so the size is fixed and positions keep their
   // meaning; an entry emptied by an earlier match is passed over.
   for (size_t i = 0; i < procedures.size(); ++i) {
     const std::string& code = procedures[i];
     if (code.empty()) continue;
-    episode.setItem("GateTriggerPos", std::to_string(i));
+    episode.setItem(items::kGateTriggerPos, std::to_string(i));
     for (size_t h = 0; h < kHierarchyCount; ++h) {
       auto entry = hierarchies_[h]->find(code);
       if (entry == hierarchies_[h]->end()) continue;
@@ -43,17 +46,19 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       if (!evaluator_->matchTrigger(episode, entry->second, match, false)) continue;
       const TriggerRow& row = *match.row;
       const int index = static_cast<int>(i);
-      StringList& unbundled = episode.array("UnbundledHRG");
-      if (row.hrg == "UZ01Z") {
+      StringList& unbundled = episode.array(items::kUnbundledHrg);
+      if (row.hrg == kErrorHrg) {
         result = false;
-        if (row.code2 == "UZ05") {
-          episode.errors.emplace_back("Procedure", code, index, kMessageUZ05, kSectionEpisode);
-        } else if (row.code2 == "UZ06") {
-          episode.errors.emplace_back("Procedure", code, index, kMessageUZ06, kSectionEpisode);
+        if (row.code2 == kCodeInvalidProcedure) {
+          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ05,
+                                      kSectionEpisode);
+        } else if (row.code2 == kCodePoorlyCodedProcedure) {
+          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ06,
+                                      kSectionEpisode);
         }
         unbundled.push_back(row.hrg);
       } else if (h == kRehabilitation) {
-        const std::string* days = episode.findItem("REHABILITATIONDAYS");
+        const std::string* days = episode.findItem(items::kRehabilitationdays);
         const bool given = days != nullptr && !days->empty() && *days != "0";
         unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
       } else {
@@ -61,7 +66,7 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       }
       // A combination code stands for procedures that were rewritten away; keep it
       // with the procedures as received.
-      if (code.find('+') != std::string::npos) episode.array("ProcedureOld").push_back(code);
+      if (code.find('+') != std::string::npos) episode.array(items::kProcedureOld).push_back(code);
       // Empties `code` itself, so it must be the last use of it.
       deleter_->deleteTriggerProcedures(index, match, procedures);
       break;

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "model/grouping_codes.h"
+#include "model/item_names.h"
+
 namespace talvik {
 
 namespace {
@@ -24,49 +27,50 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
   modalities_ = TriggerStep();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->AddRule("Age", false, "Age");
-  validator_->AddRule("RenalMod", false, "RenalMod");
-  validator_->AddRule("RenalSite", false, "RenalSite");
-  validator_->AddRule("RenalAccess", true, "RenalAccess");
-  validator_->AddRule("RenalBBV", true, "HCV");
-  validator_->AddRule("RenalBBV", true, "HBV");
-  validator_->AddRule("RenalBBV", true, "HIV");
+  validator_->AddRule({.item = items::kAge, .list = "Age"});
+  validator_->AddRule({.item = items::kRenalMod, .list = "RenalMod"});
+  validator_->AddRule({.item = items::kRenalSite, .list = "RenalSite"});
+  validator_->AddRule({.item = items::kRenalAccess, .list = "RenalAccess", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHcv, .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHbv, .list = "RenalBBV", .blankAllowed = true});
+  validator_->AddRule({.item = items::kHiv, .list = "RenalBBV", .blankAllowed = true});
 
   if (!evaluator_.prepare(data)) return false;
   if (!modalities_.prepare(evaluator_, data, "Renal", "RenalMod")) return false;
 
   fields_ = ModeFieldLists();
-  fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
-  fields_.outputEpisode = {"HRG"};
+  fields_.inputEpisode = ItemNames({items::kRenalMod, items::kRenalSite, items::kRenalAccess,
+                                    items::kHbv, items::kHcv, items::kHiv, items::kAge});
+  fields_.outputEpisode = ItemNames({items::kHrg});
   return true;
 }
 
 bool RenalProcessor::checkEpisode(EpisodeRecord& episode) const {
   if (validator_ == nullptr) return false;
-  episode.item("RenalAccess");
+  episode.item(items::kRenalAccess);
   for (const char* marker : kMarkers) UpperCase(episode.item(marker));
   return validator_->Validate(episode);
 }
 
 bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   episode.success = checkEpisode(episode);
-  StringList& viruses = episode.array("RenalBBV");
+  StringList& viruses = episode.array(items::kRenalBbv);
   for (const char* marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
 
-  const std::string& modality = episode.item("RenalMod");
+  const std::string& modality = episode.item(items::kRenalMod);
   if (const TriggerRow* row = modalities_.match(episode, modality, false)) {
     if (row->hrg.starts_with("U")) {
       // Other "U" rows stand for no HRG and no error.
-      if (row->code2 == "UZ14") {
+      if (row->code2 == kCodeRenalError) {
         episode.success = false;
-        episode.errors.emplace_back("RenalMod", modality, kMessageUZ14, kSectionEpisode);
+        episode.errors.emplace_back(items::kRenalMod, modality, kMessageUZ14, kSectionEpisode);
       }
     } else if (episode.success) {
-      episode.setItem("HRG", row->hrg);
+      episode.setItem(items::kHrg, row->hrg);
     }
   }
   if (episode.success) return true;
-  episode.setItem("HRG", "UZ01Z");
+  episode.setItem(items::kHrg, kErrorHrg);
   return false;
 }
 

@@ -6,25 +6,20 @@
 
 #include <memory>
 
-#include "model/mode_field_lists.h"
+#include "modes/listed_fields_mode.h"
 #include "modes/trigger_step.h"
-#include "plugin/mode_processor.h"
 #include "rules/rule_evaluator.h"
 #include "validation/episode_validator.h"
 
 namespace talvik {
 
-class RenalProcessor final : public IModeProcessor {
+class RenalProcessor final : public ListedFieldsMode {
  public:
   const char* Name() const override { return "NRD"; }
   const char* Description() const override { return "National Renal Dataset (NRD)"; }
   bool Prepare(const ReferenceData& data) override;
   // False only when the mode is not prepared.
   bool Process(SpellRecord& spell) override;
-  const StringList& OutputSpellFields() const override { return fields_.outputSpell; }
-  const StringList& OutputEpisodeFields() const override { return fields_.outputEpisode; }
-  const StringList& InputSpellFields() const override { return fields_.inputSpell; }
-  const StringList& InputEpisodeFields() const override { return fields_.inputEpisode; }
   int32_t MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
 
@@ -38,7 +33,6 @@ class RenalProcessor final : public IModeProcessor {
   TriggerStep modalities_;
   std::unique_ptr<EpisodeValidator> validator_;
   RuleEvaluator evaluator_;
-  ModeFieldLists fields_;
 };
 
 }  // namespace talvik

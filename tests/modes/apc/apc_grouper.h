@@ -41,8 +41,9 @@ class ApcGrouper {
 
 // "field:code:value:index:section".
 inline std::string Describe(const GroupingError& error) {
-  return error.field + ":" + std::to_string(error.messageCode) + ":" + error.value + ":" +
-         error.index + ":" + std::to_string(error.section);
+  return error.field + ":" + std::to_string(static_cast<int32_t>(error.messageCode)) + ":" +
+         error.value + ":" + error.index + ":" +
+         std::to_string(static_cast<int32_t>(error.section));
 }
 
 inline std::vector<std::string> Describe(const std::vector<GroupingError>& errors) {

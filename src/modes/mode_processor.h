@@ -1,7 +1,7 @@
 // IModeProcessor: the interface every grouping mode implements. The processor
 // registers one object per mode under its Name and hands it each request.
-#ifndef TALVIK_PLUGIN_MODE_PROCESSOR_H_
-#define TALVIK_PLUGIN_MODE_PROCESSOR_H_
+#ifndef TALVIK_MODES_MODE_PROCESSOR_H_
+#define TALVIK_MODES_MODE_PROCESSOR_H_
 
 #include <cstdint>
 
@@ -32,4 +32,4 @@ class IModeProcessor {
 
 }  // namespace talvik
 
-#endif  // TALVIK_PLUGIN_MODE_PROCESSOR_H_
+#endif  // TALVIK_MODES_MODE_PROCESSOR_H_

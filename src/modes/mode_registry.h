@@ -1,13 +1,13 @@
 // ModeRegistry: grouping-method name to its mode. Keys are ordered byte by byte,
 // which is the order the schema describes the modes in.
-#ifndef TALVIK_PLUGIN_MODE_REGISTRY_H_
-#define TALVIK_PLUGIN_MODE_REGISTRY_H_
+#ifndef TALVIK_MODES_MODE_REGISTRY_H_
+#define TALVIK_MODES_MODE_REGISTRY_H_
 
 #include <functional>
 #include <map>
 #include <string>
 
-#include "plugin/mode_processor.h"
+#include "modes/mode_processor.h"
 
 namespace talvik {
 
@@ -15,4 +15,4 @@ using ModeRegistry = std::map<std::string, IModeProcessor*, std::less<>>;
 
 }  // namespace talvik
 
-#endif  // TALVIK_PLUGIN_MODE_REGISTRY_H_
+#endif  // TALVIK_MODES_MODE_REGISTRY_H_
