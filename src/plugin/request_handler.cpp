@@ -4,6 +4,7 @@
 #include "plugin/bounded_output_stream.h"
 #include "plugin/request_reader.h"
 #include "plugin/response_writer.h"
+#include "plugin/trace_completion.h"
 
 namespace talvik {
 
@@ -55,6 +56,7 @@ unsigned Answer(const ModeRegistry& modes, const char* request, char* output, un
     spell.errors.emplace_back("PLUGIN", kModeFailed);
     if (trace) trace->spell.addVerdict("", kModeFailed);
   }
+  if (trace) CompleteTraces(spell);
   writer.Write(spell, ran, parsed, trace);
   return stream.count();
 }
