@@ -32,12 +32,16 @@ void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTr
     trace.addCode(std::string(error.field), static_cast<int32_t>(LeadingInteger(error.index) + 1),
                   error.value, CodeRole::kInvalid, "Validation", MessageText(error.messageCode));
   }
-  const bool errorGroup = trace.hrg.starts_with(kErrorCodePrefix);
-  if (!errorGroup || !trace.verdicts.empty()) return;
+  if (!trace.hrg.starts_with(kErrorCodePrefix)) return;
   std::string reason;
   for (const GroupingError& error : result.errors) {
     if (!reason.empty()) reason += "; ";
     reason += InWords(error);
+  }
+  // A step's verdict says which check failed; the errors say what was found.
+  if (!trace.verdicts.empty()) {
+    if (!reason.empty()) trace.verdicts.back().reason += ": " + reason;
+    return;
   }
   if (reason.empty() && &record != &result) {
     reason = "the episode that gives the spell's result could not be grouped";

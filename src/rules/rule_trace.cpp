@@ -11,7 +11,7 @@ void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules, b
   if (rules == nullptr) return;
   const std::string& set = names.ruleSet(rules);
   for (const RuleDef& rule : *rules) {
-    if (rule.type == RuleType::kTrue && !held) continue;
+    if (rule.type == RuleType::kTrue) continue;  // says nothing about the record
     step.rules.push_back({set, names.describe(rule), held});
   }
 }
@@ -26,6 +26,8 @@ void TraceMatch(RecordTrace& trace, std::string step, std::string table, const T
   traced.outcome = std::move(outcome);
   if (match.row == nullptr || trace.names == nullptr) return;
   traced.row = trace.names->row(match.row);
+  // A row's name begins with the table it is in.
+  if (traced.row.starts_with(traced.table)) traced.table.clear();
   if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, true);
   AddRules(traced, *trace.names, match.row->rules, true);
 }

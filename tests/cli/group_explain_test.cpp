@@ -68,6 +68,10 @@ TEST(GroupExplainTest, CsvRowsEndWithTheirPaths) {
     EXPECT_TRUE(rows[i].starts_with(plainRows[i] + ",")) << rows[i];
   }
   EXPECT_EQ(rows[2], plainRows[2] + ",,");
+  EXPECT_NE(rows[1].find("Procedure chapter: dominant procedure H011 gives ProcHRG FF25B"),
+            std::string::npos)
+      << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(" > FF25B")) << "the path ends with the HRG reached: " << rows[1];
 }
 
 }  // namespace
