@@ -78,7 +78,8 @@ void AddStep(Node& parent, const rapidjson::Value& step) {
   std::string line = Text(step, "Step") + ": " + Text(step, "Outcome");
   const std::string table = Text(step, "Table");
   const std::string row = Text(step, "Row");
-  if (!table.empty() || !row.empty()) line += "  [" + table + (row.empty() ? "" : " " + row) + "]";
+  const std::string where = table.empty() ? row : row.empty() ? table : table + " " + row;
+  if (!where.empty()) line += "  [" + where + "]";
   Node& node = parent.add(line);
   if (const rapidjson::Value* rules = Array(step, "Rules")) {
     for (const auto& rule : rules->GetArray()) {
