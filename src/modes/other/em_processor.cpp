@@ -65,7 +65,9 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
   const StringList& invest = episode.array(items::kInvest);
   const StringList& treat = episode.array(items::kTreat);
   std::string key;
-  size_t lowestInvest = 0;
+  // The pair that gave the HRG; none when no pair did (the request may carry
+  // an HRG of its own).
+  size_t lowestInvest = invest.size();
   size_t lowestTreat = 0;
   for (size_t i = 0; i < invest.size(); ++i) {
     const std::string& investigation = invest[i];
@@ -83,7 +85,11 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
       lowestTreat = t;
     }
   }
-  if (episode.trace != nullptr && !hrg.empty()) {
+  if (episode.trace != nullptr && lowestInvest == invest.size() && !hrg.empty()) {
+    episode.trace->addStep("Lowest HRG", "", "",
+                           "the HRG the request carried, " + hrg + ", is lower than every pair's");
+  }
+  if (episode.trace != nullptr && lowestInvest < invest.size()) {
     RecordTrace& trace = *episode.trace;
     trace.addStep("Lowest HRG", "", "",
                   "of the investigation and treatment pairs, I " + invest[lowestInvest] + "+T " +
