@@ -35,8 +35,8 @@ std::string Code(char letter, int number) {
   return text;
 }
 
-testing::PlainTables BenchTables() {
-  testing::PlainTables t;
+test::PlainTables BenchTables() {
+  test::PlainTables t;
   std::string& lists = t.lists;
   for (int i = 0; i < 18; ++i) lists += "Approach," + Code('Y', 751 + i) + ",0\n";
   for (int i = 0; i < 12; ++i) lists += "Site," + Code('Z', 941 + i) + ",0\n";
@@ -93,7 +93,7 @@ testing::PlainTables BenchTables() {
 }
 
 struct Bench {
-  Bench() : data(testing::LoadTables(BenchTables())) {
+  Bench() : data(test::LoadTables(BenchTables())) {
     if (!evaluator.prepare(*data) || !deleter.prepare(*data) ||
         !combination.prepare(deleter, evaluator, *data) || !diagnosis.prepare(evaluator, *data) ||
         !procedure.prepare(evaluator, *data)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/processor.h"
+#include "support/grouped_response.h"
 #include "support/table_fixture.h"
 
 namespace talvik {
@@ -15,12 +16,7 @@ namespace {
 const char kEmRequest[] =
     R"({"Group":"EM","Spell":{"Id":"S1","Episodes":[{"Id":"1","Age":"40","Invest":["01"],"Treat":["01"]}]}})";
 
-std::string Process(Processor& processor, const char* request) {
-  std::vector<char> buffer(1 << 16);
-  unsigned count = processor.Process(0, request, buffer.data(), 1 << 16);
-  EXPECT_LT(count, 1u << 16);
-  return buffer.data();
-}
+using test::Respond;
 
 std::string Schema(Processor& processor) {
   std::vector<char> buffer(processor.GetSchema(nullptr, 0) + 1);
@@ -46,8 +42,8 @@ std::vector<std::string> RegisteredModes(const Processor& processor) {
 const std::vector<std::string> kAllModes = {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"};
 
 // Tables that load but contradict each other: a rule names a missing list.
-testing::PlainTables InconsistentTables() {
-  testing::PlainTables tables;
+test::PlainTables InconsistentTables() {
+  test::PlainTables tables;
   tables.ruleDefs = "TRUE,True,,,,,\nEM_CHILD,DataItemInList,Age,1,1,,NO_SUCH_LIST\n";
   return tables;
 }
@@ -74,7 +70,7 @@ TEST(PrepareTest, FilesThatCannotBeOpenedRegisterNothing) {
     EXPECT_FALSE(processor->lastPrepare().loaded);
     EXPECT_EQ(processor->lastPrepare().missingFiles, ReferenceData::FileNames());
     EXPECT_TRUE(RegisteredModes(*processor).empty());
-    EXPECT_NE(Process(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
+    EXPECT_NE(Respond(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
   }
   auto processor = std::make_unique<Processor>();
   EXPECT_FALSE(processor->Prepare(nullptr));
@@ -82,22 +78,22 @@ TEST(PrepareTest, FilesThatCannotBeOpenedRegisterNothing) {
 }
 
 TEST(PrepareTest, LoaderMessageStopsThePreparation) {
-  testing::TableDirectory tables(InconsistentTables());
+  test::TableDirectory tables(InconsistentTables());
   auto processor = std::make_unique<Processor>();
   EXPECT_FALSE(processor->Prepare(tables.prefix().c_str()));
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_FALSE(report.loaded);
   EXPECT_EQ(report.loaderMessage, "InputRules - Rule list missing from list database");
   EXPECT_TRUE(RegisteredModes(*processor).empty());
-  EXPECT_NE(Process(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
+  EXPECT_NE(Respond(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
 }
 
 // Tables that load but lack what the modes look up: the modes that fail are
 // named, and every mode stays registered and answers requests.
 TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
-  testing::PlainTables empty;
+  test::PlainTables empty;
   empty.ruleDefs = "TRUE,True,,,,,\n";
-  testing::TableDirectory tables(empty);
+  test::TableDirectory tables(empty);
   auto processor = std::make_unique<Processor>();
   EXPECT_FALSE(processor->Prepare(tables.prefix().c_str()));
   const PrepareReport& report = processor->lastPrepare();
@@ -106,8 +102,7 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
   for (const std::string& mode : kAllModes) {
     std::string request = R"({"Group":")" + mode + R"(","Spell":{"Episodes":[{"Id":"1"}]}})";
-    EXPECT_EQ(Process(*processor, request.c_str()).find("Unknown grouping method"),
-              std::string::npos)
+    EXPECT_EQ(Respond(*processor, request).find("Unknown grouping method"), std::string::npos)
         << mode;
   }
 }
@@ -118,22 +113,22 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
 TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
   auto processor = std::make_unique<Processor>();
   ASSERT_TRUE(PrepareDemo(*processor));
-  const std::string response = Process(*processor, kEmRequest);
+  const std::string response = Respond(*processor, kEmRequest);
   const std::string schema = Schema(*processor);
   ASSERT_NE(response.find(R"("HRG":"VB)"), std::string::npos) << response;
 
-  testing::TableDirectory inconsistent(InconsistentTables());
+  test::TableDirectory inconsistent(InconsistentTables());
   EXPECT_FALSE(processor->Prepare(inconsistent.prefix().c_str()));
   EXPECT_EQ(processor->lastPrepare().loaderMessage,
             "InputRules - Rule list missing from list database");
-  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(Respond(*processor, kEmRequest), response);
 
   EXPECT_FALSE(processor->Prepare("/nonexistent/"));
-  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(Respond(*processor, kEmRequest), response);
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
 
   ASSERT_TRUE(PrepareDemo(*processor));
-  EXPECT_EQ(Process(*processor, kEmRequest), response);
+  EXPECT_EQ(Respond(*processor, kEmRequest), response);
   EXPECT_EQ(Schema(*processor), schema);
 }
 
@@ -142,11 +137,11 @@ TEST(PrepareTest, RepeatedPreparationDescribesTheSameModes) {
   auto processor = std::make_unique<Processor>();
   ASSERT_TRUE(PrepareDemo(*processor));
   const std::string schema = Schema(*processor);
-  const std::string response = Process(*processor, kEmRequest);
+  const std::string response = Respond(*processor, kEmRequest);
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(PrepareDemo(*processor));
     EXPECT_EQ(Schema(*processor), schema);
-    EXPECT_EQ(Process(*processor, kEmRequest), response);
+    EXPECT_EQ(Respond(*processor, kEmRequest), response);
   }
 }
 

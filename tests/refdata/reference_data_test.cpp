@@ -14,9 +14,9 @@
 namespace talvik {
 namespace {
 
-using testing::LoadTables;
-using testing::PlainTables;
-using testing::TableDirectory;
+using test::LoadTables;
+using test::PlainTables;
+using test::TableDirectory;
 
 // The tables every test builds on: one list, one rule set per gate.
 PlainTables BaseTables() {

@@ -13,8 +13,8 @@
 namespace talvik {
 namespace {
 
-using testing::ApproachAndSiteStore;
-using testing::Rule;
+using test::ApproachAndSiteStore;
+using test::Rule;
 
 // Marks as text, one character per procedure: 'x' marked, '.' not.
 std::string Shown(const ProcedureMarks& marks, size_t size) {
@@ -225,13 +225,13 @@ TEST_F(CodeDeleteLogicTest, TriggerMatchMarksGateAndRowRulesWithTrailingRuns) {
 }
 
 TEST(CodeDeleteLogicPrepareTest, NeedsBothListsAndForgetsEarlierOnes) {
-  testing::PlainTables noSite;
+  test::PlainTables noSite;
   noSite.lists = "Approach,Y751,0\n";
   CodeDeleteLogic deleter;
   ASSERT_TRUE(deleter.prepare(ApproachAndSiteStore()));
   const StringList procedures = {"T", "Y751"};
   const TriggerMatch none;
-  auto partial = testing::LoadTables(noSite);
+  auto partial = test::LoadTables(noSite);
   EXPECT_FALSE(deleter.prepare(*partial));
   StringList kept = procedures;
   deleter.deleteTriggerProcedures(0, none, kept);

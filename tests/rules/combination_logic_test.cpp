@@ -16,9 +16,9 @@
 namespace talvik {
 namespace {
 
-using testing::kApproachAndSiteLists;
-using testing::LoadTables;
-using testing::PlainTables;
+using test::kApproachAndSiteLists;
+using test::LoadTables;
+using test::PlainTables;
 
 // Combinations:
 //   A01 + B01 in third place -> A99     K01 -> K98 (first of two rows that hold)

@@ -16,9 +16,9 @@
 namespace talvik {
 namespace {
 
-using testing::kApproachAndSiteLists;
-using testing::LoadTables;
-using testing::PlainTables;
+using test::kApproachAndSiteLists;
+using test::LoadTables;
+using test::PlainTables;
 
 // Diagnoses: K358 -> FF10A; D01..D04, D15 -> UZ01Z with that UZ code; D99 ->
 // UZ01Z with "UZ99"; D50 -> FF50A with "UZ01"; J189 -> DZ11A for SEX 1, else

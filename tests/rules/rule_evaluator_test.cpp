@@ -13,11 +13,11 @@
 namespace talvik {
 namespace {
 
-using testing::ApproachAndSiteStore;
-using testing::LoadTables;
-using testing::PlainTables;
-using testing::Record;
-using testing::Rule;
+using test::ApproachAndSiteStore;
+using test::LoadTables;
+using test::PlainTables;
+using test::Record;
+using test::Rule;
 
 struct Case {
   const char* what;
@@ -617,7 +617,7 @@ TEST_F(MatchTriggerTest, ExclusionReachesGatesAndRows) {
 // Rules as the loader files them: kinds and "Old" twins are filled in there.
 TEST(LoadedRulesTest, EvaluateAsFiled) {
   PlainTables tables;
-  tables.lists = std::string(testing::kApproachAndSiteLists) + "L_Q,Q1,1\nL_Q,Q2,2\n";
+  tables.lists = std::string(test::kApproachAndSiteLists) + "L_Q,Q1,1\nL_Q,Q2,2\n";
   tables.ruleDefs =
       "ALL,AllDataItemInList,Procedure,1,99,,L_Q\n"
       "NEXT,NextDataItemInList,Procedure,,,,L_Q\n"

@@ -15,7 +15,7 @@
 #include "refdata/reference_data.h"
 #include "support/table_fixture.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 inline constexpr const char* kApproachAndSiteLists =
     "Approach,Y751,0\nApproach,Y752,0\nApproach,Y753,0\nSite,Z941,0\nSite,Z942,0\n";
@@ -51,6 +51,6 @@ inline const ReferenceData& ApproachAndSiteStore() {
   return *data;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_RULES_RULE_FIXTURES_H_

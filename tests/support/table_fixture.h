@@ -25,7 +25,7 @@
 #include "refdata/table_layout.h"
 #include "refdata/table_writer.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 // CSV bodies of the six tables, records ending with a line feed, no header
 // lines: TableDirectory adds the header line that the reader skips for
@@ -100,6 +100,6 @@ inline std::unique_ptr<ReferenceData> LoadTables(const PlainTables& tables) {
   return data;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_SUPPORT_TABLE_FIXTURE_H_

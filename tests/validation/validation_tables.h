@@ -12,13 +12,13 @@ namespace talvik {
 
 class ValidationTables {
  public:
-  ValidationTables() : data_(testing::LoadTables(Plain())) {}
+  ValidationTables() : data_(test::LoadTables(Plain())) {}
 
   const ReferenceData& data() const { return *data_; }
 
  private:
-  static testing::PlainTables Plain() {
-    testing::PlainTables tables;
+  static test::PlainTables Plain() {
+    test::PlainTables tables;
     tables.validationLists = "SEX,1\nSEX,2\nSEX,9\nICD,K358\nICD,R104\nICD,J189\n";
     return tables;
   }

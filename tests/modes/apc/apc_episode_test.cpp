@@ -7,7 +7,7 @@
 
 #include "modes/apc/apc_grouper.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 class ApcEpisodeTest : public ::testing::Test {
@@ -365,4 +365,4 @@ TEST_F(ApcEpisodeTest, ComplicationsAreReadFromTheDerivedList) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

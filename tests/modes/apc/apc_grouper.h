@@ -13,7 +13,7 @@
 #include "modes/apc/apc_processor.h"
 #include "modes/apc/apc_test_tables.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 class ApcGrouper {
  public:
@@ -52,6 +52,6 @@ inline std::vector<std::string> Describe(const std::vector<GroupingError>& error
   return described;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_MODES_APC_APC_GROUPER_H_

@@ -8,7 +8,7 @@
 
 #include "modes/apc/apc_grouper.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 const StringList kInputEpisodeFields = {"PROCODET",
@@ -141,4 +141,4 @@ TEST(ApcPrepareTest, ANeverPreparedModeFailsEverySpell) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

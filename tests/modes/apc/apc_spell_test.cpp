@@ -8,8 +8,9 @@
 
 #include "modes/apc/apc_grouper.h"
 #include "plugin/processor.h"
+#include "support/grouped_response.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 class ApcSpellTest : public ::testing::Test {
@@ -350,9 +351,7 @@ TEST(ApcResponseTest, SpellFindingsAboutEpisodeItemsCarryTheirSection) {
       R"({"Id":"02","PROCODET":"RX1","Age":"45","SEX":"2","CLASSPAT":"1","ADMISORC":"19",)"
       R"("ADMIMETH":"11","DISDEST":"19","DISMETH":"1","EpiDur":"3","MAINSPEF":"100",)"
       R"("TRETSPEF":"100","Diagnosis":["K358"]}]}})";
-  std::string buffer(1 << 16, '\0');
-  processor.Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size()));
-  const std::string response = buffer.c_str();
+  const std::string response = Respond(processor, request);
   EXPECT_EQ(response.find(R"({"Success":false,"Errors":[)"
                           R"({"Field":"SEX","Message":"is inconsistent in spell","Value":"",)"
                           R"("Index":"","Section":"episode"},)"
@@ -363,4 +362,4 @@ TEST(ApcResponseTest, SpellFindingsAboutEpisodeItemsCarryTheirSection) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

@@ -17,7 +17,7 @@
 #include "modes/apc/trauma_logic.h"
 #include "modes/apc/unbundled_logic.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 class ApcStepsTest : public ::testing::Test {
@@ -445,4 +445,4 @@ TEST_F(ApcStepsTest, AZeroEpisodeSpellHasNoDominantEpisode) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

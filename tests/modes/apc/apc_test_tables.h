@@ -12,7 +12,7 @@
 #include "model/records.h"
 #include "support/table_fixture.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 // "name,n\n" (or "name,n,1\n" for valued lists) for every n in [from, to].
 inline std::string NumberRows(std::string_view name, int from, int to, bool valued = false) {
@@ -168,6 +168,6 @@ inline EpisodeRecord ApcEpisode(
   return episode;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_MODES_APC_APC_TEST_TABLES_H_

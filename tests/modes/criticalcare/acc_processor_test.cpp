@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin/processor.h"
+#include "support/grouped_response.h"
 #include "support/table_fixture.h"
 
 namespace talvik {
@@ -40,12 +41,7 @@ class AccDemoTest : public ::testing::Test {
   }
 
   static std::string Group(const std::string& request) {
-    std::vector<char> buffer(1 << 16);
-    unsigned count = processor_->Process(0, request.c_str(), buffer.data(),
-                                         static_cast<unsigned>(buffer.size()));
-    EXPECT_GT(count, 0u);
-    EXPECT_LT(count, buffer.size());
-    return std::string(buffer.data());
+    return test::Respond(*processor_, request);
   }
 
   // A one-episode ACC request and the response the episode should produce.
@@ -278,8 +274,8 @@ TEST_F(AccDemoTest, PublishesItsConstantsAndFieldLists) {
 }
 
 // Small table sets for preparing the mode on its own.
-testing::PlainTables AccTables(bool withApproach, bool withHierarchy) {
-  testing::PlainTables tables;
+test::PlainTables AccTables(bool withApproach, bool withHierarchy) {
+  test::PlainTables tables;
   tables.validationLists = "ACC_CCUF,01\nACC_CCUF,02\n";
   tables.lists = withApproach ? "Approach,Y751,0\nSite,Z941,0\n" : "Site,Z941,0\n";
   tables.ruleDefs = "TRUE,True,,,,,\n";
@@ -303,7 +299,7 @@ TEST_P(AccReprepareTest, FailedPreparationForgetsTheEarlierTables) {
   const ReprepareCase& c = GetParam();
   ACCProcessor mode;
   // Kept alive, so that grouping through a stale binding would show as an HRG.
-  std::unique_ptr<ReferenceData> first = testing::LoadTables(AccTables(true, true));
+  std::unique_ptr<ReferenceData> first = test::LoadTables(AccTables(true, true));
   {
     ASSERT_TRUE(mode.Prepare(*first));
     SpellRecord spell;
@@ -312,7 +308,7 @@ TEST_P(AccReprepareTest, FailedPreparationForgetsTheEarlierTables) {
     EXPECT_EQ(spell.episodes[0].itemOrEmpty("HRG"), "XC07Z");
   }
   std::unique_ptr<ReferenceData> second =
-      testing::LoadTables(AccTables(c.withApproach, c.withHierarchy));
+      test::LoadTables(AccTables(c.withApproach, c.withHierarchy));
   EXPECT_FALSE(mode.Prepare(*second)) << c.what;
 
   SpellRecord spell;

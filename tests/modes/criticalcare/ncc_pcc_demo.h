@@ -1,6 +1,7 @@
 // Helpers of the neonatal and paediatric critical care tests: one processor
 // prepared with the demonstration tables, episodes built from a base of valid
-// items, and grouping through the processor's JSON boundary or its mode.
+// items, and grouping through the processor's JSON boundary (Respond, from
+// support/grouped_response.h) or its mode.
 #ifndef TALVIK_TESTS_MODES_CRITICALCARE_NCC_PCC_DEMO_H_
 #define TALVIK_TESTS_MODES_CRITICALCARE_NCC_PCC_DEMO_H_
 
@@ -14,8 +15,9 @@
 
 #include "model/records.h"
 #include "plugin/processor.h"
+#include "support/grouped_response.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 // The processor shared by every test of the folder's neonatal and paediatric
 // cases, prepared once with the demonstration tables.
@@ -32,16 +34,6 @@ inline void ExpectPrepared(const char* mode) {
   ASSERT_TRUE(report.loaded) << report.loaderMessage;
   ASSERT_EQ(std::count(report.failedModes.begin(), report.failedModes.end(), mode), 0)
       << mode << " did not prepare";
-}
-
-// The response to a request, from a buffer that always holds it.
-inline std::string Respond(Processor& processor, const std::string& request) {
-  std::vector<char> buffer(1 << 20);
-  const unsigned count =
-      processor.Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size()));
-  EXPECT_GT(count, 0u);
-  EXPECT_LT(count, buffer.size());
-  return std::string(buffer.data());
 }
 
 // An item to set (a value) or to remove (nullopt) on top of a base episode.
@@ -84,6 +76,6 @@ inline std::optional<std::string> Item(const EpisodeRecord& record, const char* 
   return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_MODES_CRITICALCARE_NCC_PCC_DEMO_H_

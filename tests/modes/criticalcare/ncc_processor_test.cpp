@@ -18,12 +18,12 @@
 namespace talvik {
 namespace {
 
+using test::Errors;
+using test::Item;
+using test::Override;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::Errors;
 using ::testing::IsEmpty;
-using testing::Item;
-using testing::Override;
 
 // A day of care on a neonatal intensive care unit that every list accepts and
 // that enables no derived code: term, ten days old, 3 kg, discharged later.
@@ -33,20 +33,20 @@ const std::vector<Override> kBase = {
 
 EpisodeRecord Episode(const std::vector<Override>& overrides,
                       std::optional<StringList> codes = StringList{"07"}) {
-  return testing::Episode(kBase, overrides, std::move(codes));
+  return test::Episode(kBase, overrides, std::move(codes));
 }
 
 // Groups one episode as a spell of its own and returns it.
 EpisodeRecord GroupOne(EpisodeRecord episode) {
   SpellRecord spell;
   spell.episodes.push_back(std::move(episode));
-  testing::GroupSpell("NCC", spell);
+  test::GroupSpell("NCC", spell);
   return std::move(spell.episodes.front());
 }
 
 class NccTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ExpectPrepared("NCC"); }
+  void SetUp() override { test::ExpectPrepared("NCC"); }
 };
 
 // Weight bands. The episode is ten days old, so no band adds "09" and the
@@ -367,7 +367,7 @@ TEST_F(NccTest, ResponseCarriesTheErrorsButTheSpellSucceeds) {
       R"({"Id":"3","CCDate":"20210402","DISDATE":"20210402","NCC_CCUF":"01","Age_days":"6",)"
       R"("DISMETH":"4","GestLen":"38","PerWt":"2.5","CCAC":["04"]}]},)"
       R"("ExtraEpisodeItems":["CCAC","GroupingMethodFlag","DomCC"]})";
-  EXPECT_EQ(testing::Respond(testing::DemoProcessor(), request),
+  EXPECT_EQ(test::Respond(test::DemoProcessor(), request),
             R"({"Success":true,"Id":"S","Episodes":[)"
             R"({"Id":"1","Success":false,"Errors":[{"Field":"CCAC","Message":)"
             R"("UZ11 - Neonatal Critical Care Error","Value":"02","Index":"0"}],)"
@@ -379,22 +379,22 @@ TEST_F(NccTest, ResponseCarriesTheErrorsButTheSpellSucceeds) {
 }
 
 TEST_F(NccTest, EmptySpellSucceeds) {
-  EXPECT_EQ(testing::Respond(testing::DemoProcessor(),
-                             R"({"Group":"NCC","Spell":{"Id":"S","Episodes":[]}})"),
-            R"({"Success":true,"Id":"S","Episodes":[]})");
+  EXPECT_EQ(
+      test::Respond(test::DemoProcessor(), R"({"Group":"NCC","Spell":{"Id":"S","Episodes":[]}})"),
+      R"({"Success":true,"Id":"S","Episodes":[]})");
 }
 
 TEST_F(NccTest, SpellErrorsFailTheSpell) {
   SpellRecord spell;
   spell.errors.emplace_back("Id", "", kMessageBlank, kSectionSpell);
   spell.episodes.push_back(Episode({}));
-  testing::GroupSpell("NCC", spell);
+  test::GroupSpell("NCC", spell);
   EXPECT_FALSE(spell.success);
   EXPECT_TRUE(spell.episodes.front().success);
 }
 
 TEST_F(NccTest, PublishesItsConstantsAndFieldLists) {
-  const IModeProcessor& mode = *testing::DemoProcessor().mode("NCC");
+  const IModeProcessor& mode = *test::DemoProcessor().mode("NCC");
   EXPECT_STREQ(mode.Description(), "Neonatal Critical Care (NCC)");
   EXPECT_EQ(mode.MaxEpisodes(), 87);
   EXPECT_TRUE(mode.HideSpellOutput());
@@ -423,26 +423,26 @@ TEST(NccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
 // evaluator, leaves the mode unbound: it never groups through the tables that
 // the new set replaced.
 TEST(NccPreparationTest, FailedPreparationUnbindsTheStep) {
-  testing::PlainTables withoutHierarchy;
+  test::PlainTables withoutHierarchy;
   withoutHierarchy.lists = "Approach,Y751,0\nSite,Z941,0\n";
   withoutHierarchy.ruleDefs = "TRUE,True,,,,,\n";
-  testing::PlainTables withoutApproach;
+  test::PlainTables withoutApproach;
   withoutApproach.lists = "Site,Z941,0\n";
   withoutApproach.ruleDefs = "TRUE,True,,,,,\n";
 
-  for (const testing::PlainTables* later : {&withoutHierarchy, &withoutApproach}) {
+  for (const test::PlainTables* later : {&withoutHierarchy, &withoutApproach}) {
     SCOPED_TRACE(later == &withoutHierarchy ? "without NCCHier" : "without Approach");
     Processor processor;
     processor.Prepare(TALVIK_DEMO_TABLES);
-    ASSERT_EQ(testing::Respond(processor, kOneDay),
+    ASSERT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true,"HRG":"XA02Z"}]})");
 
-    testing::TableDirectory tables(*later);
+    test::TableDirectory tables(*later);
     EXPECT_FALSE(processor.Prepare(tables.prefix().c_str()));
     const auto& failed = processor.lastPrepare().failedModes;
     EXPECT_NE(std::find(failed.begin(), failed.end(), "NCC"), failed.end());
     // No list to validate against and no step: the day passes ungrouped.
-    EXPECT_EQ(testing::Respond(processor, kOneDay),
+    EXPECT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true}]})");
   }
 }

@@ -19,25 +19,25 @@
 namespace talvik {
 namespace {
 
+using test::Errors;
+using test::Item;
+using test::Override;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::Errors;
 using ::testing::IsEmpty;
-using testing::Item;
-using testing::Override;
 
 // A day of paediatric intensive care that every list accepts, discharged later.
 const std::vector<Override> kBase = {
     {"CCDate", "20210401"}, {"DISDATE", "20210410"}, {"PCC_CCUF", "01"}, {"DISMETH", "1"}};
 
 EpisodeRecord Episode(const std::vector<Override>& overrides, std::optional<StringList> codes) {
-  return testing::Episode(kBase, overrides, std::move(codes));
+  return test::Episode(kBase, overrides, std::move(codes));
 }
 
 std::unique_ptr<SpellRecord> Spell(std::vector<EpisodeRecord> episodes) {
   auto spell = std::make_unique<SpellRecord>();
   spell->episodes = std::move(episodes);
-  testing::GroupSpell("PCC", *spell);
+  test::GroupSpell("PCC", *spell);
   return spell;
 }
 
@@ -49,7 +49,7 @@ EpisodeRecord GroupOne(EpisodeRecord episode) {
 
 class PccTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ExpectPrepared("PCC"); }
+  void SetUp() override { test::ExpectPrepared("PCC"); }
 };
 
 // One episode: normalisation, the dominant code and both stages of the HRG.
@@ -406,7 +406,7 @@ TEST_F(PccTest, OneFailedEpisodeFailsTheSpell) {
       R"("CCAC":["13"],"Diagnosis":["j219"]},)"
       R"({"Id":"2","CCDate":"20210402","DISDATE":"20210402","PCC_CCUF":"07","DISMETH":"4",)"
       R"("CCAC":["54"]}]},"ExtraEpisodeItems":["DISMETH","Diagnosis","GroupingMethodFlag"]})";
-  EXPECT_EQ(testing::Respond(testing::DemoProcessor(), request),
+  EXPECT_EQ(test::Respond(test::DemoProcessor(), request),
             R"({"Success":false,"Id":"S","Episodes":[)"
             R"({"Id":"1","Success":true,"HRG":"XB05Z","DISMETH":"9","Diagnosis":["J219"]},)"
             R"({"Id":"2","Success":false,"Errors":[{"Field":"PCC_CCUF","Message":"is invalid",)"
@@ -414,13 +414,13 @@ TEST_F(PccTest, OneFailedEpisodeFailsTheSpell) {
 }
 
 TEST_F(PccTest, EmptySpellSucceeds) {
-  EXPECT_EQ(testing::Respond(testing::DemoProcessor(),
-                             R"({"Group":"PCC","Spell":{"Id":"S","Episodes":[]}})"),
-            R"({"Success":true,"Id":"S","Episodes":[]})");
+  EXPECT_EQ(
+      test::Respond(test::DemoProcessor(), R"({"Group":"PCC","Spell":{"Id":"S","Episodes":[]}})"),
+      R"({"Success":true,"Id":"S","Episodes":[]})");
 }
 
 TEST_F(PccTest, PublishesItsConstantsAndFieldLists) {
-  const IModeProcessor& mode = *testing::DemoProcessor().mode("PCC");
+  const IModeProcessor& mode = *test::DemoProcessor().mode("PCC");
   EXPECT_STREQ(mode.Description(), "Paediatric Critical Care (PCC)");
   EXPECT_EQ(mode.MaxEpisodes(), 87);
   EXPECT_TRUE(mode.HideSpellOutput());
@@ -446,26 +446,26 @@ TEST(PccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
 // A later preparation that fails, at the refining hierarchy or already at the
 // rule evaluator, leaves the mode unbound.
 TEST(PccPreparationTest, FailedPreparationUnbindsTheStep) {
-  testing::PlainTables withoutRefinement;
+  test::PlainTables withoutRefinement;
   withoutRefinement.lists = "Approach,Y751,0\nSite,Z941,0\nPCCHier,54,8\n";
   withoutRefinement.ruleDefs = "TRUE,True,,,,,\n";
   withoutRefinement.triggers = "PCC1,CCAC,54,TRUE,XB02Z,,TRUE,\n";
-  testing::PlainTables withoutApproach;
+  test::PlainTables withoutApproach;
   withoutApproach.lists = "Site,Z941,0\n";
   withoutApproach.ruleDefs = "TRUE,True,,,,,\n";
 
-  for (const testing::PlainTables* later : {&withoutRefinement, &withoutApproach}) {
+  for (const test::PlainTables* later : {&withoutRefinement, &withoutApproach}) {
     SCOPED_TRACE(later == &withoutRefinement ? "without PCC2" : "without Approach");
     Processor processor;
     processor.Prepare(TALVIK_DEMO_TABLES);
-    ASSERT_EQ(testing::Respond(processor, kOneDay),
+    ASSERT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true,"HRG":"XB02Z"}]})");
 
-    testing::TableDirectory tables(*later);
+    test::TableDirectory tables(*later);
     EXPECT_FALSE(processor.Prepare(tables.prefix().c_str()));
     const auto& failed = processor.lastPrepare().failedModes;
     EXPECT_NE(std::find(failed.begin(), failed.end(), "PCC"), failed.end());
-    EXPECT_EQ(testing::Respond(processor, kOneDay),
+    EXPECT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true}]})");
   }
 }

@@ -11,7 +11,7 @@
 
 #include "grouping_harness.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -212,4 +212,4 @@ TEST(EmProcessorTest, PreparingAgain) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "plugin/processor.h"
+#include "support/grouped_response.h"
 #include "support/table_fixture.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 
 class GroupingHarness {
  public:
@@ -35,14 +36,7 @@ class GroupingHarness {
     return std::find(failed.begin(), failed.end(), mode) == failed.end();
   }
 
-  std::string group(const std::string& request) {
-    std::vector<char> buffer(1 << 16);
-    const unsigned count =
-        processor_.Process(0, request.c_str(), buffer.data(), static_cast<unsigned>(buffer.size()));
-    EXPECT_GT(count, 0u);
-    EXPECT_LT(count, buffer.size());
-    return std::string(buffer.data());
-  }
+  std::string group(const std::string& request) { return Respond(processor_, request); }
 
   IModeProcessor& mode(const std::string& name) { return *processor_.mode(name); }
 
@@ -70,6 +64,6 @@ inline std::string OneEpisodeResponse(bool spellSuccess, bool episodeSuccess,
          result + "}]}";
 }
 
-}  // namespace talvik::testing
+}  // namespace talvik::test
 
 #endif  // TALVIK_TESTS_MODES_OTHER_GROUPING_HARNESS_H_

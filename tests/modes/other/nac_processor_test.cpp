@@ -13,7 +13,7 @@
 
 #include "grouping_harness.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -353,4 +353,4 @@ TEST(NacProcessorTest, PreparingAgain) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test

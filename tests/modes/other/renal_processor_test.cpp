@@ -11,7 +11,7 @@
 
 #include "grouping_harness.h"
 
-namespace talvik::testing {
+namespace talvik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -171,4 +171,4 @@ TEST(RenalProcessorTest, PreparingAgain) {
 }
 
 }  // namespace
-}  // namespace talvik::testing
+}  // namespace talvik::test
