@@ -27,7 +27,7 @@ const TriggerRow* TriggerStep::match(EpisodeRecord& record, const std::string& v
     return nullptr;
   }
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, table_, table_, found, value + " gives " + found.row->hrg);
+    TraceMatch(record, table_, table_, found, value + " gives " + found.row->hrg);
   }
   return found.row;
 }

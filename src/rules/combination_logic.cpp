@@ -41,7 +41,7 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
       marks.clear();
       marks.resize(procedures.size());
       deleter_->markRuleProcedures(static_cast<int>(i), row.rules, procedures, marks, false);
-      if (record.trace != nullptr) traceCombination(*record.trace, procedures, i, row, marks);
+      if (record.trace != nullptr) traceCombination(record, procedures, i, row, marks);
       for (size_t m = marks.find_first(); m != ProcedureMarks::npos; m = marks.find_next(m)) {
         procedures[m].clear();
       }
@@ -52,11 +52,12 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
   return true;
 }
 
-void CombinationLogic::traceCombination(RecordTrace& trace, const StringList& procedures,
+void CombinationLogic::traceCombination(const EpisodeRecord& record, const StringList& procedures,
                                         size_t position, const TriggerRow& row,
                                         const ProcedureMarks& marks) {
+  RecordTrace& trace = *record.trace;
   const std::string rowName = trace.names ? trace.names->row(&row) : std::string();
-  TraceMatch(trace, "Combination", "Combination", TriggerMatch{nullptr, &row},
+  TraceMatch(record, "Combination", "Combination", TriggerMatch{nullptr, &row},
              procedures[position] + " becomes " + row.hrg);
   trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(position + 1),
                 procedures[position], CodeRole::kCombined, "Combination", "into " + row.hrg);

@@ -22,8 +22,8 @@ class CombinationLogic {
 
  private:
   // Notes the replacement and the procedures it empties.
-  static void traceCombination(RecordTrace& trace, const StringList& procedures, size_t position,
-                               const TriggerRow& row, const ProcedureMarks& marks);
+  static void traceCombination(const EpisodeRecord& record, const StringList& procedures,
+                               size_t position, const TriggerRow& row, const ProcedureMarks& marks);
 
   bool ready_ = false;
   const RuleEvaluator* evaluator_ = nullptr;

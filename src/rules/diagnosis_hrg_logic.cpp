@@ -52,7 +52,7 @@ bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   const TriggerRow& row = *match.row;
   record.insertItem(items::kDiagHrg, row.hrg);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Diagnosis chapter", "Core1 ICD", match,
+    TraceMatch(record, "Diagnosis chapter", "Core1 ICD", match,
                "primary diagnosis " + primary + " gives DiagHRG " + row.hrg);
   }
   if (row.hrg.starts_with('U')) {

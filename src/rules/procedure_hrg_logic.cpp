@@ -64,7 +64,7 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   const TriggerRow& row = *match.row;
   record.item(items::kProcHrg) = row.hrg;
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Procedure chapter", "Core1 OPCS", match,
+    TraceMatch(record, "Procedure chapter", "Core1 OPCS", match,
                "dominant procedure " + *best + " gives ProcHRG " + row.hrg);
   }
   if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {

@@ -7,19 +7,27 @@ namespace talvik {
 namespace {
 
 // Lists the rules of a set that held as a whole.
-void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules, bool held) {
+void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules, bool held,
+              const EpisodeRecord* record) {
   if (rules == nullptr) return;
   const std::string& set = names.ruleSet(rules);
   for (const RuleDef& rule : *rules) {
     if (rule.type == RuleType::kTrue) continue;  // says nothing about the record
-    step.rules.push_back({set, names.describe(rule), held});
+    std::string text = names.describe(rule);
+    if (record != nullptr) {
+      if (const std::optional<int64_t> sum = RuleSum(*record, rule)) {
+        text += " (here " + std::to_string(*sum) + ")";
+      }
+    }
+    step.rules.push_back({set, std::move(text), held});
   }
 }
 
 }  // namespace
 
-void TraceMatch(RecordTrace& trace, std::string step, std::string table, const TriggerMatch& match,
-                std::string outcome) {
+void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
+                const TriggerMatch& match, std::string outcome) {
+  RecordTrace& trace = *record.trace;
   TracedStep& traced = trace.steps.emplace_back();
   traced.step = std::move(step);
   traced.table = std::move(table);
@@ -28,8 +36,8 @@ void TraceMatch(RecordTrace& trace, std::string step, std::string table, const T
   traced.row = trace.names->row(match.row);
   // A row's name begins with the table it is in.
   if (traced.row.starts_with(traced.table)) traced.table.clear();
-  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, true);
-  AddRules(traced, *trace.names, match.row->rules, true);
+  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, true, &record);
+  AddRules(traced, *trace.names, match.row->rules, true, &record);
 }
 
 void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bool held,
@@ -40,7 +48,7 @@ void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bo
   if (trace.names == nullptr || rules == nullptr) return;
   traced.table = "rule set " + trace.names->ruleSet(rules);
   // A set that failed is shown whole: which of its rules failed first is not kept.
-  if (held) AddRules(traced, *trace.names, rules, true);
+  if (held) AddRules(traced, *trace.names, rules, true, nullptr);
 }
 
 }  // namespace talvik

@@ -15,8 +15,10 @@ namespace talvik {
 // A step whose lookup matched: `table` is what was searched ("Core1 OPCS", the
 // Combination table, ...). Every rule listed held, since a row fires only when
 // its gate and its rule set hold.
-void TraceMatch(RecordTrace& trace, std::string step, std::string table, const TriggerMatch& match,
-                std::string outcome);
+// Noted on `record`'s trace, which must be attached; a rule that sums values
+// says what the sum came to.
+void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
+                const TriggerMatch& match, std::string outcome);
 
 // A rule set that decided a step on its own (no trigger row), with its verdict.
 void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bool held,

@@ -27,7 +27,7 @@ bool BpLogic::group(EpisodeRecord& record) const {
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.array(items::kBp).push_back(match.row->hrg);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Best practice", "ABP1 HRG7", match,
+      TraceMatch(record, "Best practice", "ABP1 HRG7", match,
                  hrg + " qualifies for " + match.row->hrg);
     }
   }

@@ -29,13 +29,13 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
     }
     record.setItem(items::kBurnHrg, row.hrg);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
+      TraceMatch(record, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
     }
     return true;
   }
   record.setItem(items::kBurnHrg, row.hrg);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
+    TraceMatch(record, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
   }
   auto found = refinements_->find(row.code2);
   TriggerMatch refined;
@@ -43,7 +43,7 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
       evaluator_->matchTrigger(record, found->second, refined, false)) {
     record.setItem(items::kBurnHrg, refined.row->hrg);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Burns chapter", "Core3 HRG6 " + row.code2, refined,
+      TraceMatch(record, "Burns chapter", "Core3 HRG6 " + row.code2, refined,
                  "BurnHRG " + refined.row->hrg);
     }
   }

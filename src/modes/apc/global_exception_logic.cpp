@@ -22,8 +22,7 @@ bool GlobalExceptionLogic::group(EpisodeRecord& record) const {
   }
   record.setItem(items::kExceptHrg, match.row->hrg);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Global exception", "Core5 Default", match,
-               "ExceptHRG " + match.row->hrg);
+    TraceMatch(record, "Global exception", "Core5 Default", match, "ExceptHRG " + match.row->hrg);
   }
   return true;
 }

@@ -45,7 +45,7 @@ bool PbcLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) c
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.insertItem(items::kPbc, "PBC" + match.row->hrg);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Programme budgeting", "PBC1 ICD", match,
+      TraceMatch(record, "Programme budgeting", "PBC1 ICD", match,
                  diagnosis + " gives PBC" + match.row->hrg);
     }
   } else {

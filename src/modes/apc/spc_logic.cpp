@@ -40,7 +40,7 @@ bool SpcLogic::group(EpisodeRecord& record) const {
     if (match.row->hrg != kNoHrg)
       record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Palliative care", "USPC1 TRETSPEF", match,
+      TraceMatch(record, "Palliative care", "USPC1 TRETSPEF", match,
                  match.row->hrg == kNoHrg ? "no palliative care HRG"
                                           : "unbundled " + match.row->hrg + "*" + days);
     }
@@ -51,7 +51,7 @@ bool SpcLogic::group(EpisodeRecord& record) const {
       evaluator_->matchTrigger(record, found->second, match, false) && match.row->hrg != kNoHrg) {
     record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Palliative care", "USPC3 SPC", match,
+      TraceMatch(record, "Palliative care", "USPC3 SPC", match,
                  "unbundled " + match.row->hrg + "*" + days);
     }
   }

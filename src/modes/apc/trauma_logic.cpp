@@ -36,7 +36,7 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
   }
   record.setItem(items::kTraumaHrg, match.row->hrg);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Trauma chapter", "Core4 ICD", match,
+    TraceMatch(record, "Trauma chapter", "Core4 ICD", match,
                "primary diagnosis " + diagnoses.front() + " gives TraumaHRG " + match.row->hrg);
   }
 
@@ -61,7 +61,7 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.setItem(items::kTraumaHrg, match.row->hrg);
     if (record.trace != nullptr) {
-      TraceMatch(*record.trace, "Trauma chapter", "Core4 OPCS", match,
+      TraceMatch(record, "Trauma chapter", "Core4 OPCS", match,
                  "dominant procedure " + dominant + " gives TraumaHRG " + match.row->hrg);
     }
   }

@@ -113,7 +113,7 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   // with the procedures as received.
   if (code.find('+') != std::string::npos) record.array(items::kProcedureOld).push_back(code);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Unbundled", std::string(entry.name) + " OPCS", match,
+    TraceMatch(record, "Unbundled", std::string(entry.name) + " OPCS", match,
                code + " gives " + unbundled.back());
     record.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(index + 1), code,
                           CodeRole::kUnbundled, "Unbundled", unbundled.back());
@@ -131,7 +131,7 @@ void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   if (match.row->hrg == kErrorHrg) result = false;
   record.array(items::kUnbundledHrg).push_back(match.row->hrg);
   if (record.trace != nullptr) {
-    TraceMatch(*record.trace, "Unbundled", std::string(treatment_.name) + " TRETSPEF", match,
+    TraceMatch(record, "Unbundled", std::string(treatment_.name) + " TRETSPEF", match,
                "treatment function " + treatment + " gives " + match.row->hrg);
   }
 }

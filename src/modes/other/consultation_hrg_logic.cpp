@@ -75,7 +75,7 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   episode.setItem(items::kHrg, match.row->hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
   if (episode.trace != nullptr) {
-    TraceMatch(*episode.trace, "Assessment", "Core1 OPCS", match,
+    TraceMatch(episode, "Assessment", "Core1 OPCS", match,
                "the highest-ranked assessment " + *best + " gives " + match.row->hrg);
     const int32_t position =
         static_cast<int32_t>(best - episode.array(items::kProcedure).data()) + 1;
@@ -92,7 +92,7 @@ bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
   episode.setItem(items::kHrg, match.row->hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagGlobalException);
   if (episode.trace != nullptr) {
-    TraceMatch(*episode.trace, "Default group", "Core5 Default", match, "gives " + match.row->hrg);
+    TraceMatch(episode, "Default group", "Core5 Default", match, "gives " + match.row->hrg);
   }
   return true;
 }

@@ -69,7 +69,7 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       // with the procedures as received.
       if (code.find('+') != std::string::npos) episode.array(items::kProcedureOld).push_back(code);
       if (episode.trace != nullptr) {
-        TraceMatch(*episode.trace, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"), match,
+        TraceMatch(episode, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"), match,
                    code + " gives " + unbundled.back());
         episode.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), code,
                                CodeRole::kUnbundled, "Unbundled", unbundled.back());
