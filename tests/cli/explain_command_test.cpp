@@ -34,6 +34,14 @@ TEST(ExplainCommandTest, JsonRequestAndCsvSpellShowTheSameTree) {
   EXPECT_NE(json.out.find("└─ episode 1 (01)"), std::string::npos) << json.out;
   // The demonstration tables carry words for their HRGs and flags.
   EXPECT_NE(json.out.find("flag P (Grouped by a procedure)"), std::string::npos) << json.out;
+  // The path: the row that fired for the dominant procedure, the chapters with
+  // the winner, the code it grouped on.
+  EXPECT_NE(json.out.find("Procedure chapter: dominant procedure H011 gives ProcHRG "),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("  <- wins\n"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("Procedure 1 H011: grouped on (Procedure chapter"), std::string::npos)
+      << json.out;
 }
 
 TEST(ExplainCommandTest, DescriptionsFileGivesTheWordsAndItsBrokenLinesAreWarnedOf) {
