@@ -63,7 +63,8 @@ Output
   Success, each episode output item and Errors (lists as ";"-separated
   values); with --explain also Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
-  row with the wrong number of cells, a line over 8 MiB, no method) is written
+  row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
+  episodes than four times the most any mode expects, no method) is written
   as an error record (Field "INPUT"; an unknown method gets the grouper's own
   "PLUGIN" error) and a warning names its line. A spell of more than 10000
   rows is grouped in parts, with a warning. Should a worker process fail, its

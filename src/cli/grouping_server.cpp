@@ -1,12 +1,18 @@
 #include "cli/grouping_server.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "cli/episode_limit.h"
+#include "cli/media_type.h"
 #include "cli/page_assets.h"
 
 namespace talvik::cli {
@@ -15,6 +21,8 @@ namespace {
 
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
+// A GET route also answers HEAD, as the library does.
+const std::vector<std::string> kGetMethods = {"GET", "HEAD"};
 
 // Sent with every answer, errors included. The page loads nothing but its own
 // files, runs no inline script and may not be framed; answers are never
@@ -31,11 +39,6 @@ httplib::Headers SecurityHeaders() {
   };
 }
 
-bool IsJson(const httplib::Request& request) {
-  const std::string type = request.get_header_value("Content-Type");
-  return type.rfind("application/json", 0) == 0;
-}
-
 std::string_view Reason(int status) {
   switch (status) {
     case 400:
@@ -50,6 +53,8 @@ std::string_view Reason(int status) {
       return "URI Too Long";
     case 415:
       return "Unsupported Media Type";
+    case 421:
+      return "Misdirected Request";
     default:
       return status >= 500 ? "Server Error" : "Client Error";
   }
@@ -60,11 +65,83 @@ void SetText(httplib::Response& response, int status, std::string_view text) {
   response.set_content(std::string(text), std::string(kText));
 }
 
+// A refusal of a grouping request the page can show: {"Error":"..."}.
+void SetJsonError(httplib::Response& response, int status, const std::string& message) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartObject();
+  writer.Key("Error");
+  writer.String(message.data(), static_cast<rapidjson::SizeType>(message.size()));
+  writer.EndObject();
+  response.status = status;
+  response.set_content(buffer.GetString(), buffer.GetSize(), std::string(kJson));
+}
+
+// A request refused before its body was read leaves the body on the
+// connection, where it would be taken for the next request: the connection is
+// closed after the answer.
+void CloseIfBodyLeft(const httplib::Request& request, httplib::Response& response) {
+  if (request.has_header("Transfer-Encoding") ||
+      request.get_header_value<uint64_t>("Content-Length") > 0) {
+    response.set_header("Connection", "close");
+  }
+}
+
+std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 }  // namespace
 
-GroupingServer::GroupingServer(TableSetGate& tables, std::string descriptions)
-    : tables_(tables), descriptions_(std::move(descriptions)) {
+GroupingServer::GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts,
+                               std::string descriptions)
+    : tables_(tables),
+      limits_(limits),
+      hosts_(std::move(hosts)),
+      descriptions_(std::move(descriptions)),
+      server_(limits_) {
   route();
+}
+
+void GroupingServer::get(const std::string& path, httplib::Server::Handler handler) {
+  methods_[path] = kGetMethods;
+  server_.Get(path, std::move(handler));
+}
+
+void GroupingServer::post(const std::string& path,
+                          httplib::Server::HandlerWithContentReader handler) {
+  methods_[path] = {"POST"};
+  server_.Post(path, std::move(handler));
+}
+
+const std::vector<std::string>* GroupingServer::allowedMethods(const std::string& path) const {
+  if (auto found = methods_.find(path); found != methods_.end()) return &found->second;
+  return FindPageAsset(path) ? &kGetMethods : nullptr;
+}
+
+httplib::Server::HandlerResponse GroupingServer::admit(const httplib::Request& request,
+                                                       httplib::Response& response) const {
+  using HandlerResponse = httplib::Server::HandlerResponse;
+  if (request.get_header_value("Host").empty()) {
+    SetText(response, 400, "A request names the host it is for\n");
+    response.set_header("Connection", "close");
+    return HandlerResponse::Handled;
+  }
+  if (!hosts_.allows(request.get_header_value("Host"))) {
+    SetText(response, 421,
+            "This server does not answer for that host name (talvik serve --allow-host)\n");
+    CloseIfBodyLeft(request, response);
+    return HandlerResponse::Handled;
+  }
+  const std::vector<std::string>* allowed = allowedMethods(request.path);
+  if (!allowed) return HandlerResponse::Unhandled;  // not found, by the routes
+  if (std::find(allowed->begin(), allowed->end(), request.method) == allowed->end()) {
+    std::string names;
+    for (const std::string& method : *allowed) names += (names.empty() ? "" : ", ") + method;
+    SetText(response, 405, "405 Method Not Allowed\n");
+    response.set_header("Allow", names);
+    CloseIfBodyLeft(request, response);
+    return HandlerResponse::Handled;
+  }
+  return HandlerResponse::Unhandled;
 }
 
 void GroupingServer::route() {
@@ -75,24 +152,29 @@ void GroupingServer::route() {
     const int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  server_.set_payload_max_length(kMaxRequestBytes);
+  server_.set_payload_max_length(limits_.maxRequestBytes);
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        return admit(request, response);
+      });
 
-  server_.Get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
+  get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(tables_.schema(), std::string(kJson));
   });
-  server_.Post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
-                                    const httplib::ContentReader& reader) {
+  post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
+                            const httplib::ContentReader& reader) {
     answerGroup(request, response, reader, false);
   });
-  server_.Post("/api/explain", [this](const httplib::Request& request, httplib::Response& response,
-                                      const httplib::ContentReader& reader) {
+  post("/api/explain", [this](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
     answerGroup(request, response, reader, true);
   });
-  server_.Get("/api/descriptions", [this](const httplib::Request&, httplib::Response& response) {
+  get("/api/descriptions", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(descriptions_, std::string(kJson));
   });
+  // The page's files; admit() knows their paths from FindPageAsset.
   server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
     const PageAsset* asset = FindPageAsset(request.path);
     if (!asset) {
@@ -103,7 +185,7 @@ void GroupingServer::route() {
     response.set_content(asset->bytes.data(), asset->bytes.size(), std::string(asset->contentType));
   });
 
-  // Errors that no handler wrote a text for: unknown methods, bodies too large,
+  // Errors that no handler wrote a text for: unknown paths, bodies too large,
   // requests that do not parse.
   server_.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& response) {
@@ -129,10 +211,10 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
   size_t received = 0;
   const bool read = reader([&](const char* data, size_t length) {
     received += length;
-    if (received <= kMaxRequestBytes) body.append(data, length);
-    return received <= kDrainedBytes;
+    if (received <= limits_.maxRequestBytes) body.append(data, length);
+    return received <= limits_.drainedBytes;
   });
-  if (received > kMaxRequestBytes || response.status == 413) {
+  if (received > limits_.maxRequestBytes || response.status == 413) {
     SetText(response, 413, "413 Payload Too Large\n");
     response.set_header("Connection", "close");
     return;
@@ -142,7 +224,7 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     response.set_header("Connection", "close");
     return;
   }
-  if (!IsJson(request)) {
+  if (!IsMediaType(request.get_header_value("Content-Type"), "application/json")) {
     // Also keeps other sites' forms out: they cannot send this type without
     // asking first, and the server never says yes.
     SetText(response, 415, "A grouping request is sent as application/json\n");
@@ -154,13 +236,25 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
-  response.set_content(explained ? tables_.explain(body) : tables_.group(body), std::string(kJson));
+  const EpisodeLimit episodes(limits_.maxEpisodes);
+  if (episodes.exceededBy(body.c_str())) {
+    SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
+    return;
+  }
+  TableSetGate::Grouped grouped = explained ? tables_.explain(body, limits_.maxResponseBytes)
+                                            : tables_.group(body, limits_.maxResponseBytes);
+  if (grouped.tooLong) {
+    SetJsonError(response, 413,
+                 "The response would be " + std::to_string(grouped.length) +
+                     " bytes long, more than the " + Megabytes(limits_.maxResponseBytes) +
+                     " this server answers with");
+    return;
+  }
+  response.body = std::move(grouped.response);
+  response.set_header("Content-Type", std::string(kJson));
 }
 
-int GroupingServer::bind(const std::string& host, int port) {
-  if (port == 0) return server_.bind_to_any_port(host);
-  return server_.bind_to_port(host, port) ? port : -1;
-}
+int GroupingServer::bind(const std::string& host, int port) { return server_.bindTo(host, port); }
 
 bool GroupingServer::run() {
   serving_ = true;

@@ -5,30 +5,31 @@
 //   POST /api/explain the same, answered as CS_ProcessExplained writes it,
 //   GET  /api/descriptions  words for the data items, HRGs and flags,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
-// and nothing else: no URL reaches the file system.
+// and nothing else: no URL reaches the file system. Every request first passes
+// admit(), whatever its route: its Host must name this server, and a known
+// path asked with another method is refused with 405 and the methods it takes.
 #ifndef TALVIK_CLI_GROUPING_SERVER_H_
 #define TALVIK_CLI_GROUPING_SERVER_H_
 
 #include <httplib.h>
 
 #include <atomic>
-#include <cstddef>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "cli/allowed_hosts.h"
+#include "cli/http_server.h"
+#include "cli/server_limits.h"
 #include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 class GroupingServer {
  public:
-  // Request bodies beyond this size are refused with 413.
-  static constexpr size_t kMaxRequestBytes = 1 << 20;
-  // How much of a body beyond the limit is read (and dropped) before the
-  // connection is given up.
-  static constexpr size_t kDrainedBytes = 8 * kMaxRequestBytes;
-
   // `descriptions` is the document /api/descriptions answers with.
-  GroupingServer(TableSetGate& tables, std::string descriptions);
+  GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts,
+                 std::string descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -43,12 +44,22 @@ class GroupingServer {
 
  private:
   void route();
+  // Registers a route and the methods its path answers to.
+  void get(const std::string& path, httplib::Server::Handler handler);
+  void post(const std::string& path, httplib::Server::HandlerWithContentReader handler);
+  // The methods a path answers to; null for an unknown path.
+  const std::vector<std::string>* allowedMethods(const std::string& path) const;
+  httplib::Server::HandlerResponse admit(const httplib::Request& request,
+                                         httplib::Response& response) const;
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader, bool explained);
 
   TableSetGate& tables_;
+  const ServerLimits limits_;
+  const AllowedHosts hosts_;
   const std::string descriptions_;
-  httplib::Server server_;
+  std::map<std::string, std::vector<std::string>> methods_;  // by path
+  HttpServer server_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> serving_{false};
 };

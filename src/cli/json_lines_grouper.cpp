@@ -48,7 +48,10 @@ std::string InputErrorRecord(std::string_view message) {
 
 JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog,
                                    size_t maxLineBytes, bool explained)
-    : catalog_(catalog), maxLineBytes_(maxLineBytes), response_(processor, explained) {}
+    : catalog_(catalog),
+      maxLineBytes_(maxLineBytes),
+      episodes_(EpisodeLimit::Default(catalog)),
+      response_(processor, explained) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.
@@ -94,6 +97,10 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
                                  BatchResult& result) {
   if (std::memchr(text, '\0', length)) {
     writeInputError(line, "holds a NUL character", result);
+    return;
+  }
+  if (episodes_.exceededBy(text)) {
+    writeInputError(line, episodes_.problem(), result);
     return;
   }
   const bool named = SniffGroup(text, group_);

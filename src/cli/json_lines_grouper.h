@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/batch_grouper.h"
+#include "cli/episode_limit.h"
 #include "cli/mode_catalog.h"
 #include "cli/response_buffer.h"
 
@@ -30,6 +31,7 @@ class JsonLinesGrouper final : public BatchGrouper {
 
   const ModeCatalog& catalog_;
   const size_t maxLineBytes_;
+  const EpisodeLimit episodes_;
   ResponseBuffer response_;
   std::string group_;
 };

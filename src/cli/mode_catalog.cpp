@@ -40,6 +40,10 @@ bool ModeCatalog::parse(std::string_view schema) {
     fields.name.assign(name->value.GetString(), name->value.GetStringLength());
     ReadFields(mode, "OutputSpellFields", fields.spellOutput);
     ReadFields(mode, "OutputEpisodeFields", fields.episodeOutput);
+    if (auto most = mode.FindMember("MaxEpisodes");
+        most != mode.MemberEnd() && most->value.IsInt()) {
+      fields.maxEpisodes = most->value.GetInt();
+    }
     modes_.push_back(std::move(fields));
   }
   return true;

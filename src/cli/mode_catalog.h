@@ -15,6 +15,8 @@ struct ModeFields {
   // "Id" and "Errors" entries.
   std::vector<std::string> spellOutput;
   std::vector<std::string> episodeOutput;
+  // The most episodes the mode expects in one spell ("MaxEpisodes").
+  int maxEpisodes = 0;
 };
 
 class ModeCatalog {

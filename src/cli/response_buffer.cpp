@@ -14,7 +14,7 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 ResponseBuffer::ResponseBuffer(IProcessor& processor, bool explained)
     : processor_(&processor), buffer_(kInitialSize), explained_(explained) {}
 
-std::string_view ResponseBuffer::process(const char* request) {
+std::string_view ResponseBuffer::process(const char* request, size_t maxLength) {
   if (buffer_.size() > kKeptSize) {
     buffer_.resize(kInitialSize);
     buffer_.shrink_to_fit();
@@ -26,9 +26,15 @@ std::string_view ResponseBuffer::process(const char* request) {
                                : processor_->Process(0, request, buffer_.data(), size);
     if (count == 0) {
       buffer_[0] = '\0';
+      fullLength_ = 0;
       return {};
     }
-    if (count < size) return std::string_view(buffer_.data(), count - 1);
+    if (count < size) {
+      fullLength_ = count - 1;
+      return std::string_view(buffer_.data(), fullLength_);
+    }
+    fullLength_ = count;
+    if (count > maxLength) return std::string_view(buffer_.data(), size - 1);
     // Cut short: count is the full length; the text and its NUL need count + 1.
     buffer_.resize(static_cast<size_t>(count) + 1);
   }

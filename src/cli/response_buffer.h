@@ -4,6 +4,8 @@
 #ifndef TALVIK_CLI_RESPONSE_BUFFER_H_
 #define TALVIK_CLI_RESPONSE_BUFFER_H_
 
+#include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -18,13 +20,19 @@ class ResponseBuffer {
   explicit ResponseBuffer(IProcessor& processor, bool explained = false);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
-  // changed in place (it is NUL-terminated), until the next call.
-  std::string_view process(const char* request);
+  // changed in place (it is NUL-terminated), until the next call. A response
+  // longer than `maxLength` is not grown into: only its start is returned, and
+  // fullLength() tells how long it is.
+  std::string_view process(const char* request,
+                           size_t maxLength = std::numeric_limits<size_t>::max());
   char* data() { return buffer_.data(); }
+  // The length of the last response, whole.
+  size_t fullLength() const { return fullLength_; }
 
  private:
   IProcessor* processor_;
   std::vector<char> buffer_;
+  size_t fullLength_ = 0;
   bool explained_;
 };
 

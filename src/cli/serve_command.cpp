@@ -1,16 +1,24 @@
 // talvik serve: the grouping page. Coders and analysts fill in one record in a
 // form built from the schema, group it and see every HRG, output item and error
 // beside the form. The page and its HTTP API are served from the command itself.
+#include <malloc.h>
+
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "cli/allowed_hosts.h"
 #include "cli/code_descriptions.h"
 #include "cli/commands.h"
 #include "cli/descriptions_document.h"
+#include "cli/episode_limit.h"
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
+#include "cli/mode_catalog.h"
 #include "cli/preparation_report.h"
+#include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
 #include "cli/table_location.h"
 #include "cli/table_set.h"
@@ -25,9 +33,11 @@ struct ServeOptions {
   std::string descriptions;
   std::string host = "127.0.0.1";
   int port = 8080;
+  std::vector<std::string> allowedHosts;
+  size_t maxEpisodes = 0;  // 0: from the schema
 };
 
-const char kFooter[] = R"(The page
+const char kFooterStart[] = R"(The page
   Open the address printed at start in a browser: choose a grouping method, fill
   in the spell and its episodes (the form follows the schema: required items,
   defaults, dates, lists), and press Enter or "Group". The results and errors
@@ -36,21 +46,57 @@ const char kFooter[] = R"(The page
 HTTP API
   GET  /api/schema   the schema document (what talvik schema --compact prints)
   POST /api/group    one request as CS_Process takes it (Content-Type:
-                     application/json, at most 1 MiB); the answer is the response
+                     application/json; see Limits); the answer is the response
                      as CS_Process writes it
   POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
                      record with its "Explain" member
   GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
 
-The server listens on loopback unless --host says otherwise; it has no access
-control, so a wider address lets every machine that reaches it group records.
-It stops on SIGINT (Ctrl-C) or SIGTERM.
+Running it for a team
+  On a shared machine, listen on an address the coders reach and name the host
+  they use in their browsers:
+    talvik serve --tables DIR --host 0.0.0.0 --port 8080 --allow-host grouper.example
+  Only requests whose Host is a loopback name or address, the --host address or
+  an --allow-host name are answered (others get 421), so that no page on another
+  site can reach the server through its visitors' browsers. The server has no
+  access control: every machine that reaches the address can group records. It
+  serves no stored data (nothing but the page and the answers to the requests
+  it is sent) and keeps no log of requests or records; it prints only its
+  address, warnings and that it stopped.
+
+)";
+
+const char kFooterEnd[] = R"(It stops on SIGINT (Ctrl-C) or SIGTERM.
 
 Exit status
   0  stopped by a signal
   2  the command was used wrongly
   3  the tables did not prepare
   4  the address could not be listened on)";
+
+// What a client may cost, from the limits the server applies.
+std::string LimitsHelp(const ServerLimits& limits) {
+  const auto mib = [](size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
+  const auto seconds = [](std::chrono::milliseconds time) {
+    return std::to_string(time.count() / 1000) + " seconds";
+  };
+  return "Limits\n"
+         "  A request body is at most " +
+         mib(limits.maxRequestBytes) +
+         ", a spell holds at most --max-episodes\n"
+         "  episodes and a response is at most " +
+         mib(limits.maxResponseBytes) +
+         "; beyond these the request is\n"
+         "  refused with 413. A request must arrive whole within " +
+         seconds(limits.requestDeadline) +
+         ", a connection\n"
+         "  idle for " +
+         seconds(limits.idleTimeout) + " is closed, and up to " +
+         std::to_string(limits.connections) +
+         " connections are served at once,\n"
+         "  each on its own thread, so that a slow client holds up no one else.\n"
+         "  Requests are grouped one at a time.\n\n";
+}
 
 bool IsLoopback(const std::string& host) {
   return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -61,8 +107,16 @@ std::string Url(const std::string& host, int port) {
   return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
+// Large blocks (request bodies, responses, a large spell's records) are mapped
+// for themselves and unmapped when freed. By default the allocator raises this
+// threshold to the size of each large block freed and then keeps such blocks
+// in the arena of whichever thread freed them, so resident memory climbed with
+// every large request answered on another connection thread.
+constexpr int kMappedBlockBytes = 256 * 1024;
+
 ExitStatus RunServe(const ServeOptions& options) {
   using enum ExitStatus;
+  mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
   TableSet tables(TablesPrefix(options.tables));
@@ -73,6 +127,14 @@ ExitStatus RunServe(const ServeOptions& options) {
   }
 
   TableSetGate gate(tables);
+  ServerLimits limits;
+  if (options.maxEpisodes > 0) {
+    limits.maxEpisodes = options.maxEpisodes;
+  } else {
+    ModeCatalog catalog;
+    catalog.parse(gate.schema());
+    limits.maxEpisodes = EpisodeLimit::Default(catalog).most();
+  }
   CodeDescriptions codes;
   const std::string codesFile = DescriptionsFile(options.descriptions, tables.directory());
   if (!codesFile.empty()) {
@@ -80,7 +142,8 @@ ExitStatus RunServe(const ServeOptions& options) {
       std::cerr << "talvik serve: warning: " << problem << "\n";
     }
   }
-  GroupingServer server(gate, DescriptionsDocument(codes));
+  GroupingServer server(gate, limits, AllowedHosts(options.host, options.allowedHosts),
+                        DescriptionsDocument(codes));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -90,6 +153,11 @@ ExitStatus RunServe(const ServeOptions& options) {
   if (!IsLoopback(options.host)) {
     std::cerr << "talvik serve: warning: listening on " << options.host
               << ", which other machines may reach; the server has no access control\n";
+    if (options.allowedHosts.empty()) {
+      std::cerr << "talvik serve: only requests naming " << options.host
+                << " or a loopback address as their host are answered; add --allow-host NAME "
+                   "for the name the coders use\n";
+    }
   }
   signals.start([&server] { server.stop(); });
   // On a line of its own and flushed, for scripts that wait for the server.
@@ -108,7 +176,7 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<ServeOptions>();
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
-  command->footer(kFooter);
+  command->footer(kFooterStart + LimitsHelp(ServerLimits()) + kFooterEnd);
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");
   command->add_option("--descriptions", options->descriptions,
@@ -118,6 +186,16 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
+  command
+      ->add_option("--allow-host", options->allowedHosts,
+                   "A further host name (or address) the server answers to; repeatable")
+      ->take_all()
+      ->allow_extra_args(false);
+  command
+      ->add_option("--max-episodes", options->maxEpisodes,
+                   "Refuse spells with more episodes (default: four times the most any mode "
+                   "expects)")
+      ->check(CLI::PositiveNumber);
   command->callback([options, &status] { status = RunServe(*options); });
 }
 

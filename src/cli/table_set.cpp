@@ -7,19 +7,13 @@ namespace talvik::cli {
 TableSet::TableSet(std::string directory)
     : directory_(std::move(directory)),
       processor_(std::make_unique<Processor>()),
-      response_(*processor_),
-      explained_(*processor_, true) {}
+      response_(*processor_) {}
 
 bool TableSet::prepare() { return processor_->Prepare(directory_.c_str()); }
 
 std::string TableSet::group(std::string_view request) {
   const std::string text(request.substr(0, request.find('\0')));
   return std::string(response_.process(text.c_str()));
-}
-
-std::string TableSet::explain(std::string_view request) {
-  const std::string text(request.substr(0, request.find('\0')));
-  return std::string(explained_.process(text.c_str()));
 }
 
 std::string TableSet::schema() {

@@ -30,8 +30,6 @@ class TableSet {
   // The response to `request` (up to its first NUL, as a host passes it)
   // exactly as CS_Process writes it, however long.
   std::string group(std::string_view request);
-  // The same response with its explanation, as CS_ProcessExplained writes it.
-  std::string explain(std::string_view request);
   // The schema document exactly as CS_GetSchema writes it.
   std::string schema();
   // The set's processor, for grouping many requests through a ResponseBuffer
@@ -44,7 +42,6 @@ class TableSet {
   // is moved.
   std::unique_ptr<Processor> processor_;
   ResponseBuffer response_;
-  ResponseBuffer explained_;
 };
 
 }  // namespace talvik::cli

@@ -14,6 +14,15 @@ namespace {
 const char kGood[] =
     R"({"Group":"EM","Spell":{"Id":"G","Episodes":[{"Id":"1","Age":"40","Invest":["13","03"],"Treat":["11","01"]}]}})";
 
+// An emergency attendance with `count` episodes.
+std::string EmergencySpell(int count) {
+  std::string episodes;
+  for (int i = 0; i < count; ++i) {
+    episodes += std::string(i ? "," : "") + R"({"Id":")" + std::to_string(i) + R"(","Age":"40"})";
+  }
+  return R"({"Group":"EM","Spell":{"Id":"E","Episodes":[)" + episodes + "]}}";
+}
+
 struct BadLine {
   std::string text;
   std::string problem;  // in the warning and in the error record; empty: a good line
@@ -31,6 +40,8 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
       {std::string(R"({"Group":"EM","Spell":{"Id":"Z)") + '\0' + R"("}})", "holds a NUL character"},
       {"{\"Group\":\"EM\",\"Spell\":{\"x\":\"" + std::string(9u << 20, 'x') + "\"}}",
        "is longer than"},
+      // Four times the most episodes any mode expects (87) is the limit.
+      {EmergencySpell(349), "has more than 348 episodes, the most one request may hold"},
       {kGood, ""},
   };
   TempDir dir;
@@ -54,7 +65,7 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
     EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)
         << run.err;
   }
-  EXPECT_NE(run.err.find("records written as error records: 7"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("records written as error records: 8"), std::string::npos) << run.err;
 }
 
 TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {

@@ -122,7 +122,7 @@ TEST_F(ServeApiTest, ExplainAnswersWhatTheLibraryExplains) {
   const std::string request = "{\"Group\":\"EM\",\"Spell\":{}}";
   EXPECT_EQ(Post(port(), "/api/explain", request, "text/plain").status, 415);
   EXPECT_EQ(Post(port(), "/api/explain", request + std::string(1, '\0')).status, 400);
-  EXPECT_EQ(Get(port(), "/api/explain").status, 404);
+  EXPECT_EQ(Get(port(), "/api/explain").status, 405);
 }
 
 // The words of the page: every data item's, and the demonstration tables' own
@@ -204,24 +204,33 @@ TEST_F(ServeApiTest, RequestsThatAreNoGroupingRequestAreRefused) {
     const char* what;
     HttpResponse response;
     int status;
+    const char* allow;  // the methods a 405 names
   } cases[] = {
-      {"form post", Post(port(), "/api/group", request, "application/x-www-form-urlencoded"), 415},
-      {"text", Post(port(), "/api/group", request, "text/plain"), 415},
-      {"NUL inside", Post(port(), "/api/group", request + std::string(1, '\0') + "x"), 400},
-      {"GET group", Get(port(), "/api/group"), 404},
-      {"POST schema", Post(port(), "/api/schema", request), 404},
-      {"POST page", Post(port(), "/", request), 404},
+      {"form post", Post(port(), "/api/group", request, "application/x-www-form-urlencoded"), 415,
+       ""},
+      {"text", Post(port(), "/api/group", request, "text/plain"), 415, ""},
+      {"JSON only as a prefix", Post(port(), "/api/group", request, "application/jsonx"), 415, ""},
+      {"NUL inside", Post(port(), "/api/group", request + std::string(1, '\0') + "x"), 400, ""},
+      {"GET group", Get(port(), "/api/group"), 405, "POST"},
+      {"POST schema", Post(port(), "/api/schema", request), 405, "GET, HEAD"},
+      {"POST page", Post(port(), "/", request), 405, "GET, HEAD"},
       {"PUT group",
        SendRaw(port(),
-               "PUT /api/group HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+               "PUT /api/group HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                "Content-Length: 0\r\n\r\n"),
-       404},
+       405, "POST"},
+      {"POST elsewhere", Post(port(), "/api/nothing", request), 404, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.response.status, c.status) << c.what;
+    EXPECT_EQ(c.response.header("allow"), c.allow) << c.what;
     EXPECT_NE(c.response.body.find("{\"Success\""), 0u) << c.what;
   }
-  EXPECT_EQ(Post(port(), "/api/group", request, "application/json; charset=utf-8").status, 200);
+  // Media types are matched without regard to case, parameters allowed.
+  for (const char* type :
+       {"application/json; charset=utf-8", "Application/JSON", "application/json ;charset=UTF-8"}) {
+    EXPECT_EQ(Post(port(), "/api/group", request, type).status, 200) << type;
+  }
 }
 
 TEST_F(ServeApiTest, PageFilesAreTheOnesBuiltIn) {

@@ -1,12 +1,11 @@
-// For the tests of talvik serve: the built command started as a server on a
-// loopback port, and a plain HTTP/1.1 client that sends exactly the bytes it is
-// given (paths such as "/../x" are not tidied up on the way).
+// For the tests and the soak of talvik serve: the built command started as a
+// server on a loopback port, and a plain HTTP/1.1 client that sends exactly the
+// bytes it is given (paths such as "/../x" are not tidied up on the way).
 #ifndef TALVIK_TESTS_CLI_SERVE_TEST_SUPPORT_H_
 #define TALVIK_TESTS_CLI_SERVE_TEST_SUPPORT_H_
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -40,24 +40,36 @@ struct HttpResponse {
   }
 };
 
-// One request on a connection of its own; `raw` is the whole request.
-inline HttpResponse SendRaw(int port, const std::string& raw) {
-  HttpResponse response;
+// A connection to the server on loopback; -1 when there is none.
+inline int Connect(int port) {
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket < 0) return response;
+  if (socket < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(socket);
-    return response;
+    return -1;
   }
-  for (size_t sent = 0; sent < raw.size();) {
-    const ssize_t n = send(socket, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
+  return socket;
+}
+
+inline bool SendAll(int socket, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Sends `raw` on a connection of its own and returns all that comes back
+// until the server closes the connection (or ten seconds pass in silence).
+inline std::string Exchange(int port, const std::string& raw) {
+  const int socket = Connect(port);
+  if (socket < 0) return {};
+  SendAll(socket, raw);
   std::string received;
   char chunk[65536];
   for (;;) {
@@ -68,26 +80,48 @@ inline HttpResponse SendRaw(int port, const std::string& raw) {
     received.append(chunk, static_cast<size_t>(n));
   }
   close(socket);
+  return received;
+}
 
-  const size_t end = received.find("\r\n\r\n");
-  if (end == std::string::npos || received.compare(0, 9, "HTTP/1.1 ") != 0) return response;
-  response.status = std::atoi(received.c_str() + 9);
-  size_t line = received.find("\r\n") + 2;
-  while (line < end) {
-    const size_t next = received.find("\r\n", line);
-    const std::string text = received.substr(line, next - line);
-    const size_t colon = text.find(':');
-    if (colon != std::string::npos) {
-      std::string name = text.substr(0, colon);
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      size_t value = colon + 1;
-      while (value < text.size() && text[value] == ' ') ++value;
-      response.headers[name] = text.substr(value);
+// The answers in `received`, one after another, each as long as its
+// Content-Length says (answers of this server always say).
+inline std::vector<HttpResponse> ParseResponses(const std::string& received) {
+  std::vector<HttpResponse> responses;
+  size_t start = 0;
+  while (start < received.size()) {
+    const size_t end = received.find("\r\n\r\n", start);
+    if (end == std::string::npos || received.compare(start, 9, "HTTP/1.1 ") != 0) break;
+    HttpResponse& response = responses.emplace_back();
+    response.status = std::atoi(received.c_str() + start + 9);
+    size_t line = received.find("\r\n", start) + 2;
+    while (line < end) {
+      const size_t next = received.find("\r\n", line);
+      const std::string text = received.substr(line, next - line);
+      const size_t colon = text.find(':');
+      if (colon != std::string::npos) {
+        std::string name = text.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        size_t value = colon + 1;
+        while (value < text.size() && text[value] == ' ') ++value;
+        response.headers[name] = text.substr(value);
+      }
+      line = next + 2;
     }
-    line = next + 2;
+    const std::string length = response.header("content-length");
+    const bool interim = response.status >= 100 && response.status < 200;  // no body
+    const size_t size = interim          ? 0
+                        : length.empty() ? received.size() - end - 4
+                                         : std::stoul(length);
+    response.body = received.substr(end + 4, size);
+    start = end + 4 + size;
   }
-  response.body = received.substr(end + 4);
-  return response;
+  return responses;
+}
+
+// One request on a connection of its own; `raw` is the whole request.
+inline HttpResponse SendRaw(int port, const std::string& raw) {
+  std::vector<HttpResponse> responses = ParseResponses(Exchange(port, raw));
+  return responses.empty() ? HttpResponse() : responses.front();
 }
 
 inline HttpResponse Get(int port, const std::string& target) {
@@ -102,14 +136,16 @@ inline HttpResponse Post(int port, const std::string& target, const std::string&
                            std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-// `talvik serve --port 0 ...` (or the --port given) as a child process, stopped with SIGTERM when
-// destroyed (unless stop() was called).
+// `talvik serve --port 0 ...` (or the --port given; `program` is the talvik
+// command to run) as a child process, stopped with SIGTERM when destroyed
+// (unless stop() was called).
 class ServeProcess {
  public:
-  explicit ServeProcess(const std::vector<std::string>& extra = {}) {
-    errPath_ = testing::TempDir() + "talvik-serve-" + std::to_string(getpid()) + "-" +
-               std::to_string(counter_++) + ".err";
-    std::vector<std::string> arguments = {TALVIK_CLI_PATH, "serve"};
+  explicit ServeProcess(const std::vector<std::string>& extra = {},
+                        const std::string& program = TALVIK_CLI_PATH) {
+    errPath_ = (std::filesystem::temp_directory_path() / "talvik-serve-").string() +
+               std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".err";
+    std::vector<std::string> arguments = {program, "serve"};
     if (std::find(extra.begin(), extra.end(), "--port") == extra.end()) {
       arguments.insert(arguments.end(), {"--port", "0"});
     }
@@ -146,6 +182,7 @@ class ServeProcess {
   ServeProcess& operator=(const ServeProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& url() const { return url_; }
 
   // Sends the signal and waits for the exit: the exit status, or -1 when the
