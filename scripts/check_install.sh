@@ -2,7 +2,8 @@
 # Installs a build into a temporary prefix and checks that a host can use it:
 # a small C program built with pkg-config links the plug-in, prepares it with
 # the installed demonstration tables and groups a request; a second one loads
-# it with dlopen; the installed command groups with the tables beside it.
+# it with dlopen; the installed command groups with the tables beside it and
+# compares them with the second demonstration set installed beside them.
 # Usage: check_install.sh BUILD_DIR
 # HOST_CFLAGS adds compiler flags for the hosts (a sanitizer build of the
 # plug-in needs its sanitizers in the host too).
@@ -66,4 +67,8 @@ fail() { echo "check_install: $*" >&2; exit 1; }
   fail "the loading host got no grouping"
 [ "$(echo "$request" | "$work/prefix/bin/talvik" group -q -j 1)" = "$expected" ] ||
   fail "the installed command did not group with its demonstration tables"
-echo "check_install: 3 passed, 0 failed"
+next="$(dirname "$tables")/demo-next/"
+[ -f "$next/Code.csv.enc" ] || fail "the second demonstration table set is not installed beside the first"
+echo "$request" | "$work/prefix/bin/talvik" compare -q -j 1 --tables "$tables" --tables "$next" ||
+  fail "the installed command did not compare the two demonstration table sets"
+echo "check_install: 4 passed, 0 failed"

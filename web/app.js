@@ -1,9 +1,11 @@
-// The grouping page: loads the schema, keeps one record per grouping method
-// (spell items, episodes, the selected episode, the last result), builds the
-// form for the chosen method and sends the record for grouping.
+// The grouping page: loads the schema and the table sets the server holds,
+// keeps one record per grouping method (spell items, episodes, the selected
+// episode, the last result), builds the form for the chosen method and sends
+// the record for grouping, with one set or with two side by side.
 import {
   buildRequest, copyEpisode, describeSchema, itemNames, newEpisode, newSpell, placeErrors,
 } from './fields.js';
+import { renderSideBySide } from './compare.js';
 import { renderFields, renderTabs } from './form.js';
 import { renderResult } from './result.js';
 import { describeFields, loadDescriptions, splitExplanation, whyPanel } from './why.js';
@@ -11,6 +13,9 @@ import { describeFields, loadDescriptions, splitExplanation, whyPanel } from './
 const page = {
   form: document.getElementById('record-form'),
   mode: document.getElementById('mode'),
+  tablesRow: document.getElementById('tables-row'),
+  tables: document.getElementById('tables'),
+  compareWith: document.getElementById('compare-with'),
   spellFields: document.getElementById('spell-fields'),
   episodes: document.getElementById('episodes'),
   tabs: document.getElementById('episode-tabs'),
@@ -45,7 +50,8 @@ function record() {
       selected: 0,
       extraSpell: '',
       extraEpisode: '',
-      result: null,       // the last grouping: request, response, placed errors
+      result: null,       // the last grouping: request, response, placed errors, tables,
+                          // and the other set's {tables, response} when side by side
       fieldErrors: true,  // whether its errors still match the episodes shown
     });
   }
@@ -131,16 +137,28 @@ function renderResultPanel() {
     return;
   }
   page.resultEmpty.hidden = true;
-  renderResult(page.resultBody, {
+  const { request, other } = current.result;
+  const options = (response, placed) => ({
     mode,
-    request: current.result.request,
-    response: current.result.response,
-    placed: current.result.placed,
-    extraSpell: itemNames(current.result.request.ExtraSpellItems?.join(' ')),
-    extraEpisode: itemNames(current.result.request.ExtraEpisodeItems?.join(' ')),
+    request,
+    response,
+    placed,
+    extraSpell: itemNames(request.ExtraSpellItems?.join(' ')),
+    extraEpisode: itemNames(request.ExtraEpisodeItems?.join(' ')),
     onShowEpisode: showEpisodeErrors,
   });
-  page.resultBody.append(whyPanel(current.result.request, current.result.explanations));
+  page.result.classList.toggle('comparing', Boolean(other));
+  if (!other) {
+    renderResult(page.resultBody, options(current.result.response, current.result.placed));
+    page.resultBody.append(whyPanel(request, current.result.explanations));
+    return;
+  }
+  const episodes = current.episodes.length;
+  renderSideBySide(page.resultBody, [
+    { name: current.result.tables, response: current.result.response },
+    { name: other.tables, response: other.response },
+  ], (column, response) => renderResult(column, options(response, placeErrors(mode, response, episodes))));
+  page.resultBody.append(whyPanel(request, current.result.explanations));
 }
 
 function renderAll() {
@@ -195,24 +213,43 @@ page.mode.addEventListener('change', () => {
   setStatus('');
 });
 
+page.tables.addEventListener('change', markChanged);
+page.compareWith.addEventListener('change', markChanged);
+
+// The response to the request under the set `tables` ('' for the server's
+// only one).
+// `explained`: asks for the response with its explanation (api/explain).
+async function groupWith(tables, request, explained = false) {
+  const path = explained ? 'api/explain' : 'api/group';
+  const url = tables ? `${path}?tables=${encodeURIComponent(tables)}` : path;
+  const answer = await fetch(url, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+    body: JSON.stringify(request),
+  });
+  if (!answer.ok) throw new Error(`the server answered ${answer.status}: ${(await answer.text()).trim()}`);
+  return answer.json();
+}
+
 async function group() {
   if (grouping || !mode) return;
   const current = record();
   const request = buildRequest(mode, current.spell, current.episodes,
                                { spell: current.extraSpell, episode: current.extraEpisode });
+  const tables = page.tablesRow.hidden ? '' : page.tables.value;
+  const otherTables = page.tablesRow.hidden || page.compareWith.value === tables ? '' : page.compareWith.value;
   grouping = true;
   page.form.setAttribute('aria-busy', 'true');
   setStatus('Grouping…');
   try {
-    const answer = await fetch('api/explain', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
-      body: JSON.stringify(request),
-    });
-    if (!answer.ok) throw new Error(`the server answered ${answer.status}: ${(await answer.text()).trim()}`);
-    const { response, explanations } = splitExplanation(await answer.json());
+    const [explained, otherResponse] = await Promise.all([
+      groupWith(tables, request, true),
+      otherTables ? groupWith(otherTables, request) : null,
+    ]);
+    const { response, explanations } = splitExplanation(explained);
     const placed = placeErrors(mode, response, current.episodes.length);
-    current.result = { request, response, explanations, placed, stale: false };
+    const other = otherResponse ? { tables: otherTables, response: otherResponse } : null;
+    current.result = { request, response, explanations, placed, tables, other, stale: false };
     current.fieldErrors = true;
     renderEpisodes();
     renderResultPanel();
@@ -237,7 +274,36 @@ page.form.addEventListener('submit', (event) => {
   group();
 });
 
+// The table sets the server holds, for the selectors; with one set (or a
+// server that does not list them) the selectors stay hidden.
+async function loadTables() {
+  let listed = [];
+  try {
+    const answer = await fetch('api/tables', { headers: { Accept: 'application/json' } });
+    if (answer.ok) listed = (await answer.json()).Tables ?? [];
+  } catch {
+    // the page works with the one set
+  }
+  if (listed.length < 2) return;
+  const options = (extra) => extra.concat(listed.map((set) => {
+    const option = document.createElement('option');
+    option.value = set.Name;
+    option.textContent = set.Name;
+    return option;
+  }));
+  const none = document.createElement('option');
+  none.value = '';
+  none.textContent = 'nothing (one result)';
+  page.tables.replaceChildren(...options([]));
+  page.compareWith.replaceChildren(...options([none]));
+  const wanted = new URLSearchParams(window.location.search);
+  page.tables.value = listed.some((set) => set.Name === wanted.get('tables')) ? wanted.get('tables') : listed[0].Name;
+  page.compareWith.value = listed.some((set) => set.Name === wanted.get('compare')) ? wanted.get('compare') : '';
+  page.tablesRow.hidden = false;
+}
+
 async function start() {
+  await loadTables();
   let schema;
   const wordsLoaded = loadDescriptions();
   try {

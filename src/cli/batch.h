@@ -39,6 +39,9 @@ struct BatchResult {
   // One line of text per warning, each naming the input line it is about.
   std::string warnings;
   GroupStats stats;
+  // What the work tallies beyond the stats, in a text form whose pieces sum
+  // when joined (talvik compare's changes; see comparison_summary.h).
+  std::string tally;
 };
 
 }  // namespace talvik::cli

@@ -1,5 +1,7 @@
 #include "cli/batch_splitter.h"
 
+#include "cli/byte_source.h"
+
 namespace talvik::cli {
 
 BatchSplitter::BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes)
@@ -73,6 +75,26 @@ bool BatchSplitter::mayBegin(const Batch& batch, const Line& line) {
                          : std::to_string(kMaxSpellRows) + " rows") +
                    "; it is grouped as a new spell from here\n";
   return true;
+}
+
+std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
+  MemorySource source(batch.text);
+  LineReader lines(source, kMaxLineBytes, batch.firstLine);
+  BatchSplitter splitter(lines, layout, 1);
+  std::vector<Batch> pieces;
+  Batch piece;
+  while (splitter.next(piece)) {
+    uint64_t lineCount = 0;
+    for (char c : piece.text) lineCount += c == '\n';
+    for (uint64_t line : batch.oversizedLines) {
+      if (line >= piece.firstLine && line < piece.firstLine + lineCount) {
+        piece.oversizedLines.push_back(line);
+      }
+    }
+    pieces.push_back(piece);
+  }
+  if (!pieces.empty()) pieces.front().warnings = batch.warnings;
+  return pieces;
 }
 
 }  // namespace talvik::cli

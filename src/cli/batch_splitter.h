@@ -49,6 +49,10 @@ class BatchSplitter {
   std::string problem_;
 };
 
+// The lines of `batch` cut at every spell (at every line, `layout` null), for
+// grouping them one by one when a worker died on the batch.
+std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout);
+
 }  // namespace talvik::cli
 
 #endif  // TALVIK_CLI_BATCH_SPLITTER_H_

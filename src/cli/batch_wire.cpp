@@ -70,6 +70,7 @@ void AppendResultFrame(const BatchResult& result, std::string& out) {
     PutNumber(out, result.sequence);
     PutText(out, result.stats.encode());
     PutText(out, result.warnings);
+    PutText(out, result.tally);
     PutText(out, result.output);
   });
 }
@@ -103,7 +104,8 @@ bool DecodeResultFrame(std::string_view frame, BatchResult& result) {
   FrameReader reader(frame.substr(sizeof(uint64_t)));
   std::string stats;
   return reader.number(result.sequence) && reader.text(stats) && result.stats.decode(stats) &&
-         reader.text(result.warnings) && reader.text(result.output) && reader.done();
+         reader.text(result.warnings) && reader.text(result.tally) && reader.text(result.output) &&
+         reader.done();
 }
 
 }  // namespace talvik::cli

@@ -13,6 +13,7 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status);
 void AddSchemaCommand(CLI::App& app, ExitStatus& status);
 void AddTablesCommand(CLI::App& app, ExitStatus& status);
 void AddServeCommand(CLI::App& app, ExitStatus& status);
+void AddCompareCommand(CLI::App& app, ExitStatus& status);
 void AddExplainCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli

@@ -18,10 +18,10 @@ enum class ExitStatus : int {
   // The command was used wrongly: its options, or a CSV header it cannot use.
   kUsage = 2,
   // The tables are missing or damaged, so the command could not start its work
-  // (group, serve).
+  // (group, compare, serve).
   kTablesFailed = 3,
   // The input could not be read or the output written, the worker processes
-  // failed (group), or the address could not be listened on (serve).
+  // failed (group, compare), or the address could not be listened on (serve).
   kInputOutputFailed = 4,
 };
 

@@ -2,7 +2,6 @@
 // every core. The table set is prepared once; worker processes forked after
 // that, each with its own copy of it, group batches of whole spells, and the
 // results are written in input order.
-#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -112,34 +111,6 @@ std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& err
   if (IsGzipName(name)) name.resize(name.size() - 3);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) return Format::kCsv;
   return Format::kJsonLines;
-}
-
-int AvailableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
-}
-
-// The lines of `batch` cut at every spell, for grouping them one by one.
-std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
-  MemorySource source(batch.text);
-  LineReader lines(source, kMaxLineBytes, batch.firstLine);
-  BatchSplitter splitter(lines, layout, 1);
-  std::vector<Batch> pieces;
-  Batch piece;
-  while (splitter.next(piece)) {
-    uint64_t lineCount = 0;
-    for (char c : piece.text) lineCount += c == '\n';
-    for (uint64_t line : batch.oversizedLines) {
-      if (line >= piece.firstLine && line < piece.firstLine + lineCount) {
-        piece.oversizedLines.push_back(line);
-      }
-    }
-    pieces.push_back(piece);
-  }
-  if (!pieces.empty()) pieces.front().warnings = batch.warnings;
-  return pieces;
 }
 
 // Writes results as they come, in order, with their warnings and counts.

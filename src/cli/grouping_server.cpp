@@ -91,8 +91,8 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 
 }  // namespace
 
-GroupingServer::GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts,
-                               std::string descriptions)
+GroupingServer::GroupingServer(ServedTableSets& tables, const ServerLimits& limits,
+                               AllowedHosts hosts, std::string descriptions)
     : tables_(tables),
       limits_(limits),
       hosts_(std::move(hosts)),
@@ -160,7 +160,11 @@ void GroupingServer::route() {
 
   get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(tables_.schema(), std::string(kJson));
+    response.set_content(tables_.first().schema(), std::string(kJson));
+  });
+  get("/api/tables", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(tables_.listing(), std::string(kJson));
   });
   post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
                             const httplib::ContentReader& reader) {
@@ -236,13 +240,18 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
+  TableSetGate* tables = tables_.find(request.get_param_value("tables"));
+  if (!tables) {
+    SetText(response, 404, "No table set of that name: GET /api/tables lists them\n");
+    return;
+  }
   const EpisodeLimit episodes(limits_.maxEpisodes);
   if (episodes.exceededBy(body.c_str())) {
     SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
     return;
   }
-  TableSetGate::Grouped grouped = explained ? tables_.explain(body, limits_.maxResponseBytes)
-                                            : tables_.group(body, limits_.maxResponseBytes);
+  TableSetGate::Grouped grouped = explained ? tables->explain(body, limits_.maxResponseBytes)
+                                            : tables->group(body, limits_.maxResponseBytes);
   if (grouped.tooLong) {
     SetJsonError(response, 413,
                  "The response would be " + std::to_string(grouped.length) +

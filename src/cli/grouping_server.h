@@ -1,7 +1,9 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared table set,
+//   GET  /api/schema  the schema document of the prepared table sets,
+//   GET  /api/tables  the names of the table sets, the default first,
 //   POST /api/group   one request as CS_Process takes it, answered with the
-//                     response as CS_Process writes it,
+//                     response as CS_Process writes it, by the set that
+//                     ?tables=NAME picks (default: the first),
 //   POST /api/explain the same, answered as CS_ProcessExplained writes it,
 //   GET  /api/descriptions  words for the data items, HRGs and flags,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
@@ -20,15 +22,15 @@
 
 #include "cli/allowed_hosts.h"
 #include "cli/http_server.h"
+#include "cli/served_table_sets.h"
 #include "cli/server_limits.h"
-#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 class GroupingServer {
  public:
   // `descriptions` is the document /api/descriptions answers with.
-  GroupingServer(TableSetGate& tables, const ServerLimits& limits, AllowedHosts hosts,
+  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts,
                  std::string descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
@@ -54,7 +56,7 @@ class GroupingServer {
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader, bool explained);
 
-  TableSetGate& tables_;
+  ServedTableSets& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
   const std::string descriptions_;

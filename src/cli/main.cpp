@@ -1,5 +1,6 @@
-// talvik: groups activity records with the Talvik plug-in, describes what it
-// accepts, maintains reference-data table sets and serves a grouping page.
+// talvik: groups activity records with the Talvik plug-in, compares table
+// sets, describes what it accepts, maintains reference-data table sets and
+// serves a grouping page.
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddSchemaCommand(app, status);
   talvik::cli::AddTablesCommand(app, status);
   talvik::cli::AddServeCommand(app, status);
+  talvik::cli::AddCompareCommand(app, status);
   talvik::cli::AddExplainCommand(app, status);
   try {
     app.parse(argc, argv);

@@ -17,19 +17,17 @@
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
 #include "cli/mode_catalog.h"
-#include "cli/preparation_report.h"
+#include "cli/served_table_sets.h"
 #include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
 #include "cli/table_location.h"
-#include "cli/table_set.h"
-#include "cli/table_set_gate.h"
 
 namespace talvik::cli {
 
 namespace {
 
 struct ServeOptions {
-  std::string tables;
+  std::vector<std::string> tables;
   std::string descriptions;
   std::string host = "127.0.0.1";
   int port = 8080;
@@ -45,12 +43,21 @@ const char kFooterStart[] = R"(The page
 
 HTTP API
   GET  /api/schema   the schema document (what talvik schema --compact prints)
+  GET  /api/tables   the table sets: {"Tables":[{"Name":"demo"},...]}
   POST /api/group    one request as CS_Process takes it (Content-Type:
                      application/json; see Limits); the answer is the response
-                     as CS_Process writes it
+                     as CS_Process writes it. ?tables=NAME picks the set (default:
+                     the first); a name no set has is answered with 404
   POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
                      record with its "Explain" member
   GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
+
+Table sets
+  --tables NAME=DIR serves the tables in DIR as NAME; give it several times to
+  serve several sets, each prepared on its own. The page then lets you pick the
+  set, and show a record's result under two sets side by side with what
+  differs marked. A bare --tables DIR is named after its last folder; without
+  --tables the demonstration tables are served as "demo".
 
 Running it for a team
   On a shared machine, listen on an address the coders reach and name the host
@@ -119,30 +126,37 @@ ExitStatus RunServe(const ServeOptions& options) {
   mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
-  TableSet tables(TablesPrefix(options.tables));
-  if (!tables.prepare()) {
-    std::cerr << "talvik serve: " << DescribePreparation(tables.report(), tables.directory())
-              << "\n";
-    return kTablesFailed;
+  std::vector<TableSetChoice> choices;
+  std::string error;
+  if (!ParseTableSetChoices(options.tables, choices, error)) {
+    std::cerr << "talvik serve: " << error << "\n";
+    return kUsage;
+  }
+  ServedTableSets tables;
+  for (const TableSetChoice& choice : choices) {
+    if (!tables.add(choice, error)) {
+      std::cerr << "talvik serve: " << error << "\n";
+      return kTablesFailed;
+    }
   }
 
-  TableSetGate gate(tables);
   ServerLimits limits;
   if (options.maxEpisodes > 0) {
     limits.maxEpisodes = options.maxEpisodes;
   } else {
     ModeCatalog catalog;
-    catalog.parse(gate.schema());
+    catalog.parse(tables.first().schema());
     limits.maxEpisodes = EpisodeLimit::Default(catalog).most();
   }
   CodeDescriptions codes;
-  const std::string codesFile = DescriptionsFile(options.descriptions, tables.directory());
+  const std::string codesFile =
+      DescriptionsFile(options.descriptions, TablesPrefix(choices.front().directory));
   if (!codesFile.empty()) {
     for (const std::string& problem : codes.load(codesFile)) {
       std::cerr << "talvik serve: warning: " << problem << "\n";
     }
   }
-  GroupingServer server(gate, limits, AllowedHosts(options.host, options.allowedHosts),
+  GroupingServer server(tables, limits, AllowedHosts(options.host, options.allowedHosts),
                         DescriptionsDocument(codes));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
@@ -177,11 +191,14 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
   command->footer(kFooterStart + LimitsHelp(ServerLimits()) + kFooterEnd);
-  command->add_option("--tables", options->tables,
-                      "Reference-data directory (default: the demonstration tables)");
+  command
+      ->add_option("--tables", options->tables,
+                   "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
+                   "(default: the demonstration tables)")
+      ->allow_extra_args(false);
   command->add_option("--descriptions", options->descriptions,
-                      "CSV of code and description for HRGs and flags (default: the table "
-                      "directory's Descriptions.csv, when there is one)");
+                      "CSV of code and description for HRGs and flags (default: the first "
+                      "table directory's Descriptions.csv, when there is one)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -83,6 +85,13 @@ std::string DeathReason(int status) {
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
+
+int AvailableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
 
 WorkerPool::WorkerPool(Work work, Split split, Fail fail)
     : work_(std::move(work)), split_(std::move(split)), fail_(std::move(fail)) {}
@@ -287,6 +296,7 @@ void WorkerPool::complete(uint64_t taskId, BatchResult&& result) {
   for (BatchResult& part : collected.results) {
     whole.output += part.output;
     whole.warnings += part.warnings;
+    whole.tally += part.tally;
     whole.stats.add(part.stats);
   }
   pieces_.erase(sequence);

@@ -102,6 +102,9 @@ class WorkerPool {
   int idleDeaths_ = 0;  // workers in a row that died holding no work
 };
 
+// The cores this process may run on: the number of workers when none is asked for.
+int AvailableCores();
+
 }  // namespace talvik::cli
 
 #endif  // TALVIK_CLI_WORKER_POOL_H_

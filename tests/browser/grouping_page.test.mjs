@@ -1,6 +1,6 @@
 // The grouping page of talvik serve, used as a coder uses it, in headless
 // Chromium. TALVIK_URL names a running server with the demonstration tables
-// (.ci/run starts one). Screenshots are kept in artifacts/.
+// as its default set (.ci/run starts one). Screenshots are kept in artifacts/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';

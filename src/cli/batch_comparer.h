@@ -1,0 +1,39 @@
+// BatchComparer: the work of `talvik compare` on one batch in a worker
+// process: the batch is grouped with both table sets, and each record
+// whose results differ (or every record, with `all`) is written as a
+// comparison record. The result's stats are those of the first set, its
+// tally the changes and transitions (a ComparisonSummary's text form).
+#ifndef TALVIK_CLI_BATCH_COMPARER_H_
+#define TALVIK_CLI_BATCH_COMPARER_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/batch_grouper.h"
+#include "cli/record_form.h"
+#include "cli/record_places.h"
+
+namespace talvik::cli {
+
+class BatchComparer {
+ public:
+  // `form` reads the groupers' output records.
+  BatchComparer(BatchGrouper& first, BatchGrouper& second, const RecordForm& form, bool all);
+
+  BatchResult compare(const Batch& batch);
+  // Error records of both sides for a batch the grouper could not get
+  // through: the warnings say which records, and none is a difference.
+  BatchResult fail(const Batch& batch, const std::string& reason);
+
+ private:
+  BatchGrouper& first_;
+  BatchGrouper& second_;
+  const RecordForm& form_;
+  const bool all_;
+  std::vector<RecordPlace> places_;
+};
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_BATCH_COMPARER_H_

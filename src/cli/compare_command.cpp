@@ -1,0 +1,424 @@
+// talvik compare: groups every record with two table sets, or with one set
+// against a file of expected responses, and writes the records whose results
+// differ with both results side by side, then a summary of what changed. The
+// work is spread over worker processes as in `talvik group`: both sets are
+// prepared before they are forked, so each worker has its own copies.
+#include <unistd.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/batch_comparer.h"
+#include "cli/batch_grouper.h"
+#include "cli/batch_splitter.h"
+#include "cli/commands.h"
+#include "cli/comparison_report.h"
+#include "cli/comparison_summary.h"
+#include "cli/csv_grouper.h"
+#include "cli/csv_input_layout.h"
+#include "cli/csv_output_layout.h"
+#include "cli/exit_status.h"
+#include "cli/expected_comparer.h"
+#include "cli/gzip_member.h"
+#include "cli/input_file.h"
+#include "cli/json_lines_grouper.h"
+#include "cli/line_reader.h"
+#include "cli/mode_catalog.h"
+#include "cli/output_file.h"
+#include "cli/preparation_report.h"
+#include "cli/progress_bar.h"
+#include "cli/record_form.h"
+#include "cli/table_location.h"
+#include "cli/table_set.h"
+#include "cli/worker_pool.h"
+
+namespace talvik::cli {
+
+namespace {
+
+constexpr size_t kBatchTargetBytes = 256 * 1024;
+constexpr uint64_t kMaxWarningsShown = 100;
+constexpr size_t kTransitionsShown = 10;
+
+const char kFooter[] = R"(Forms
+  talvik compare --tables A --tables B INPUT
+      groups every record with both table sets and writes each record whose
+      results differ, with the result under A and under B side by side.
+  talvik compare --expected EXPECTED [--tables DIR] INPUT
+      groups every record with one set (default: the demonstration tables)
+      and compares the results with EXPECTED, the responses `talvik group`
+      wrote for the same input, one per record, in order.
+
+Input
+  JSON lines or CSV, plain or gzip, read as `talvik group` reads them (see
+  its --help; --format, --mode, --spell-key, --episode-key and --separator
+  mean the same); blank lines are no records. EXPECTED is what `talvik group`
+  writes for the input, JSON lines or CSV with its header, plain or gzip.
+
+Output
+  One JSON line per record that differs (every record with --all):
+    {"Line":12,"Group":"APC","Id":"APC-ME-1","Differences":["HRG",
+     "Episodes[1].HRG"],"A":{...},"B":{...}}
+  "Differences" names each field whose value differs, at spell level or of
+  an episode (by position, from 0); "" is a whole record that is not JSON or
+  missing. A CSV record is a row, shown as a response: the spell key as
+  "Id", the Spell. columns as the spell's items, the row's episode as the
+  one element of "Episodes"; a spell of several rows counts its HRG change
+  once. With --expected the results are "Expected" and "Result". An
+  output name ending in .gz is written gzip-compressed.
+  At the end a summary on standard error (not with --quiet): records and
+  spells per method, how many changed, and the HRG transitions (the spell's
+  HRG, else each episode's), most frequent first. --report FILE.html writes
+  it as one self-contained page with a chart; --summary FILE.csv writes the
+  transitions (From, To, Count).
+
+Exit status
+  0  no record differs
+  1  some records differ (or EXPECTED has more or fewer responses)
+  2  the command was used wrongly
+  3  the tables did not prepare
+  4  the input, EXPECTED or the output failed, or the workers did)";
+
+struct CompareOptions {
+  std::string input = "-";
+  std::string output = "-";
+  std::vector<std::string> tables;
+  std::string expected;
+  std::string report;
+  std::string summary;
+  std::string format;
+  std::string mode;
+  std::string spellKey = "SpellId";
+  bool spellKeyGiven = false;
+  std::string episodeKey = "EpisodeId";
+  std::string separator = ",";
+  bool all = false;
+  int jobs = 0;
+  bool quiet = false;
+};
+
+ExitStatus Fail(ExitStatus status, const std::string& message) {
+  std::cerr << "talvik compare: " << message << "\n";
+  return status;
+}
+
+bool IsCsvName(std::string name) {
+  if (IsGzipName(name)) name.resize(name.size() - 3);
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
+// How the user names a set in the summary: as given, or the demonstration
+// tables.
+std::string SetName(const std::string& dir) {
+  return dir.empty() ? "the demonstration tables" : dir;
+}
+
+// Writes warnings, each line once, up to the limit.
+class WarningWriter {
+ public:
+  explicit WarningWriter(ProgressBar& progress) : progress_(progress) {}
+
+  void warn(std::string_view text) {
+    progress_.clear();
+    while (!text.empty()) {
+      size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      ++shown_;
+      if (shown_ <= kMaxWarningsShown) {
+        std::cerr << "talvik compare: warning: " << line << "\n";
+      } else if (shown_ == kMaxWarningsShown + 1) {
+        std::cerr << "talvik compare: warning: further warnings are not shown\n";
+      }
+    }
+  }
+
+ private:
+  ProgressBar& progress_;
+  uint64_t shown_ = 0;
+};
+
+bool WriteFileWith(const std::string& path, const std::function<void(std::ostream&)>& write,
+                   std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) write(out);
+  out.close();
+  if (!out) error = "cannot write " + path;
+  return static_cast<bool>(out);
+}
+
+ExitStatus RunCompare(const CompareOptions& options) {
+  using enum ExitStatus;
+  const bool againstExpected = !options.expected.empty();
+  if (againstExpected ? options.tables.size() > 1 : options.tables.size() != 2) {
+    return Fail(kUsage, againstExpected
+                            ? "--expected compares one table set: give --tables at most once"
+                            : "give two table sets, --tables A --tables B, or --expected FILE");
+  }
+  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
+  if (!options.format.empty() && options.format != "json" && options.format != "jsonl" &&
+      options.format != "csv") {
+    return Fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
+  }
+  const bool csv = options.format.empty() ? IsCsvName(options.input) : options.format == "csv";
+  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
+      options.separator == ";") {
+    return Fail(kUsage,
+                "--separator must be one character other than a quote, \";\" or a line break");
+  }
+  if (!csv && !options.mode.empty()) {
+    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+  }
+  for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
+    if (!path->empty() && SameFile(options.input, *path)) {
+      return Fail(kUsage, "the input is named twice: " + *path);
+    }
+  }
+  if (SameFile(options.input, options.output) ||
+      (againstExpected && SameFile(options.expected, options.output))) {
+    return Fail(kUsage, "the output would overwrite the input " + options.output);
+  }
+
+  // Both sets are prepared here, before the workers are forked.
+  std::vector<std::string> dirs = options.tables;
+  if (dirs.empty()) dirs.emplace_back();
+  std::vector<std::unique_ptr<TableSet>> sets;
+  for (const std::string& dir : dirs) {
+    const std::string prefix = TablesPrefix(dir);
+    sets.push_back(std::make_unique<TableSet>(prefix));
+    if (!sets.back()->prepare()) {
+      return Fail(kTablesFailed, DescribePreparation(sets.back()->report(), prefix));
+    }
+  }
+  ModeCatalog catalog;
+  if (!catalog.parse(sets.front()->schema())) {
+    return Fail(kTablesFailed,
+                "the schema of the tables in " + sets.front()->directory() + " cannot be read");
+  }
+  const ModeFields* onlyMode = nullptr;
+  if (!options.mode.empty()) {
+    onlyMode = catalog.find(options.mode);
+    if (!onlyMode) {
+      return Fail(kUsage,
+                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
+    }
+  }
+  const ComparisonSides sides = againstExpected
+                                    ? ComparisonSides{options.expected, SetName(dirs.front())}
+                                    : ComparisonSides{SetName(dirs[0]), SetName(dirs[1])};
+
+  std::string error;
+  std::unique_ptr<InputFile> input = InputFile::Open(options.input, error);
+  if (!input) return Fail(kInputOutputFailed, error);
+  std::unique_ptr<InputFile> expectedFile;
+  if (againstExpected) {
+    expectedFile = InputFile::Open(options.expected, error);
+    if (!expectedFile) return Fail(kInputOutputFailed, error);
+  }
+  std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
+  if (!output) return Fail(kInputOutputFailed, error);
+  const bool compress = IsGzipName(options.output);
+  auto write = [&](const std::string& records) {
+    if (records.empty()) return true;
+    return output->write(compress ? GzipMember(records) : records);
+  };
+
+  LineReader lines(*input, kMaxLineBytes);
+  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
+  WarningWriter warnings(progress);
+  ComparisonSummary summary;
+
+  // CSV: the header says what the rows hold; the results are rows of the
+  // layout `talvik group` writes, read back as responses.
+  CsvInputLayout layout;
+  std::optional<CsvOutputLayout> outputLayout;
+  std::string outputHeader;
+  bool empty = false;
+  if (csv) {
+    Line header;
+    if (!lines.next(header)) {
+      if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+      empty = true;
+    } else {
+      CsvInputOptions csvOptions;
+      csvOptions.separator = options.separator[0];
+      csvOptions.spellKey = options.spellKey;
+      csvOptions.spellKeyRequired = options.spellKeyGiven;
+      csvOptions.episodeKey = options.episodeKey;
+      std::vector<std::string> notes;
+      if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
+      if (!layout.build(header.text, csvOptions, error, notes)) {
+        return Fail(kUsage, input->name() + ": " + error);
+      }
+      if (layout.groupColumn() < 0 && !onlyMode) {
+        return Fail(kUsage, input->name() +
+                                ": no grouping method: give --mode or a \"Group\" column (" +
+                                catalog.names() + ")");
+      }
+      for (const std::string& note : notes) warnings.warn(note);
+      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+      outputHeader = outputLayout->headerRow(layout.separator());
+      outputHeader.pop_back();
+    }
+  }
+  const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);
+  const bool spellKeyed = layout.spellKeyColumn() >= 0;
+  std::unique_ptr<RecordForm> form;
+  std::vector<std::unique_ptr<BatchGrouper>> groupers;
+  for (auto& set : sets) {
+    if (csv && !empty) {
+      groupers.push_back(std::make_unique<CsvGrouper>(set->processor(), layout, *outputLayout,
+                                                      catalog, options.mode, kMaxLineBytes));
+    } else {
+      groupers.push_back(
+          std::make_unique<JsonLinesGrouper>(set->processor(), catalog, kMaxLineBytes));
+    }
+  }
+  if (csv) {
+    form = std::make_unique<CsvRowForm>(outputHeader, layout.separator(), keyColumns, spellKeyed,
+                                        catalog);
+  } else {
+    form = std::make_unique<JsonLinesForm>(catalog);
+  }
+  const CsvInputLayout* spellLayout = csv ? &layout : nullptr;
+  BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
+  BatchComparer comparer(*groupers.front(), *groupers.back(), *form, options.all);
+  std::unique_ptr<LineReader> expectedLines;
+  std::unique_ptr<RecordForm> expectedForm;
+  std::unique_ptr<ExpectedComparer> expected;
+  if (againstExpected) {
+    expectedLines = std::make_unique<LineReader>(*expectedFile, kMaxLineBytes);
+    if (csv) {
+      // Its own header says which column is which.
+      Line header;
+      const bool hasHeader = expectedLines->next(header);
+      expectedForm =
+          std::make_unique<CsvRowForm>(hasHeader ? header.text : std::string_view(),
+                                       layout.separator(), keyColumns, spellKeyed, catalog);
+    } else {
+      expectedForm = std::make_unique<JsonLinesForm>(catalog);
+    }
+    expected =
+        std::make_unique<ExpectedComparer>(*expectedLines, *expectedForm, *form, options.all);
+  }
+  // Against a file, the workers group and the comparison is made here, in
+  // order; the batches wait for their results, at most the pool's window.
+  std::deque<Batch> waiting;
+  std::string records;
+
+  WorkerPool pool(
+      [&](Batch& batch) {
+        return againstExpected ? GroupBatch(*groupers.front(), batch, false)
+                               : comparer.compare(batch);
+      },
+      [&](const Batch& batch) { return SplitIntoSpells(batch, spellLayout); },
+      [&](const Batch& batch, const std::string& reason) {
+        if (!againstExpected) return comparer.fail(batch, reason);
+        BatchResult result;
+        groupers.front()->fail(batch, reason, result);
+        return result;
+      });
+  auto next = [&](Batch& batch) {
+    if (!splitter.next(batch)) return false;
+    if (againstExpected) waiting.push_back(batch);
+    return true;
+  };
+  auto deliver = [&](BatchResult& result) {
+    if (!result.warnings.empty()) warnings.warn(result.warnings);
+    summary.stats().add(result.stats);
+    if (againstExpected) {
+      records.clear();
+      expected->compare(waiting.front(), result.output, summary, records);
+      waiting.pop_front();
+      if (!write(records)) return false;
+    } else {
+      if (!summary.decode(result.tally)) {
+        error = "a worker process sent counts that cannot be read";
+        return false;
+      }
+      if (!write(result.output)) return false;
+    }
+    progress.update(summary.stats().records, input->position());
+    return true;
+  };
+  const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
+  std::cout.flush();
+  if (!empty && (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty())) {
+    progress.clear();
+    return Fail(kInputOutputFailed, error);
+  }
+  progress.clear();
+  if (!output->close()) return Fail(kInputOutputFailed, output->error());
+  if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+
+  bool countsDiffer = false;
+  if (againstExpected) {
+    uint64_t firstLine = 0;
+    const uint64_t extra = expected->leftOver(firstLine);
+    if (!expectedFile->error().empty()) return Fail(kInputOutputFailed, expectedFile->error());
+    if (extra > 0) {
+      countsDiffer = true;
+      std::cerr << "talvik compare: " << options.expected << " holds " << WithThousands(extra)
+                << " responses more than the input has records, from its line " << firstLine
+                << "\n";
+    }
+  }
+  if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
+  if (!options.report.empty() &&
+      !WriteFileWith(
+          options.report, [&](std::ostream& out) { WriteComparisonReport(out, summary, sides); },
+          error)) {
+    return Fail(kInputOutputFailed, error);
+  }
+  if (!options.summary.empty() &&
+      !WriteFileWith(
+          options.summary, [&](std::ostream& out) { WriteTransitionsCsv(out, summary); }, error)) {
+    return Fail(kInputOutputFailed, error);
+  }
+  return summary.changed() > 0 || countsDiffer ? kProblemsFound : kSuccess;
+}
+
+}  // namespace
+
+void AddCompareCommand(CLI::App& app, ExitStatus& status) {
+  auto options = std::make_shared<CompareOptions>();
+  CLI::App* command = app.add_subcommand(
+      "compare",
+      "Group records with two table sets, or against expected responses, and show what differs");
+  command->add_option("input", options->input, "Input file (default: standard input)");
+  command->add_option("-o,--output", options->output,
+                      "Where the differing records go (default: standard output)");
+  command
+      ->add_option("--tables", options->tables,
+                   "A reference-data directory; give two to compare them")
+      ->allow_extra_args(false);
+  command->add_option("--expected", options->expected,
+                      "Expected responses to compare one table set's results with");
+  command->add_flag("--all", options->all, "Write every record, not only those that differ");
+  command->add_option("--report", options->report, "Write the summary as an HTML page");
+  command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
+  command->add_option("--format", options->format, "Input format: json or csv");
+  command->add_option("--mode", options->mode,
+                      "Grouping method for CSV rows without a Group cell (APC, ACC, ...)");
+  command->add_option("--spell-key", options->spellKey,
+                      "CSV column whose consecutive equal values form a spell (default SpellId)");
+  command->add_option("--episode-key", options->episodeKey,
+                      "CSV column with the episode Id (default EpisodeId)");
+  command->add_option("--separator", options->separator, "CSV separator (default ,)");
+  command->add_option("-j,--jobs", options->jobs,
+                      "Worker processes (default: one per available core)");
+  command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
+  command->footer(kFooter);
+  command->callback([options, command, &status] {
+    options->spellKeyGiven = command->count("--spell-key") > 0;
+    status = RunCompare(*options);
+  });
+}
+
+}  // namespace talvik::cli

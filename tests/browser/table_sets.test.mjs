@@ -1,0 +1,115 @@
+// The table-set selector of the grouping page and a record's results under
+// two sets side by side, in headless Chromium. TALVIK_URL names a running
+// server with the demonstration sets as "demo" and "demo-next" (.ci/run
+// starts one). Screenshots are kept in artifacts/.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const serverUrl = process.env.TALVIK_URL;
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+let browser;
+
+before(async () => {
+  assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
+  fs.mkdirSync(artifacts, { recursive: true });
+  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+async function text(locator) {
+  return (await locator.textContent()).trim();
+}
+
+test('one laparoscopic appendicectomy under demo and demo-next side by side', async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, []);
+  });
+  await page.goto(serverUrl);
+  await page.locator('#mode:not([disabled])').waitFor();
+  assert.equal(await page.locator('#tables-row').isVisible(), true);
+  assert.deepEqual(await page.locator('#tables option').evaluateAll((options) => options.map((o) => o.value)),
+                   ['demo', 'demo-next']);
+
+  await page.selectOption('#mode', 'APC');
+  const episode = page.locator('#episode-panel');
+  await episode.getByRole('textbox', { name: 'Age (required)' }).fill('34');
+  await episode.getByRole('textbox', { name: 'SEX (required)' }).fill('2');
+  await episode.getByRole('textbox', { name: 'ADMIMETH (required)' }).fill('21');
+  await episode.getByRole('textbox', { name: 'EpiDur (required)' }).fill('3');
+  await episode.getByRole('textbox', { name: 'MAINSPEF (required)' }).fill('100');
+  await episode.getByRole('textbox', { name: 'TRETSPEF (required)' }).fill('100');
+  await page.fill('#episode-0-Diagnosis-0', 'K358');
+  await page.getByRole('button', { name: 'Add Diagnosis' }).click();
+  await page.keyboard.type('E119');
+  await page.fill('#episode-0-Procedure-0', 'H011');
+  await page.getByRole('button', { name: 'Add Procedure' }).click();
+  await page.keyboard.type('Y752');
+
+  const group = async () => {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await page.getByRole('button', { name: 'Group' }).click();
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Grouped'));
+  };
+
+  // One set at a time: the selector picks which.
+  await page.selectOption('#tables', 'demo-next');
+  await group();
+  assert.equal(await text(page.getByTestId('spell-hrg')), 'FF26A');
+
+  // Side by side: demo-next's changed split moves the spell, and the page says so.
+  await page.selectOption('#tables', 'demo');
+  await page.selectOption('#compare-with', 'demo-next');
+  await group();
+  const first = page.locator('[data-side="0"]');
+  const second = page.locator('[data-side="1"]');
+  assert.equal(await text(first.locator('.side-name')), 'demo');
+  assert.equal(await text(second.locator('.side-name')), 'demo-next');
+  assert.equal(await text(first.getByTestId('spell-hrg')), 'FF26B');
+  assert.equal(await text(second.getByTestId('spell-hrg')), 'FF26A');
+  assert.match(await text(page.getByTestId('comparison')), /differences? between demo and demo-next: HRG, episode 1 HRG\./);
+  assert.equal(await first.locator('.spell-result .hrg.differs').count(), 1);
+  assert.equal(await second.locator('.episode-result .hrg.differs').count(), 1);
+  // What is the same is not marked, and every id on the page is its own.
+  assert.equal(await second.locator('.spell-result .item.differs').count(), 0);
+  const ids = await page.locator('[id]').evaluateAll((elements) => elements.map((e) => e.id));
+  assert.equal(new Set(ids).size, ids.length);
+  await page.screenshot({ path: path.join(artifacts, 'side-by-side.png') });
+
+  // A spell both sets group alike.
+  await page.fill('#episode-0-Procedure-0', '');
+  await page.fill('#episode-0-Procedure-1', '');
+  await group();
+  assert.match(await text(page.getByTestId('comparison')), /^The same result under demo and demo-next\.$/);
+});
