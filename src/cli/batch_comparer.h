@@ -6,6 +6,7 @@
 #ifndef TALVIK_CLI_BATCH_COMPARER_H_
 #define TALVIK_CLI_BATCH_COMPARER_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ class BatchComparer {
 
   BatchResult compare(const Batch& batch);
   // Error records of both sides for a batch the grouper could not get
-  // through: the warnings say which records, and none is a difference.
+  // through: the warnings say which records. They are no difference, but
+  // neither are they the same: they are counted as not compared.
   BatchResult fail(const Batch& batch, const std::string& reason);
+  // Records given up by fail() so far; a run with any has not compared all.
+  uint64_t uncomparedRecords() const { return uncompared_; }
 
  private:
   BatchGrouper& first_;
@@ -32,6 +36,7 @@ class BatchComparer {
   const RecordForm& form_;
   const bool all_;
   std::vector<RecordPlace> places_;
+  uint64_t uncompared_ = 0;
 };
 
 }  // namespace talvik::cli

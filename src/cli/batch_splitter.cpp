@@ -64,11 +64,12 @@ bool BatchSplitter::lastKey(const Batch& batch) {
 bool BatchSplitter::mayBegin(const Batch& batch, const Line& line) {
   if (!layout_) return true;
   const bool full = batch.text.size() >= kMaxBatchBytes;
+  if (line.oversized || IsBlankLine(line.text)) return full;
+  // Before the new line is split: lastKey splits rows into the same cells.
+  const bool hasKey = lastKey(batch);
   // Unreadable lines take no part in spells; they stay with the rows before.
-  if (line.oversized || IsBlankLine(line.text) || !layout_->splitRow(line.text, cells_, problem_)) {
-    return full;
-  }
-  if (!lastKey(batch) || cells_[layout_->spellKeyColumn()] != key_) return true;
+  if (!layout_->splitRow(line.text, cells_, problem_)) return full;
+  if (!hasKey || cells_[layout_->spellKeyColumn()] != key_) return true;
   if (++extension_ < kMaxSpellRows && !full) return false;
   nextWarnings_ += "line " + std::to_string(line.number) + " continues a spell of more than " +
                    (full ? std::to_string(kMaxBatchBytes >> 20) + " MiB"

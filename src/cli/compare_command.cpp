@@ -80,7 +80,8 @@ Output
 
 Exit status
   0  no record differs
-  1  some records differ (or EXPECTED has more or fewer responses)
+  1  some records differ (or EXPECTED has more or fewer responses), or
+     some could not be grouped and so were not compared
   2  the command was used wrongly
   3  the tables did not prepare
   4  the input, EXPECTED or the output failed, or the workers did)";
@@ -369,6 +370,14 @@ ExitStatus RunCompare(const CompareOptions& options) {
                 << "\n";
     }
   }
+  // A record a worker could not get through is the same error on both sides,
+  // which is no evidence that the sets agree on it.
+  const uint64_t uncompared = comparer.uncomparedRecords();
+  if (uncompared > 0) {
+    std::cerr << "talvik compare: " << WithThousands(uncompared)
+              << (uncompared == 1 ? " record" : " records")
+              << " could not be grouped and were not compared (see the warnings)\n";
+  }
   if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
   if (!options.report.empty() &&
       !WriteFileWith(
@@ -381,7 +390,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
           options.summary, [&](std::ostream& out) { WriteTransitionsCsv(out, summary); }, error)) {
     return Fail(kInputOutputFailed, error);
   }
-  return summary.changed() > 0 || countsDiffer ? kProblemsFound : kSuccess;
+  return summary.changed() > 0 || countsDiffer || uncompared > 0 ? kProblemsFound : kSuccess;
 }
 
 }  // namespace

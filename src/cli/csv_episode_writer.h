@@ -13,9 +13,6 @@
 
 namespace talvik::cli {
 
-// Separates the values of a list item within one cell.
-inline constexpr char kListSeparator = ';';
-
 class CsvEpisodeWriter {
  public:
   // `ordinal` (1-based) is the episode's "Id" when the file has no episode key.

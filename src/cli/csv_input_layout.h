@@ -23,6 +23,9 @@
 
 namespace talvik::cli {
 
+// Joins the items of a list in one cell, in and out.
+inline constexpr char kListSeparator = ';';
+
 struct CsvInputOptions {
   char separator = ',';
   std::string spellKey = "SpellId";

@@ -1,0 +1,113 @@
+"""Speed of the talvik Python module on admitted patient care spells, side by
+side in one run:
+  - Grouper.group_frame (jobs=1) beside `talvik group --format csv --jobs 1`
+    on the same rows (target: at most 1.3 x the command's time);
+  - group_frame with jobs=N beside jobs=1 (target: at least 0.8 x N);
+  - talvik.dask.group on a LocalCluster of 4 worker processes beside 1, on the
+    first --dask-spells spells (default 200,000: the shuffle of a frame held
+    by the client is slow to set up beyond that).
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py \\
+        [--spells N] [--jobs N] [--command build/talvik] [--repeat R] [--no-dask]
+        [--dask-spells N]
+
+Each time is the fastest of R runs (default 2), the works run in turn so that
+each meets the same load: other work on the machine only ever slows a run
+down. group_frame is timed from the frame to the result frame
+(cells in and out included); the command from start to exit, reading and
+writing files.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "python", "tests"))
+
+import talvik  # noqa: E402
+from spells import apc_spells  # noqa: E402
+
+
+def side_by_side(repeat, *works):
+    """The fastest time of each work, run in turn `repeat` times."""
+    best = [None] * len(works)
+    for _ in range(repeat):
+        for i, work in enumerate(works):
+            started = time.perf_counter()
+            result = work()
+            took = time.perf_counter() - started
+            del result  # freed outside the time, as the command's output is
+            best[i] = took if best[i] is None else min(best[i], took)
+    return best
+
+
+def cluster_times(frame, workers, repeat, partitions):
+    """talvik.dask.group on a LocalCluster: a frame to shuffle on the spell
+    key, and one indexed by it (its partitions hold whole spells)."""
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster
+
+    import talvik.dask
+
+    with LocalCluster(n_workers=workers, processes=True, threads_per_worker=1,
+                      host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, \
+            Client(cluster) as client:
+        shuffled = dd.from_pandas(frame, npartitions=partitions, sort=False).persist()
+        indexed = dd.from_pandas(frame.set_index("SpellId"), npartitions=partitions,
+                                 sort=True).persist()
+        talvik.dask.prepare(client)
+        return side_by_side(
+            repeat,
+            lambda: client.compute(talvik.dask.group(shuffled, mode="APC")).result(),
+            lambda: client.compute(talvik.dask.group(indexed, mode="APC")).result())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--spells", type=int, default=1000000)
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    parser.add_argument("--command", default=os.path.join(HERE, "..", "build", "talvik"))
+    parser.add_argument("--repeat", type=int, default=2)
+    parser.add_argument("--no-dask", action="store_true")
+    parser.add_argument("--dask-spells", type=int, default=200000)
+    options = parser.parse_args()
+
+    print(f"load average before: {os.getloadavg()}")
+    frame = apc_spells(options.spells)
+    rows = len(frame)
+    print(f"{options.spells} spells, {rows} episodes, {len(frame.columns)} columns")
+    grouper = talvik.Grouper()
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "spells.csv")
+        frame.to_csv(source, index=False)
+        command = [options.command, "group", "-q", "--format", "csv", "--mode", "APC",
+                   "--jobs", "1", "-o", os.path.join(folder, "out.csv"), source]
+        grouper.group_frame(frame.iloc[:1000], mode="APC", jobs=options.jobs)  # tables for jobs
+        command_time, frame_time, jobs_time = side_by_side(
+            options.repeat, lambda: subprocess.run(command, check=True),
+            lambda: grouper.group_frame(frame, mode="APC"),
+            lambda: grouper.group_frame(frame, mode="APC", jobs=options.jobs))
+    print(f"talvik group --jobs 1:     {command_time:8.2f} s  {rows / command_time:10.0f} rows/s")
+    print(f"group_frame jobs=1:        {frame_time:8.2f} s  {rows / frame_time:10.0f} rows/s"
+          f"  ({frame_time / command_time:.2f} x the command; target <= 1.3)")
+    print(f"group_frame jobs={options.jobs}:        {jobs_time:8.2f} s  {rows / jobs_time:10.0f} rows/s"
+          f"  ({frame_time / jobs_time:.2f} x jobs=1, {frame_time / jobs_time / options.jobs:.2f}"
+          f" x {options.jobs}; target >= 0.8)")
+    if not options.no_dask:
+        frame = apc_spells(min(options.spells, options.dask_spells))
+        rows = len(frame)
+        print(f"LocalCluster: {min(options.spells, options.dask_spells)} spells, {rows} episodes")
+        one = cluster_times(frame, 1, options.repeat, 16)
+        four = cluster_times(frame, 4, options.repeat, 16)
+        for i, kind in enumerate(("shuffled on the key", "indexed by the key")):
+            print(f"LocalCluster, {kind}: 1 worker {one[i]:8.2f} s, 4 workers {four[i]:8.2f} s"
+                  f"  ({one[i] / four[i]:.2f} x 1 worker; {rows / four[i]:.0f} rows/s)")
+    print(f"load average after: {os.getloadavg()}")
+
+
+if __name__ == "__main__":
+    main()

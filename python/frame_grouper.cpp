@@ -1,0 +1,186 @@
+#include "frame_grouper.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "cli/csv_codec.h"
+#include "cli/csv_grouper.h"
+#include "cli/preparation_report.h"
+#include "model/data_item_dictionary.h"
+
+namespace talvik::python {
+
+namespace {
+
+// Splits the output lines of a batch into `out`, `columns` cells a row.
+void SplitOutput(std::string_view lines, size_t columns, char separator, OutputCells& out) {
+  std::vector<std::string> cells;
+  std::string problem;
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    cli::SplitCsvRow(lines.substr(0, end), separator, cells, problem);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    cells.resize(columns);
+    const size_t first = out.ends.size();
+    for (size_t c = 0; c < columns; ++c) {
+      out.repeats.push_back(out.rows > 0 && cells[c] == out.cell(first + c - columns));
+      out.text += cells[c];
+      out.ends.push_back(static_cast<uint32_t>(out.text.size()));
+    }
+    ++out.rows;
+  }
+}
+
+}  // namespace
+
+FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
+  catalog_.parse(tables_.schema());
+}
+
+FrameGrouper::~FrameGrouper() { stop(); }
+
+bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
+  while (extra_.size() + 1 < jobs) {
+    auto set = std::make_unique<cli::TableSet>(tables_.directory());
+    if (!set->prepare()) {
+      error = cli::DescribePreparation(set->report(), tables_.directory());
+      return false;
+    }
+    extra_.push_back(std::move(set));
+  }
+  return true;
+}
+
+bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
+                         std::vector<std::string>& columns, std::vector<bool>& known,
+                         std::string& error) {
+  stop();
+  cli::CsvInputOptions csv;
+  csv.spellKey = options.spellKey;
+  csv.spellKeyRequired = true;
+  csv.episodeKey = options.episodeKey;
+  input_.emplace();
+  std::vector<std::string> notes;
+  if (!input_->build(header, csv, error, notes)) return false;
+  const cli::ModeFields* onlyMode = nullptr;
+  if (!options.mode.empty()) {
+    onlyMode = catalog_.find(options.mode);
+    if (!onlyMode) {
+      error = "unknown mode \"" + options.mode + "\"; the methods are " + catalog_.names();
+      return false;
+    }
+  } else if (input_->groupColumn() < 0) {
+    error = "no grouping method: give mode or a \"Group\" column (" + catalog_.names() + ")";
+    return false;
+  }
+  const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
+  if (!tableSets(jobs, error)) return false;
+  output_.emplace(*input_, catalog_, input_->groupColumn() < 0 ? onlyMode : nullptr);
+  mode_ = options.mode;
+
+  std::string names = output_->headerRow(input_->separator());
+  names.pop_back();
+  std::string problem;
+  cli::SplitCsvRow(names, input_->separator(), columns, problem);
+  columns_ = columns.size();
+  known.assign(input_->columnCount(), true);
+  for (const auto& item : input_->items()) {
+    known[item.column] = KindOf(item.name) != kNotInDictionary;
+  }
+
+  queue_.clear();
+  results_.clear();
+  submitted_ = delivered_ = 0;
+  closed_ = stopping_ = false;
+  failure_.clear();
+  warnings_.clear();
+  for (const std::string& note : notes) warnings_ += note + "\n";
+  threads_.emplace_back([this] { work(tables_); });
+  for (size_t i = 1; i < jobs; ++i) {
+    threads_.emplace_back([this, i] { work(*extra_[i - 1]); });
+  }
+  return true;
+}
+
+void FrameGrouper::submit(cli::Batch&& batch) {
+  std::lock_guard lock(mutex_);
+  queue_.emplace_back(submitted_++, std::move(batch));
+  changed_.notify_all();
+}
+
+void FrameGrouper::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+void FrameGrouper::work(cli::TableSet& tables) {
+  cli::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
+                          cli::kMaxLineBytes);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || closed_ || !queue_.empty(); });
+    if (stopping_ || queue_.empty()) return;
+    auto [sequence, batch] = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    cli::BatchResult result;
+    Result split;
+    std::string failure;
+    try {
+      grouper.group(batch, result);
+      split.cells.text.reserve(result.output.size());
+      SplitOutput(result.output, columns_, input_->separator(), split.cells);
+      split.warnings = std::move(result.warnings);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    lock.lock();
+    if (!failure.empty()) {
+      // Nothing after this batch could be delivered in order.
+      if (failure_.empty()) failure_ = failure;
+      stopping_ = true;
+      changed_.notify_all();
+      return;
+    }
+    results_.emplace(sequence, std::move(split));
+    changed_.notify_all();
+  }
+}
+
+bool FrameGrouper::next(OutputCells& cells, bool wait) {
+  std::unique_lock lock(mutex_);
+  auto ready = [&] {
+    return stopping_ || results_.count(delivered_) > 0 || (closed_ && delivered_ == submitted_);
+  };
+  if (wait) changed_.wait(lock, ready);
+  auto it = results_.find(delivered_);
+  if (stopping_ || it == results_.end()) return false;
+  cells = std::move(it->second.cells);
+  warnings_ += it->second.warnings;
+  results_.erase(it);
+  ++delivered_;
+  return true;
+}
+
+bool FrameGrouper::finish(std::string& warnings, std::string& error) {
+  close();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  warnings = std::move(warnings_);
+  if (!failure_.empty()) error = "grouping stopped: " + failure_;
+  return failure_.empty();
+}
+
+void FrameGrouper::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+}  // namespace talvik::python

@@ -1,0 +1,112 @@
+// FrameGrouper: groups the rows of a data frame, written as CSV lines under a
+// header, exactly as `talvik group --format csv` groups a file of those lines.
+// The caller hands in batches of whole spells as it writes them and takes the
+// output back batch by batch in input order, while threads, each with its own
+// prepared table set, group the batches in between.
+#ifndef TALVIK_PYTHON_FRAME_GROUPER_H_
+#define TALVIK_PYTHON_FRAME_GROUPER_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/csv_input_layout.h"
+#include "cli/csv_output_layout.h"
+#include "cli/mode_catalog.h"
+#include "cli/table_set.h"
+
+namespace talvik::python {
+
+// The output of one batch, split into cells by the thread that grouped it:
+// row after row, `columns` cells each, their texts one after another.
+struct OutputCells {
+  size_t rows = 0;
+  std::string text;
+  std::vector<uint32_t> ends;  // where each cell's text ends in `text`
+  // Per cell: equal to the cell above it in the batch (never on its first row).
+  std::vector<bool> repeats;
+
+  std::string_view cell(size_t index) const {
+    const uint32_t begin = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(begin, ends[index] - begin);
+  }
+};
+
+struct FrameOptions {
+  std::string mode;  // empty: the "Group" column names each spell's method
+  std::string spellKey;
+  std::string episodeKey;
+  int jobs = 1;
+};
+
+class FrameGrouper {
+ public:
+  // `tables` is prepared; more sets of its folder are prepared for jobs.
+  explicit FrameGrouper(cli::TableSet& tables);
+  ~FrameGrouper();
+  FrameGrouper(const FrameGrouper&) = delete;
+  FrameGrouper& operator=(const FrameGrouper&) = delete;
+
+  const cli::ModeCatalog& catalog() const { return catalog_; }
+
+  // Starts the threads for a frame with `header`; the output's column names
+  // go to `columns`, and to `known` whether each input column is a key, the
+  // method or a data item of the grouper (the others are passed on as they
+  // are, as the command passes them). False, with `error` set, for a header
+  // or options the command would refuse.
+  bool start(const std::string& header, const FrameOptions& options,
+             std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
+  // Hands in the next batch: whole lines of whole spells, its firstLine set.
+  void submit(cli::Batch&& batch);
+  // No batch follows.
+  void close();
+  // The output of the next batch in input order. False when it is not
+  // grouped yet (unless `wait`) or there is none left.
+  bool next(OutputCells& cells, bool wait);
+  // Ends the threads. False, with `error` set, when grouping stopped on a
+  // failure; `warnings` gets the warnings, one per line.
+  bool finish(std::string& warnings, std::string& error);
+  // Abandons the frame: the threads end without grouping what is left.
+  void stop();
+
+ private:
+  bool tableSets(size_t jobs, std::string& error);
+  void work(cli::TableSet& tables);
+
+  cli::TableSet& tables_;
+  cli::ModeCatalog catalog_;
+  std::vector<std::unique_ptr<cli::TableSet>> extra_;
+
+  std::optional<cli::CsvInputLayout> input_;
+  std::optional<cli::CsvOutputLayout> output_;
+  std::string mode_;
+  size_t columns_ = 0;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<uint64_t, cli::Batch>> queue_;
+  struct Result {
+    OutputCells cells;
+    std::string warnings;
+  };
+  std::map<uint64_t, Result> results_;
+  uint64_t submitted_ = 0;
+  uint64_t delivered_ = 0;
+  bool closed_ = false;
+  bool stopping_ = false;
+  std::string failure_;
+  std::string warnings_;
+};
+
+}  // namespace talvik::python
+
+#endif  // TALVIK_PYTHON_FRAME_GROUPER_H_
