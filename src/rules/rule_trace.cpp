@@ -6,20 +6,18 @@ namespace talvik {
 
 namespace {
 
-// Lists the rules of a set that held as a whole.
-void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules, bool held,
-              const EpisodeRecord* record) {
+// Lists the rules of a set that held as a whole (a fired row's or its gate's).
+void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules,
+              const EpisodeRecord& record) {
   if (rules == nullptr) return;
   const std::string& set = names.ruleSet(rules);
   for (const RuleDef& rule : *rules) {
     if (rule.type == RuleType::kTrue) continue;  // says nothing about the record
     std::string text = names.describe(rule);
-    if (record != nullptr) {
-      if (const std::optional<int64_t> sum = RuleSum(*record, rule)) {
-        text += " (here " + std::to_string(*sum) + ")";
-      }
+    if (const std::optional<int64_t> sum = RuleSum(record, rule)) {
+      text += " (here " + std::to_string(*sum) + ")";
     }
-    step.rules.push_back({set, std::move(text), held});
+    step.rules.push_back({set, std::move(text), true});
   }
 }
 
@@ -36,19 +34,8 @@ void TraceMatch(const EpisodeRecord& record, std::string step, std::string table
   traced.row = trace.names->row(match.row);
   // A row's name begins with the table it is in.
   if (traced.row.starts_with(traced.table)) traced.table.clear();
-  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, true, &record);
-  AddRules(traced, *trace.names, match.row->rules, true, &record);
-}
-
-void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bool held,
-                  std::string outcome) {
-  TracedStep& traced = trace.steps.emplace_back();
-  traced.step = std::move(step);
-  traced.outcome = std::move(outcome);
-  if (trace.names == nullptr || rules == nullptr) return;
-  traced.table = "rule set " + trace.names->ruleSet(rules);
-  // A set that failed is shown whole: which of its rules failed first is not kept.
-  if (held) AddRules(traced, *trace.names, rules, true, nullptr);
+  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, record);
+  AddRules(traced, *trace.names, match.row->rules, record);
 }
 
 }  // namespace talvik

@@ -20,10 +20,6 @@ namespace talvik {
 void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
                 const TriggerMatch& match, std::string outcome);
 
-// A rule set that decided a step on its own (no trigger row), with its verdict.
-void TraceRuleSet(RecordTrace& trace, std::string step, const RuleSet* rules, bool held,
-                  std::string outcome);
-
 }  // namespace talvik
 
 #endif  // TALVIK_RULES_RULE_TRACE_H_
