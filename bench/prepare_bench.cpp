@@ -8,6 +8,8 @@
 //   BM_Reprepare     a repeated Prepare, which loads beside the current tables
 //                    and then frees them
 //   BM_ReadWrongKey, BM_RecordWithoutLineFeed  damaged input at full size
+// After the run the first and the repeated preparation are each given as a
+// ratio to the floor (target: at most 2).
 // Counters: plain bytes per second, and peak_x_plain, the peak resident memory
 // that one load or preparation adds, as a multiple of the plain text size. It
 // is measured in a fresh process (this program run with --peak-of WHAT DIR),
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "plugin/processor.h"
+#include "ratio_reporter.h"
 #include "refdata/blowfish.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
@@ -264,7 +267,9 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  talvik::RatioReporter reporter(
+      {{"BM_Prepare", "BM_ReadFields", 2.0}, {"BM_Reprepare", "BM_ReadFields", 2.0}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -60,6 +60,10 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   csv.spellKey = options.spellKey;
   csv.spellKeyRequired = true;
   csv.episodeKey = options.episodeKey;
+  // The frame's own columns come back through keep_columns, with their types,
+  // rather than as text after the outcome: the columns of
+  // `talvik group --format csv --keep-columns none`.
+  csv.carry = cli::CsvInputOptions::Carry::kNone;
   input_.emplace();
   std::vector<std::string> notes;
   if (!input_->build(header, csv, error, notes)) return false;

@@ -1,5 +1,6 @@
 // FrameGrouper: groups the rows of a data frame, written as CSV lines under a
-// header, exactly as `talvik group --format csv` groups a file of those lines.
+// header, exactly as `talvik group --format csv --keep-columns none` groups a
+// file of those lines.
 // The caller hands in batches of whole spells as it writes them and takes the
 // output back batch by batch in input order, while threads, each with its own
 // prepared table set, group the batches in between.

@@ -88,7 +88,7 @@ class Grouper:
 
         Consecutive rows with the same spell key form a spell. The result has
         one row per input row, with the input's index and the columns of
-        `talvik group --format csv`; Success columns are booleans, list
+        `talvik group --format csv --keep-columns none`; Success columns are booleans, list
         items tuples. List items are given as Python lists, ";" cells
         or numbered columns (Diagnosis_1, ...). Rows that cannot be grouped
         are error rows; the warnings are in result.attrs["warnings"]. jobs=N

@@ -83,7 +83,8 @@ Exit status
   1  some records differ (or EXPECTED has more or fewer responses), or
      some could not be grouped and so were not compared
   2  the command was used wrongly
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (see talvik
+     tables check; --allow-damaged-tables)
   4  the input, EXPECTED or the output failed, or the workers did)";
 
 struct CompareOptions {
@@ -100,6 +101,7 @@ struct CompareOptions {
   std::string episodeKey = "EpisodeId";
   std::string separator = ",";
   bool all = false;
+  bool allowDamagedTables = false;
   int jobs = 0;
   bool quiet = false;
 };
@@ -193,8 +195,12 @@ ExitStatus RunCompare(const CompareOptions& options) {
   for (const std::string& dir : dirs) {
     const std::string prefix = TablesPrefix(dir);
     sets.push_back(std::make_unique<TableSet>(prefix));
-    if (!sets.back()->prepare()) {
-      return Fail(kTablesFailed, DescribePreparation(sets.back()->report(), prefix));
+    const CheckedPreparation preparation = PrepareChecked(*sets.back(), options.allowDamagedTables);
+    if (preparation.verdict != PreparationVerdict::kReady) {
+      return Fail(kTablesFailed, preparation.message);
+    }
+    if (!preparation.message.empty()) {
+      std::cerr << "talvik compare: warning: " << preparation.message << "\n";
     }
   }
   ModeCatalog catalog;
@@ -410,6 +416,9 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--expected", options->expected,
                       "Expected responses to compare one table set's results with");
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Compare with tables that are cut short or damaged (what follows the damage "
+                    "is missing); without it they are refused with exit status 3");
   command->add_option("--report", options->report, "Write the summary as an HTML page");
   command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
   command->add_option("--format", options->format, "Input format: json or csv");

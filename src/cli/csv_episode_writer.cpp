@@ -18,7 +18,7 @@ void CsvEpisodeWriter::write(rapidjson::Writer<rapidjson::StringBuffer>& writer,
   writer.StartObject();
   if (layout.episodeKeyColumn() < 0) {
     writer.Key("Id");
-    WriteString(writer, std::to_string(ordinal));
+    WriteString(writer, NumberedEpisodeId(ordinal));
   } else if (!cells[layout.episodeKeyColumn()].empty()) {
     writer.Key("Id");
     WriteString(writer, cells[layout.episodeKeyColumn()]);

@@ -15,7 +15,8 @@ namespace talvik::cli {
 
 class CsvEpisodeWriter {
  public:
-  // `ordinal` (1-based) is the episode's "Id" when the file has no episode key.
+  // `ordinal` (1-based) numbers the episode's "Id" when the file has no
+  // episode key.
   void write(rapidjson::Writer<rapidjson::StringBuffer>& writer, const CsvInputLayout& layout,
              const std::vector<std::string>& cells, size_t ordinal);
 

@@ -143,8 +143,51 @@ void CsvGrouper::endSpell(size_t count, BatchResult& result) {
   spellRows_ = 0;
 }
 
+const CsvGrouper::Row* CsvGrouper::lostRow() const {
+  const int keyColumn = input_.spellKeyColumn();
+  if (keyColumn < 0) return nullptr;
+  const std::string& key = rows_[firstReadable_].cells[keyColumn];
+  size_t lastReadable = firstReadable_;
+  for (size_t i = firstReadable_; i < spellRows_; ++i) {
+    if (rows_[i].readable) lastReadable = i;
+  }
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    if (row.readable) continue;
+    // A row whose key cell can be read names its spell; one that cannot (a
+    // line too long to keep, a broken quote) belongs to the spell around it.
+    const bool keyed = static_cast<size_t>(keyColumn) < row.cells.size();
+    if (keyed ? row.cells[keyColumn] == key : i > firstReadable_ && i < lastReadable) return &row;
+  }
+  return nullptr;
+}
+
+void CsvGrouper::writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result) {
+  const std::string& key = rows_[firstReadable_].cells[input_.spellKeyColumn()];
+  const std::string problem = "is in spell " + key + ", whose " + LineText(lost.line) +
+                              " could not be read; the spell is not grouped";
+  result.warnings +=
+      "spell " + key + " is not grouped: its " + LineText(lost.line) + " could not be read\n";
+  ++result.stats.warnings;
+  result.stats.errorRecords += readableCount_;
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    writeUnreadableRow(row, mode, row.readable ? std::string_view(problem) : row.problem, result);
+  }
+}
+
 void CsvGrouper::groupSpell(BatchResult& result) {
   const std::string mode(spellMode(result));
+  if (const Row* lost = lostRow()) {
+    ModeCounts& counts =
+        result.stats.mode(catalog_.find(mode) ? std::string_view(mode) : kUnknownModeName);
+    counts.records += readableCount_;
+    ++counts.spells;
+    ++counts.withErrors;
+    result.stats.records += readableCount_;
+    writeIncompleteSpell(*lost, mode, result);
+    return;
+  }
   const bool known = catalog_.find(mode) != nullptr;
   if (!known) {
     result.warnings += LineText(rows_[firstReadable_].line) +
@@ -159,7 +202,7 @@ void CsvGrouper::groupSpell(BatchResult& result) {
   ++counts.spells;
   result.stats.records += readableCount_;
   writeRequest(mode);
-  bool spellSuccess = false;
+  bool spellSuccess = false;  // the spell's and every episode's
   if (writeGroupedRows(mode, spellSuccess, result)) {
     ++(spellSuccess ? counts.successful : counts.withErrors);
     return;
@@ -237,6 +280,7 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
+  std::string episodeId;
   for (size_t r = 0; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) {
@@ -244,17 +288,21 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       continue;
     }
     if (next >= list.Size() || !list[next].IsObject()) {
+      spellSuccess = false;
       writeUnreadableRow(row, mode, "got no response for its episode", result);
       continue;
     }
     const rapidjson::Value& episode = list[next++];
+    if (input_.episodeKeyColumn() < 0) episodeId = NumberedEpisodeId(next);
     std::string& out = result.output;
-    appendKeys(row, mode, out);
+    appendKeys(row, mode, episodeId, out);
     out += separator_;
     out += spellCells;
     out += separator_;
     auto ok = episode.FindMember("Success");
-    appendCell(out, ok != episode.MemberEnd() && ok->value.IsTrue() ? "true" : "false");
+    const bool episodeSuccess = ok != episode.MemberEnd() && ok->value.IsTrue();
+    spellSuccess = spellSuccess && episodeSuccess;
+    appendCell(out, episodeSuccess ? "true" : "false");
     appendOutcome(episode, output_.episodeFields(), out);
     out += separator_;
     cell_.clear();
@@ -270,9 +318,17 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
         appendCell(out, OneLinePath(explain->value));
       }
     }
+    appendCarried(row, out);
     out += '\n';
   }
   return true;
+}
+
+void CsvGrouper::appendCarried(const Row& row, std::string& out) const {
+  for (size_t column : input_.carriedColumns()) {
+    out += separator_;
+    if (column < row.cells.size()) appendCell(out, row.cells[column]);
+  }
 }
 
 void CsvGrouper::appendOutcome(const rapidjson::Value& record,
@@ -301,17 +357,23 @@ void CsvGrouper::appendValue(std::string& out, const rapidjson::Value& value) co
   appendCell(out, joined);
 }
 
-void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string& out) const {
-  bool first = true;
-  auto key = [&](int column) {
-    if (column < 0) return;
-    if (!first) out += separator_;
-    first = false;
-    if (static_cast<size_t>(column) < row.cells.size()) appendCell(out, row.cells[column]);
+void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                            std::string& out) const {
+  auto cell = [&](int column) {
+    if (column >= 0 && static_cast<size_t>(column) < row.cells.size()) {
+      appendCell(out, row.cells[column]);
+    }
   };
-  key(input_.spellKeyColumn());
-  key(input_.episodeKeyColumn());
-  if (!first) out += separator_;
+  if (input_.spellKeyColumn() >= 0) {
+    cell(input_.spellKeyColumn());
+    out += separator_;
+  }
+  if (input_.episodeKeyColumn() >= 0) {
+    cell(input_.episodeKeyColumn());
+  } else {
+    appendCell(out, episodeId);
+  }
+  out += separator_;
   appendCell(out, mode);
 }
 
@@ -334,10 +396,13 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     }
   }
   std::string& out = result.output;
-  appendKeys(row, shownMode, out);
-  out += separator_;  // Spell.Success
+  appendKeys(row, shownMode, {}, out);
+  out += separator_;
+  // A row of a spell that could not be grouped: the spell did not succeed.
+  if (row.readable) appendCell(out, "false");
   for (size_t i = 0; i < output_.spellFields().size(); ++i) out += separator_;
   out += separator_;  // Spell.Errors
+  out += separator_;
   appendCell(out, "false");
   for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
   out += separator_;
@@ -346,6 +411,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     out += separator_;  // Spell.Why
     out += separator_;  // Why
   }
+  appendCarried(row, out);
   out += '\n';
 }
 

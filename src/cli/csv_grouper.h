@@ -1,7 +1,9 @@
 // CsvGrouper: groups CSV rows, one request per spell, and writes one output
 // row per input row (see csv_input_layout.h and csv_output_layout.h for what
 // the columns mean). A row that cannot be read is written as an error row in
-// its place and takes no part in any spell; blank lines are no records.
+// its place; the spell it belongs to (by its key cell, or by lying between
+// the spell's rows) is not grouped, and each of its rows is written as an
+// error row too. Blank lines are no records.
 #ifndef TALVIK_CLI_CSV_GROUPER_H_
 #define TALVIK_CLI_CSV_GROUPER_H_
 
@@ -42,16 +44,27 @@ class CsvGrouper final : public BatchGrouper {
   // them is readable, and keeps the rest pending.
   void endSpell(size_t count, BatchResult& result);
   void groupSpell(BatchResult& result);
+  // An unreadable row that belongs to the spell being grouped, or null.
+  const Row* lostRow() const;
+  // Writes every row of a spell that lost `lost` as an error row: grouped
+  // from the rest, it would be reported with too few episodes as a success.
+  void writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result);
   std::string_view spellMode(BatchResult& result) const;
   void writeRequest(std::string_view mode);
   // Writes the readable rows from the response; false when it cannot be read.
+  // `spellSuccess`: whether the spell and each of its episodes succeeded.
   bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
   void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
                           BatchResult& result);
-  void appendKeys(const Row& row, std::string_view mode, std::string& out) const;
+  // The key cells and "Group"; `episodeId` stands in for an episode key
+  // column the input does not have.
+  void appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                  std::string& out) const;
   void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
                      std::string& out) const;
   void appendValue(std::string& out, const rapidjson::Value& value) const;
+  // The carried columns' cells, each after a separator.
+  void appendCarried(const Row& row, std::string& out) const;
   void appendCell(std::string& out, std::string_view cell) const;
 
   const CsvInputLayout& input_;

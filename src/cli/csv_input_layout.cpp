@@ -43,6 +43,12 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
+std::string NumberedEpisodeId(size_t ordinal) {
+  std::string id = std::to_string(ordinal);
+  if (id.size() < 2) id.insert(0, 2 - id.size(), '0');
+  return id;
+}
+
 bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& options,
                            std::string& error, std::vector<std::string>& notes) {
   *this = CsvInputLayout();
@@ -91,6 +97,7 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     notes.push_back("column \"Id\" is ignored: the episode Id comes from \"" + options.episodeKey +
                     "\"");
   }
+  episodeKeyName_ = episodeKey_ >= 0 ? header_[episodeKey_] : options.episodeKey;
   group_ = column("Group");
 
   std::map<std::string, std::map<unsigned, size_t>> numbered;
@@ -130,10 +137,38 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     lists_.push_back(std::move(list));
   }
   if (!unknown.empty()) {
-    std::string text = "columns that are no data items of the grouper, passed on as they are:";
+    std::string text = "columns that are no data items of the grouper, passed on as they are";
+    text += options.carry == CsvInputOptions::Carry::kUnknown ? " and copied to the output:" : ":";
     for (const std::string& name : unknown) text += " \"" + name + "\"";
     notes.push_back(text);
   }
+  switch (options.carry) {
+    case CsvInputOptions::Carry::kUnknown:
+      for (size_t i = 0; i < header_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (index != spellKey_ && index != episodeKey_ && index != group_ && header_[i] != "Id" &&
+            std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end()) {
+          carried_.push_back(i);
+        }
+      }
+      break;
+    case CsvInputOptions::Carry::kNone:
+      break;
+    case CsvInputOptions::Carry::kNamed:
+      for (const std::string& name : options.carried) {
+        const int index = column(name);
+        if (index < 0) {
+          error = "--keep-columns names \"" + name + "\", which the header does not have";
+          return false;
+        }
+        carried_.push_back(static_cast<size_t>(index));
+      }
+      std::sort(carried_.begin(), carried_.end());
+      carried_.erase(std::unique(carried_.begin(), carried_.end()), carried_.end());
+      break;
+  }
+  trimmed_.assign(header_.size(), options.trim);
+  for (size_t column : carried_) trimmed_[column] = false;
   return true;
 }
 
@@ -144,6 +179,13 @@ bool CsvInputLayout::splitRow(std::string_view line, std::vector<std::string>& c
     problem = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
               " where the header has " + std::to_string(header_.size());
     return false;
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!trimmed_[i]) continue;
+    std::string& cell = cells[i];
+    const size_t end = cell.find_last_not_of(" \t");
+    cell.erase(end == std::string::npos ? 0 : end + 1);
+    cell.erase(0, cell.find_first_not_of(" \t"));
   }
   return true;
 }

@@ -20,7 +20,8 @@ CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog&
                                  const ModeFields* onlyMode, bool explained)
     : explained_(explained) {
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
-  if (input.episodeKeyColumn() >= 0) keys_.push_back(input.header()[input.episodeKeyColumn()]);
+  keys_.push_back(input.episodeKeyName());
+  for (size_t column : input.carriedColumns()) carried_.push_back(input.header()[column]);
   if (onlyMode) {
     spellFields_ = onlyMode->spellOutput;
     episodeFields_ = onlyMode->episodeOutput;
@@ -45,6 +46,7 @@ std::string CsvOutputLayout::headerRow(char separator) const {
     names.push_back("Spell.Why");
     names.push_back("Why");
   }
+  names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) row += separator;

@@ -1,11 +1,13 @@
 // CsvOutputLayout: the columns of the CSV that `talvik group` writes, one row
-// per input row: the input's key columns, "Group", then the spell's outcome
+// per input row: the input's spell key column, the episode key column (made
+// up when the input has none), "Group", then the spell's outcome
 // ("Spell.Success", "Spell.<item>" for each spell output item, "Spell.Errors")
 // and the episode's ("Success", each episode output item, "Errors"). The
 // items are those of the one method the file is grouped with, or of every
 // method when the file names methods in a "Group" column. List items are
-// written as one cell of ";"-separated values. Explained output ends each row
-// with the one-line paths "Spell.Why" and "Why".
+// written as one cell of ";"-separated values. Explained output adds the
+// one-line paths "Spell.Why" and "Why" after "Errors". The input's carried
+// columns come last, under their own names, with their cells as they were.
 #ifndef TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 
@@ -34,6 +36,7 @@ class CsvOutputLayout {
   std::vector<std::string> spellFields_;
   std::vector<std::string> episodeFields_;
   bool explained_;
+  std::vector<std::string> carried_;
 };
 
 }  // namespace talvik::cli

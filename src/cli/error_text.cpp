@@ -1,6 +1,10 @@
 #include "cli/error_text.h"
 
+#include <charconv>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace talvik::cli {
 
@@ -10,6 +14,17 @@ std::string_view Member(const rapidjson::Value& error, const char* key) {
   auto it = error.FindMember(key);
   if (it == error.MemberEnd() || !it->value.IsString()) return {};
   return std::string_view(it->value.GetString(), it->value.GetStringLength());
+}
+
+// The response counts list elements from 0; people, the page and the
+// numbered CSV columns (Diagnosis_1 is the first diagnosis) count from 1.
+std::string ElementNumber(std::string_view index) {
+  uint64_t value = 0;
+  const auto [end, problem] = std::from_chars(index.data(), index.data() + index.size(), value);
+  if (problem != std::errc() || end != index.data() + index.size() || value == UINT64_MAX) {
+    return std::string(index);
+  }
+  return std::to_string(value + 1);
 }
 
 }  // namespace
@@ -25,7 +40,7 @@ void AppendErrorsText(std::string& out, const rapidjson::Value& errors) {
     std::string_view index = Member(error, "Index");
     if (!index.empty()) {
       out += '[';
-      out += index;
+      out += ElementNumber(index);
       out += ']';
     }
     std::string_view value = Member(error, "Value");

@@ -1,7 +1,9 @@
 // Errors of a response in readable form for a CSV cell:
 //   Diagnosis[1] "K35X": is invalid | PLUGIN: Unknown grouping method, ...
-// Field, then the index and the offending value when there are any, then the
-// message, and the level when the error is about the other level.
+// Field, then the element's number (from 1, as the numbered columns count;
+// the response's "Index" counts from 0) and the offending value when there
+// are any, then the message, and the level when the error is about the other
+// level.
 #ifndef TALVIK_CLI_ERROR_TEXT_H_
 #define TALVIK_CLI_ERROR_TEXT_H_
 

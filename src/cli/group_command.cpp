@@ -2,6 +2,7 @@
 // every core. The table set is prepared once; worker processes forked after
 // that, each with its own copy of it, group batches of whole spells, and the
 // results are written in input order.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "cli/exit_status.h"
 #include "cli/gzip_member.h"
 #include "cli/input_file.h"
+#include "cli/interrupt_flag.h"
 #include "cli/json_lines_grouper.h"
 #include "cli/line_reader.h"
 #include "cli/mode_catalog.h"
@@ -45,7 +47,8 @@ const char kFooter[] = R"(Input
     SpellId    consecutive rows with equal values form a spell (--spell-key);
                the value is the spell's Id. Without it, each row is a spell.
     EpisodeId  the episode's Id (--episode-key; else an "Id" column; else the
-               episode's number in its spell).
+               episode's number in its spell, 01, 02, ..., which the output
+               shows in an EpisodeId column).
     Group      the method of the spell, from its first row (else --mode).
     any other  an episode data item. List items (Diagnosis, Procedure, CCAC,
                Invest, Treat, ...) take ";"-separated values in one cell, or
@@ -53,19 +56,23 @@ const char kFooter[] = R"(Input
                An empty cell is an item not given.
   The format comes from --format, else from the name (.csv, .csv.gz: CSV;
   anything else and standard input: JSON lines). Gzip input is expanded.
-  A quoted CSV cell may hold the separator but no line break. Blank lines are
-  no records.
+  A quoted CSV cell may hold the separator but no line break. Blanks around
+  a cell are dropped (--no-trim keeps them). Blank lines are no records.
+  Columns that are no data item (patient or provider identifiers, local
+  fields) are copied to the output rows unchanged (--keep-columns).
 
 Output
   The same format: JSON lines, or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
-  Success, each episode output item and Errors (lists as ";"-separated
-  values); with --explain also Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
+  Success, each episode output item, Errors (lists as ";"-separated
+  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
   episodes than four times the most any mode expects, no method) is written
   as an error record (Field "INPUT"; an unknown method gets the grouper's own
-  "PLUGIN" error) and a warning names its line. A spell of more than 10000
+  "PLUGIN" error) and a warning names its line. A CSV spell that lost a row
+  so is not grouped from the rest: each of its rows is an error record
+  (Field "INPUT", naming the lost line). A spell of more than 10000
   rows is grouped in parts, with a warning. Should a worker process fail, its
   work is grouped again, spell by spell, and only a spell the grouper cannot
   get through is written as error records.
@@ -75,8 +82,14 @@ Exit status
      such as UZ01Z, are results, not failures)
   1  some records were written as error records (see the warnings)
   2  the command was used wrongly: options, or a CSV header it cannot use
-  3  the tables did not prepare
-  4  the input or output failed, or the workers did; the output is incomplete)";
+  3  the tables did not prepare, or a table file is damaged (cut short,
+     for instance: see talvik tables check; --allow-damaged-tables)
+  4  the input or output failed, or the workers did, or the run was
+     interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
+     file is written as FILE.<pid>.part and renamed to FILE only at the end;
+     an interrupted run leaves the part file and says how many records it
+     holds, and so does an input that fails part way; a failed output or
+     failed workers remove it)";
 
 struct GroupOptions {
   std::string input = "-";
@@ -90,6 +103,9 @@ struct GroupOptions {
   std::string separator = ",";
   int jobs = 0;
   bool quiet = false;
+  bool allowDamagedTables = false;
+  std::string keepColumns = "all";
+  bool noTrim = false;
   bool explain = false;
 };
 
@@ -159,21 +175,29 @@ ExitStatus RunGroup(const GroupOptions& options) {
   std::string error;
   const std::optional<Format> format = ChooseFormat(options, error);
   if (!format) return Fail(kUsage, error);
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
+  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more (0: one per core)");
   if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
       options.separator == ";") {
     return Fail(kUsage,
                 "--separator must be one character other than a quote, \";\" or a line break");
   }
   if (*format == Format::kJsonLines && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"" +
+                            std::string(options.format.empty()
+                                            ? " (for CSV from standard input or a file not named "
+                                              ".csv, give --format csv)"
+                                            : ""));
   }
   if (SameFile(options.input, options.output)) {
     return Fail(kUsage, "the output would overwrite the input " + options.input);
   }
   TableSet tables(TablesPrefix(options.tables));
-  if (!tables.prepare()) {
-    return Fail(kTablesFailed, DescribePreparation(tables.report(), tables.directory()));
+  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict != PreparationVerdict::kReady) {
+    return Fail(kTablesFailed, preparation.message);
+  }
+  if (!preparation.message.empty()) {
+    std::cerr << "talvik group: warning: " << preparation.message << "\n";
   }
   ModeCatalog catalog;
   if (!catalog.parse(tables.schema())) {
@@ -208,6 +232,18 @@ ExitStatus RunGroup(const GroupOptions& options) {
       csv.spellKey = options.spellKey;
       csv.spellKeyRequired = options.spellKeyGiven;
       csv.episodeKey = options.episodeKey;
+      csv.trim = !options.noTrim;
+      if (options.keepColumns == "none") {
+        csv.carry = CsvInputOptions::Carry::kNone;
+      } else if (options.keepColumns != "all") {
+        csv.carry = CsvInputOptions::Carry::kNamed;
+        for (size_t begin = 0; begin <= options.keepColumns.size();) {
+          size_t end = options.keepColumns.find(',', begin);
+          if (end == std::string::npos) end = options.keepColumns.size();
+          if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
+          begin = end + 1;
+        }
+      }
       if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
       if (!layout.build(header.text, csv, error, notes)) {
         return Fail(kUsage, input->name() + ": " + error);
@@ -222,6 +258,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
     }
   }
 
+  // From here a signal stops the run between two results, not in the middle.
+  InterruptFlag interrupt;
   std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
   if (!output) return Fail(kInputOutputFailed, error);
   const bool compress = IsGzipName(options.output);
@@ -262,8 +300,10 @@ ExitStatus RunGroup(const GroupOptions& options) {
     const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
     std::cout.flush();
     if (!pool.start(jobs, error) ||
-        !pool.run([&](Batch& batch) { return splitter.next(batch); },
-                  [&](BatchResult& result) { return writer.deliver(result); }, error)) {
+        !pool.run(
+            [&](Batch& batch) { return !interrupt.received() && splitter.next(batch); },
+            [&](BatchResult& result) { return !interrupt.received() && writer.deliver(result); },
+            error)) {
       progress.clear();
       return Fail(kInputOutputFailed, error);
     }
@@ -271,12 +311,25 @@ ExitStatus RunGroup(const GroupOptions& options) {
     splitBatches = pool.splitBatches();
   }
   progress.clear();
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
-  if (!input->error().empty()) {
-    return Fail(kInputOutputFailed, input->error() + "; the output holds the " +
-                                        std::to_string(writer.stats().records) +
-                                        " records read before");
+  if (const int signal = interrupt.received()) {
+    const std::string where = output->closeIncomplete();
+    const uint64_t records = writer.stats().records;
+    return Fail(kInputOutputFailed,
+                std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                    std::to_string(records) + (records == 1 ? " record" : " records") +
+                    " written to " + where + "; the output is incomplete");
   }
+  if (!input->error().empty()) {
+    // The records read before are kept, but never under the name of a
+    // finished run.
+    const std::string where = output->closeIncomplete();
+    const uint64_t records = writer.stats().records;
+    return Fail(kInputOutputFailed, input->error() + "; " + std::to_string(records) +
+                                        (records == 1 ? " record" : " records") +
+                                        " read before are in " + where +
+                                        "; the output is incomplete");
+  }
+  if (!output->close()) return Fail(kInputOutputFailed, output->error());
   if (replaced > 0) {
     std::cerr << "talvik group: warning: " << replaced
               << " worker processes stopped and were replaced; " << splitBatches
@@ -309,8 +362,16 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--episode-key", options->episodeKey,
                       "CSV column with the episode Id (default EpisodeId)");
   command->add_option("--separator", options->separator, "CSV separator (default ,)");
+  command->add_option("--keep-columns", options->keepColumns,
+                      "CSV columns copied to every output row as they are: all (every column "
+                      "that is no data item, the default), none, or names such as A,B");
+  command->add_flag("--no-trim", options->noTrim,
+                    "Keep the blanks around CSV cells (by default they are dropped)");
   command->add_option("-j,--jobs", options->jobs,
-                      "Worker processes (default: one per available core)");
+                      "Worker processes (default, or 0: one per available core)");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Group with tables that are cut short or damaged (what follows the damage "
+                    "is missing); without it they are refused with exit status 3");
   command->add_flag("--explain", options->explain,
                     "Explain each result: JSON lines get an \"Explain\" member on the spell and "
                     "each episode (as CS_ProcessExplained writes), CSV rows the columns "

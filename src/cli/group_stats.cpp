@@ -100,15 +100,20 @@ std::string WithThousands(uint64_t value) {
   return text;
 }
 
+// "1 spell", "2 spells", "1,000 spells".
+std::string Counted(uint64_t count, const char* one, const char* many) {
+  return WithThousands(count) + ' ' + (count == 1 ? one : many);
+}
+
 void PrintSummary(std::ostream& out, const GroupStats& stats, double seconds) {
   const ModeCounts total = stats.total();
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.2f s", seconds);
-  out << "talvik group: " << WithThousands(stats.records) << " records in "
-      << WithThousands(total.spells) << " spells read in " << elapsed << " ("
+  out << "talvik group: " << Counted(stats.records, "record", "records") << " in "
+      << Counted(total.spells, "spell", "spells") << " read in " << elapsed << " ("
       << Rate(stats.records, seconds) << " records/s)\n"
-      << "  grouped successfully: " << WithThousands(total.successful)
-      << " spells; with errors: " << WithThousands(total.withErrors) << " spells\n";
+      << "  grouped successfully: " << Counted(total.successful, "spell", "spells")
+      << "; with errors: " << Counted(total.withErrors, "spell", "spells") << "\n";
   if (stats.errorRecords > 0 || stats.warnings > 0) {
     out << "  records written as error records: " << WithThousands(stats.errorRecords)
         << "; warnings: " << WithThousands(stats.warnings) << "\n";

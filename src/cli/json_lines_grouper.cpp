@@ -13,6 +13,7 @@ namespace talvik::cli {
 namespace {
 
 constexpr std::string_view kSuccessPrefix = "{\"Success\":true";
+constexpr std::string_view kEpisodeFailure = "\"Success\":false";
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
@@ -20,12 +21,16 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
-std::string InputErrorRecord(std::string_view message) {
+std::string InputErrorRecord(std::string_view message, const std::string* spellId) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   writer.StartObject();
   writer.Key("Success");
   writer.Bool(false);
+  if (spellId) {
+    writer.Key("Id");
+    writer.String(spellId->data(), static_cast<rapidjson::SizeType>(spellId->size()));
+  }
   writer.Key("Errors");
   writer.StartArray();
   writer.StartObject();
@@ -108,7 +113,10 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   if (response.size() <= 2) {
     // {} answers a text that is not a request at all.
     std::string problem = RequestProblem(text);
-    writeInputError(line, problem.empty() ? "got no response" : problem, result);
+    std::string id;
+    const bool hasId = RequestSpellId(text, id);
+    writeInputError(line, problem.empty() ? "got no response" : problem, result,
+                    hasId ? &id : nullptr);
     return;
   }
   std::string_view mode = kUnknownModeName;
@@ -125,7 +133,10 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   ++result.stats.records;
   ++counts.records;
   ++counts.spells;
-  if (response.substr(0, kSuccessPrefix.size()) == kSuccessPrefix) {
+  // Successful only when the spell and every episode say so. Quotes inside
+  // values are escaped, so the text below is always a member of the response.
+  if (response.substr(0, kSuccessPrefix.size()) == kSuccessPrefix &&
+      response.find(kEpisodeFailure) == std::string_view::npos) {
     ++counts.successful;
   } else {
     ++counts.withErrors;
@@ -134,10 +145,10 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   result.output += '\n';
 }
 
-void JsonLinesGrouper::writeInputError(uint64_t line, std::string_view problem,
-                                       BatchResult& result) {
+void JsonLinesGrouper::writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
+                                       const std::string* spellId) {
   const std::string where = "line " + std::to_string(line);
-  result.output += InputErrorRecord(where + " " + std::string(problem));
+  result.output += InputErrorRecord(where + " " + std::string(problem), spellId);
   result.output += '\n';
   result.warnings += where + " " + std::string(problem) + "\n";
   ++result.stats.records;

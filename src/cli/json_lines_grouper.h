@@ -27,7 +27,8 @@ class JsonLinesGrouper final : public BatchGrouper {
  private:
   // `text` is NUL-terminated in place of its line break.
   void groupLine(const char* text, size_t length, uint64_t line, BatchResult& result);
-  void writeInputError(uint64_t line, std::string_view problem, BatchResult& result);
+  void writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
+                       const std::string* spellId = nullptr);
 
   const ModeCatalog& catalog_;
   const size_t maxLineBytes_;
@@ -36,8 +37,9 @@ class JsonLinesGrouper final : public BatchGrouper {
   std::string group_;
 };
 
-// The error record written for an input record that could not be grouped.
-std::string InputErrorRecord(std::string_view message);
+// The error record written for an input record that could not be grouped,
+// with the spell's Id when `spellId` is given.
+std::string InputErrorRecord(std::string_view message, const std::string* spellId = nullptr);
 
 }  // namespace talvik::cli
 

@@ -2,10 +2,39 @@
 // sets, describes what it accepts, maintains reference-data table sets and
 // serves a grouping page.
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "plugin/version.h"
+
+namespace {
+
+// CLI11 takes a mistyped command for a missing one ("A subcommand is
+// required"); this names it. Empty when the words before the first option
+// are all commands.
+std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* current = &app;
+  for (int i = 1; i < argc && argv[i][0] != '-'; ++i) {
+    if (current->get_require_subcommand_min() == 0) break;
+    const std::string word = argv[i];
+    std::string names;
+    CLI::App* next = nullptr;
+    for (CLI::App* sub : current->get_subcommands([](CLI::App*) { return true; })) {
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+      if (sub->get_name() == word) next = sub;
+    }
+    if (!next) {
+      const std::string prefix = current == &app ? "talvik" : "talvik " + current->get_name();
+      return prefix + ": unknown command \"" + word + "\"; the commands are " + names;
+    }
+    current = next;
+  }
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using talvik::cli::ExitStatus;
@@ -20,6 +49,10 @@ int main(int argc, char** argv) {
   talvik::cli::AddServeCommand(app, status);
   talvik::cli::AddCompareCommand(app, status);
   talvik::cli::AddExplainCommand(app, status);
+  if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+    std::cerr << unknown << "\nRun with --help for more information.\n";
+    return talvik::cli::ProcessExitCode(ExitStatus::kUsage);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -5,24 +5,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace talvik::cli {
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::string& error) {
   if (path.empty() || path == "-") {
-    return std::unique_ptr<OutputFile>(new OutputFile(STDOUT_FILENO, false, "standard output"));
+    return std::unique_ptr<OutputFile>(new OutputFile(STDOUT_FILENO, false, "standard output", ""));
   }
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A device or pipe (/dev/null, a FIFO) is written in place, never replaced.
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot open " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(fd, true, path, ""));
+  }
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".part";
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+    error = "cannot create " + temporary + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, true, path));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, true, path, temporary));
 }
 
 OutputFile::~OutputFile() {
   if (owned_ && fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
 bool OutputFile::write(std::string_view bytes) {
@@ -44,7 +57,24 @@ bool OutputFile::close() {
   int result = ::close(fd_);
   fd_ = -1;
   if (result != 0 && error_.empty()) error_ = "cannot write " + name_ + ": " + std::strerror(errno);
-  return error_.empty();
+  if (!error_.empty()) return false;
+  if (temporary_.empty()) return true;
+  if (rename(temporary_.c_str(), name_.c_str()) != 0) {
+    error_ = "cannot rename " + temporary_ + " to " + name_ + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+std::string OutputFile::closeIncomplete() {
+  if (!owned_) return name_;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (temporary_.empty()) return name_;
+  std::string left;
+  left.swap(temporary_);
+  return left;
 }
 
 bool SameFile(const std::string& input, const std::string& output) {

@@ -99,4 +99,18 @@ std::string RequestProblem(const char* request) {
   return {};
 }
 
+bool RequestSpellId(const char* request, std::string& id) {
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseIterativeFlag>(request);
+  if (document.HasParseError() || !document.IsObject()) return false;
+  const rapidjson::Value& root = document;
+  auto spell = root.FindMember("Spell");
+  if (spell == root.MemberEnd() || !spell->value.IsObject()) return false;
+  const rapidjson::Value& members = spell->value;
+  auto found = members.FindMember("Id");
+  if (found == members.MemberEnd() || !found->value.IsString()) return false;
+  id.assign(found->value.GetString(), found->value.GetStringLength());
+  return true;
+}
+
 }  // namespace talvik::cli

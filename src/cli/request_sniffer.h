@@ -16,6 +16,10 @@ bool SniffGroup(const char* request, std::string& group);
 // the offset), not an object, or without a "Group" string. Empty when it is one.
 std::string RequestProblem(const char* request);
 
+// The spell's "Id" of a request that parses but cannot be grouped, so that
+// its error record can be joined back to it; false when it has none.
+bool RequestSpellId(const char* request, std::string& id);
+
 }  // namespace talvik::cli
 
 #endif  // TALVIK_CLI_REQUEST_SNIFFER_H_

@@ -4,6 +4,8 @@
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ struct SchemaOptions {
   std::string tables;
   bool compact = false;
   bool describe = false;
+  bool allowDamagedTables = false;
 };
 
 // Indents the document for people, keeping its key order and strings.
@@ -42,11 +45,17 @@ void PrintIndented(const std::string& text) {
 
 ExitStatus RunSchema(const SchemaOptions& options) {
   TableSet tables(TablesPrefix(options.tables));
-  const bool prepared = tables.prepare();
+  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict == PreparationVerdict::kDamaged) {
+    std::cerr << "talvik schema: " << preparation.message << "\n";
+    return ExitStatus::kTablesFailed;
+  }
+  const bool prepared = preparation.verdict == PreparationVerdict::kReady;
+  if (!preparation.message.empty()) {
+    std::cerr << "talvik schema: warning: " << preparation.message << "\n";
+  }
   if (!prepared) {
-    std::cerr << "talvik schema: warning: "
-              << DescribePreparation(tables.report(), tables.directory())
-              << "\ntalvik schema: warning: the schema describes only what could be prepared\n";
+    std::cerr << "talvik schema: warning: the schema describes only what could be prepared\n";
   }
   const std::string text = tables.schema();
   if (options.describe) {
@@ -57,7 +66,12 @@ ExitStatus RunSchema(const SchemaOptions& options) {
     PrintIndented(text);
   }
   std::cout.flush();
-  return prepared && std::cout ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
+  if (!std::cout) {
+    std::cerr << "talvik schema: cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+    return ExitStatus::kInputOutputFailed;
+  }
+  return prepared ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
 }
 
 }  // namespace
@@ -67,7 +81,10 @@ void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command = app.add_subcommand(
       "schema",
       "Print what every grouping mode accepts and returns (exit status 1 when the tables did "
-      "not prepare; the document is printed all the same)");
+      "not prepare; the document is printed all the same; 3, with nothing printed, when a "
+      "table file is damaged)");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Describe tables that are cut short or damaged all the same");
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");
   command->add_flag("--compact", options->compact,

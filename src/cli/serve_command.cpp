@@ -17,6 +17,7 @@
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
 #include "cli/mode_catalog.h"
+#include "cli/preparation_report.h"
 #include "cli/served_table_sets.h"
 #include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
@@ -33,6 +34,7 @@ struct ServeOptions {
   int port = 8080;
   std::vector<std::string> allowedHosts;
   size_t maxEpisodes = 0;  // 0: from the schema
+  bool allowDamagedTables = false;
 };
 
 const char kFooterStart[] = R"(The page
@@ -78,7 +80,8 @@ const char kFooterEnd[] = R"(It stops on SIGINT (Ctrl-C) or SIGTERM.
 Exit status
   0  stopped by a signal
   2  the command was used wrongly
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (see talvik
+     tables check; --allow-damaged-tables)
   4  the address could not be listened on)";
 
 // What a client may cost, from the limits the server applies.
@@ -134,10 +137,12 @@ ExitStatus RunServe(const ServeOptions& options) {
   }
   ServedTableSets tables;
   for (const TableSetChoice& choice : choices) {
-    if (!tables.add(choice, error)) {
+    std::string warning;
+    if (!tables.add(choice, options.allowDamagedTables, error, warning)) {
       std::cerr << "talvik serve: " << error << "\n";
       return kTablesFailed;
     }
+    if (!warning.empty()) std::cerr << "talvik serve: warning: " << warning << "\n";
   }
 
   ServerLimits limits;
@@ -199,6 +204,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--descriptions", options->descriptions,
                       "CSV of code and description for HRGs and flags (default: the first "
                       "table directory's Descriptions.csv, when there is one)");
+  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Serve tables that are cut short or damaged (what follows the damage is "
+                    "missing)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();
   command->add_option("--port", options->port, "Port to listen on; 0 picks a free one")
       ->capture_default_str()

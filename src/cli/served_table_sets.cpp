@@ -63,12 +63,15 @@ bool ParseTableSetChoices(const std::vector<std::string>& options,
   return true;
 }
 
-bool ServedTableSets::add(const TableSetChoice& choice, std::string& error) {
+bool ServedTableSets::add(const TableSetChoice& choice, bool allowDamaged, std::string& error,
+                          std::string& warning) {
   auto tables = std::make_unique<TableSet>(TablesPrefix(choice.directory));
-  if (!tables->prepare()) {
-    error = DescribePreparation(tables->report(), tables->directory());
+  const CheckedPreparation preparation = PrepareChecked(*tables, allowDamaged);
+  if (preparation.verdict != PreparationVerdict::kReady) {
+    error = preparation.message;
     return false;
   }
+  warning = preparation.message;
   auto gate = std::make_unique<TableSetGate>(*tables);
   sets_.push_back({choice.name, std::move(tables), std::move(gate)});
   return true;

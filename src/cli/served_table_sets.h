@@ -31,9 +31,11 @@ bool ParseTableSetChoices(const std::vector<std::string>& options,
 
 class ServedTableSets {
  public:
-  // Prepares the set; false, with `error` describing what failed, when it did
-  // not prepare (it is not added then).
-  bool add(const TableSetChoice& choice, std::string& error);
+  // Prepares the set through PrepareChecked; false, with `error` describing
+  // what failed, when it is damaged (unless `allowDamaged`) or did not
+  // prepare (it is not added then). `warning` tells of damage allowed.
+  bool add(const TableSetChoice& choice, bool allowDamaged, std::string& error,
+           std::string& warning);
 
   // The set of that name; the default for an empty name; null for a name no
   // set has.

@@ -1,11 +1,16 @@
 // talvik tables: maintains reference-data table sets. `build` enciphers plain
 // sources into a set, `dump` deciphers one file to standard output, and `check`
 // prepares a set and reports what did not load.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -16,7 +21,6 @@
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
-#include "refdata/table_scan.h"
 #include "refdata/table_set_builder.h"
 
 namespace talvik::cli {
@@ -33,7 +37,8 @@ const char kFooter[] = R"(Exit status
   0  done: the set was built, the file deciphered, or the check passed
   1  the set could not be built, the file could not be read or deciphered
      whole, or the check found a problem (each is named)
-  2  the command was used wrongly)";
+  2  the command was used wrongly
+  4  the deciphered text could not be written (dump))";
 
 ExitStatus RunBuild(const TablesOptions& options) {
   try {
@@ -46,6 +51,17 @@ ExitStatus RunBuild(const TablesOptions& options) {
   return ExitStatus::kSuccess;
 }
 
+// The enciphering pads the text, which ends with a line break, with spaces to
+// a whole block: they are no part of the table and are dropped, so that a
+// dump builds back into the same file.
+std::string_view WithoutPadding(std::string_view lastBlock) {
+  const size_t lineEnd = lastBlock.rfind('\n');
+  if (lineEnd == std::string_view::npos) return lastBlock;
+  const std::string_view tail = lastBlock.substr(lineEnd + 1);
+  if (tail.find_first_not_of(' ') != std::string_view::npos) return lastBlock;
+  return lastBlock.substr(0, lineEnd + 1);
+}
+
 ExitStatus RunDump(const TablesOptions& options) {
   using enum ExitStatus;
   std::ifstream in(options.file, std::ios::binary);
@@ -56,6 +72,8 @@ ExitStatus RunDump(const TablesOptions& options) {
   Blowfish cipher;
   cipher.setKey(kTableKey);
   std::string chunk(4096, '\0');
+  // The last block is held back until the end, where its padding is dropped.
+  std::string held;
   uint64_t total = 0;
   for (;;) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -64,8 +82,12 @@ ExitStatus RunDump(const TablesOptions& options) {
     total += got;
     auto* bytes = reinterpret_cast<uint8_t*>(chunk.data());
     cipher.decipherBuffer(bytes, bytes, got);
-    std::cout.write(chunk.data(), static_cast<std::streamsize>(got));
+    held.append(chunk.data(), got);
+    const size_t keep = std::min(held.size(), Blowfish::kBlockSize);
+    std::cout.write(held.data(), static_cast<std::streamsize>(held.size() - keep));
+    held.erase(0, held.size() - keep);
   }
+  std::cout << WithoutPadding(held);
   std::cout.flush();
   if (in.bad()) {
     std::cerr << "talvik tables dump: cannot read " << options.file << "\n";
@@ -77,26 +99,12 @@ ExitStatus RunDump(const TablesOptions& options) {
               << total % Blowfish::kBlockSize << " bytes are garbage\n";
     return kProblemsFound;
   }
-  return std::cout ? kSuccess : kProblemsFound;
-}
-
-// One line about a file that cannot be opened or loads only in part; empty
-// when it loads whole.
-std::string DescribeDamage(const TableScan& scan, const TableLayout& layout) {
-  if (!scan.opened) return "cannot be opened";
-  if (scan.clean()) return "";
-  if (!scan.wholeBlocks()) {
-    return "is not a whole number of cipher blocks (" + std::to_string(scan.fileSize) +
-           " bytes): truncated or damaged";
+  if (!std::cout) {
+    std::cerr << "talvik tables dump: cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+    return kInputOutputFailed;
   }
-  const std::string expected =
-      std::to_string(layout.fieldCount) + (layout.moreFieldsAllowed ? " or more" : "");
-  const int64_t ignored = scan.records - scan.loadable - 1;
-  return "record " + std::to_string(scan.loadable + 1) + " has " +
-         std::to_string(scan.stopFieldCount) + " fields where " + expected +
-         " are expected; loading stops there" +
-         (ignored > 0 ? " and " + std::to_string(ignored) + " later records are ignored" : "") +
-         " (damaged, truncated or enciphered with another key?)";
+  return kSuccess;
 }
 
 std::string Summary(const ReferenceData& data, const TableLayout& layout) {
@@ -141,14 +149,10 @@ ExitStatus RunCheck(const TablesOptions& options) {
   const std::string prefix = TablesPrefix(options.directory);
   TableSet tables(prefix);
   const bool prepared = tables.prepare();
-  bool damaged = false;
-  for (const TableLayout& layout : kTableLayouts) {
-    const std::string path = prefix + std::string(layout.fileName);
-    const std::string damage = DescribeDamage(ScanTable(path, layout, kTableKey), layout);
-    if (!damage.empty()) {
-      damaged = true;
-      std::cout << path << ": " << damage << "\n";
-    }
+  const std::vector<TableFileProblem> problems = ScanTableSet(prefix);
+  const bool damaged = !problems.empty();
+  for (const TableFileProblem& file : problems) {
+    std::cout << file.path << ": " << file.problem << "\n";
   }
   if (!prepared) std::cout << DescribePreparation(tables.report(), prefix) << "\n";
   if (!prepared || damaged) {
@@ -180,7 +184,10 @@ void AddTablesCommand(CLI::App& app, ExitStatus& status) {
   build->add_option("OUT_DIR", options->output, "Folder for the enciphered set")->required();
   build->callback([options, &status] { status = RunBuild(*options); });
 
-  CLI::App* dump = tables->add_subcommand("dump", "Decipher one table file to standard output");
+  CLI::App* dump = tables->add_subcommand(
+      "dump",
+      "Decipher one table file to standard output, as the plain text it was built from (tables "
+      "build takes it back as SRC_DIR/<Table>.csv)");
   dump->add_option("FILE", options->file, "An enciphered table file")->required();
   dump->callback([options, &status] { status = RunDump(*options); });
 

@@ -18,7 +18,8 @@ namespace talvik::cli {
 
 namespace {
 
-constexpr size_t kReadChunk = 1u << 20;
+// A pipe holds 64 KiB, so a read brings at most that much.
+constexpr size_t kReadChunk = 1u << 16;
 // Workers that die before taking any work point at a fault of the pool, not
 // of a record; this many in a row end the run.
 constexpr int kMaxIdleDeaths = 3;
@@ -194,11 +195,14 @@ bool WorkerPool::flush(Worker& worker) {
 bool WorkerPool::receive(Worker& worker, std::string& error) {
   bool open = true;
   for (;;) {
-    const size_t size = worker.inbox.size();
-    worker.inbox.resize(size + kReadChunk);
-    ssize_t n = read(worker.fromWorker, worker.inbox.data() + size, kReadChunk);
-    worker.inbox.resize(size + (n > 0 ? static_cast<size_t>(n) : 0));
-    if (n > 0) continue;
+    // Read aside and appended: growing the inbox by a chunk before each read
+    // would clear the whole chunk each time, however little came.
+    char chunk[kReadChunk];
+    ssize_t n = read(worker.fromWorker, chunk, sizeof chunk);
+    if (n > 0) {
+      worker.inbox.append(chunk, static_cast<size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) open = false;
     break;

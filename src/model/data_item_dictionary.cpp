@@ -1,18 +1,18 @@
 #include "model/data_item_dictionary.h"
 
-#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "model/item_names.h"
+#include "model/text_hash.h"
 
 namespace talvik {
 
 namespace {
 
-using Dictionary = boost::unordered_map<std::string, DataItemKind, boost::hash<std::string>>;
+using Dictionary = boost::unordered_map<std::string, DataItemKind, TextHash>;
 
 Dictionary BuildDictionary() {
   // Entered in this order; a repeated name (ADMIMETH) just sets its kind again.

@@ -1,14 +1,15 @@
 #include "model/field_attributes.h"
 
-#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
+
+#include "model/text_hash.h"
 
 namespace talvik {
 
 namespace {
 
-using ItemAttributes = boost::unordered_map<std::string, FieldAttributes, boost::hash<std::string>>;
-using ModeAttributes = boost::unordered_map<std::string, ItemAttributes, boost::hash<std::string>>;
+using ItemAttributes = boost::unordered_map<std::string, FieldAttributes, TextHash>;
+using ModeAttributes = boost::unordered_map<std::string, ItemAttributes, TextHash>;
 
 struct AttributeEntry {
   const char* item;

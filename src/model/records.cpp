@@ -38,26 +38,16 @@ bool EpisodeRecord::hasValue(std::string_view name) const {
   return value && !value->empty();
 }
 
-std::string& EpisodeRecord::item(std::string_view name) {
-  auto it = items.find(name);
-  if (it == items.end()) it = items.emplace(std::string(name), std::string()).first;
-  return it->second;
-}
+std::string& EpisodeRecord::item(std::string_view name) { return items[name]; }
 
-StringList& EpisodeRecord::array(std::string_view name) {
-  auto it = arrays.find(name);
-  if (it == arrays.end()) it = arrays.emplace(std::string(name), StringList()).first;
-  return it->second;
-}
+StringList& EpisodeRecord::array(std::string_view name) { return arrays[name]; }
 
 void EpisodeRecord::setItem(std::string_view name, std::string value) {
   item(name) = std::move(value);
 }
 
 bool EpisodeRecord::insertItem(std::string_view name, std::string value) {
-  if (items.find(name) != items.end()) return false;
-  items.emplace(std::string(name), std::move(value));
-  return true;
+  return items.emplace(name, std::move(value)).second;
 }
 
 }  // namespace talvik

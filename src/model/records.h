@@ -4,16 +4,12 @@
 #ifndef TALVIK_MODEL_RECORDS_H_
 #define TALVIK_MODEL_RECORDS_H_
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/grouping_error.h"
+#include "model/item_table.h"
 
 namespace talvik {
 
@@ -21,47 +17,9 @@ struct RecordTrace;
 
 using StringList = std::vector<std::string>;
 
-// Hashes item names, which are short, from their length and their first and last
-// eight bytes (every byte of a shorter name); transparent, so lookups by
-// string_view or literal build no key. Loads are whole words of fixed size: a
-// copy of a variable length into a word stalls the load that follows it.
-// Deliberately not noexcept: libstdc++ then keeps each key's hash in its node, so
-// walking a bucket and growing the table compare stored hashes instead of
-// hashing every key they pass again.
-struct ItemNameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const {
-    const char* p = name.data();
-    const size_t n = name.size();
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (n >= 8) {
-      head = Load<uint64_t>(p);
-      tail = Load<uint64_t>(p + n - 8);
-    } else if (n >= 4) {
-      head = Load<uint32_t>(p);
-      tail = Load<uint32_t>(p + n - 4);
-    } else if (n > 0) {
-      head = uint64_t{static_cast<unsigned char>(p[0])} |
-             uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-             uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-    }
-    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
-    return static_cast<size_t>(h ^ (h >> 32));
-  }
-
- private:
-  template <typename Word>
-  static Word Load(const char* p) {
-    Word word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
-};
-
-// Items are looked up by name only, never walked in order, so hash maps serve.
-using ItemMap = std::unordered_map<std::string, std::string, ItemNameHash, std::equal_to<>>;
-using ArrayMap = std::unordered_map<std::string, StringList, ItemNameHash, std::equal_to<>>;
+// Items are looked up by name only, never walked in order by the modes.
+using ItemMap = ItemTable<std::string>;
+using ArrayMap = ItemTable<StringList>;
 
 struct EpisodeRecord {
   // Find without creating; null when absent.

@@ -1,30 +1,36 @@
-// BoundedOutputStream: the RapidJSON output stream over a host's buffer. It
+// BoundedOutputStream: the output stream over a host's buffer. It
 // stores what fits, counts everything, and on Terminate stores the closing NUL,
 // so a host learns from the count how large a buffer the whole text needs.
 #ifndef TALVIK_PLUGIN_BOUNDED_OUTPUT_STREAM_H_
 #define TALVIK_PLUGIN_BOUNDED_OUTPUT_STREAM_H_
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 namespace talvik {
 
 class BoundedOutputStream {
  public:
-  using Ch = char;
-
   // A null buffer is treated as one of size 0: nothing is ever stored.
   BoundedOutputStream(char* buffer, unsigned size) : buffer_(buffer), size_(buffer ? size : 0) {}
 
   BoundedOutputStream(const BoundedOutputStream&) = delete;
   BoundedOutputStream& operator=(const BoundedOutputStream&) = delete;
 
-  void Put(char c) {
+  void put(char c) {
     if (position_ < size_) buffer_[position_] = c;
     ++position_;
   }
-  // The writer flushes when its root value closes; termination is explicit
-  // instead (Terminate), so a flush stores nothing.
-  void Flush() {}
+  // Stores as much of `text` as fits and counts all of it.
+  void write(std::string_view text) {
+    if (text.empty()) return;
+    if (position_ < size_) {
+      const std::size_t room = size_ - position_;
+      std::memcpy(buffer_ + position_, text.data(), text.size() < room ? text.size() : room);
+    }
+    position_ += text.size();
+  }
 
   // Stores the NUL after the text: at the current position when it fits (the
   // position then counts it), else in the buffer's last byte, truncating.

@@ -17,62 +17,62 @@ void OptionalMember(JsonWriter& writer, std::string_view key, std::string_view t
 }
 
 void WriteStep(JsonWriter& writer, const TracedStep& step) {
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "Step", step.step);
   OptionalMember(writer, "Table", step.table);
   OptionalMember(writer, "Row", step.row);
   Member(writer, "Outcome", step.outcome);
   if (!step.rules.empty()) {
     WriteKey(writer, "Rules");
-    writer.StartArray();
+    writer.startArray();
     for (const TracedRule& rule : step.rules) {
-      writer.StartObject();
+      writer.startObject();
       Member(writer, "RuleSet", rule.ruleSet);
       Member(writer, "Rule", rule.rule);
       WriteKey(writer, "Held");
-      writer.Bool(rule.held);
-      writer.EndObject();
+      writer.boolean(rule.held);
+      writer.endObject();
     }
-    writer.EndArray();
+    writer.endArray();
   }
-  writer.EndObject();
+  writer.endObject();
 }
 
 void WriteCode(JsonWriter& writer, const TracedCode& code) {
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "List", code.list);
   WriteKey(writer, "Position");
-  writer.Int(code.position);
+  writer.integer(code.position);
   Member(writer, "Code", code.code);
   Member(writer, "Role", CodeRoleText(code.role));
   Member(writer, "Step", code.step);
   OptionalMember(writer, "By", code.by);
-  writer.EndObject();
+  writer.endObject();
 }
 
 void WriteCandidate(JsonWriter& writer, const TracedCandidate& candidate) {
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "Chapter", candidate.chapter);
   Member(writer, "HRG", candidate.hrg);
   Member(writer, "Flag", candidate.flag);
   WriteKey(writer, "Won");
-  writer.Bool(candidate.won);
-  writer.EndObject();
+  writer.boolean(candidate.won);
+  writer.endObject();
 }
 
 void WriteValue(JsonWriter& writer, const TracedValue& value) {
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "Item", value.item);
   Member(writer, "Value", value.value);
   Member(writer, "From", value.from);
-  writer.EndObject();
+  writer.endObject();
 }
 
 void WriteVerdict(JsonWriter& writer, const TracedVerdict& verdict) {
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "HRG", verdict.hrg);
   Member(writer, "Reason", verdict.reason);
-  writer.EndObject();
+  writer.endObject();
 }
 
 template <typename Entry, typename WriteEntry>
@@ -80,31 +80,31 @@ void OptionalArray(JsonWriter& writer, std::string_view key, const std::vector<E
                    WriteEntry write) {
   if (entries.empty()) return;
   WriteKey(writer, key);
-  writer.StartArray();
+  writer.startArray();
   for (const Entry& entry : entries) write(writer, entry);
-  writer.EndArray();
+  writer.endArray();
 }
 
 }  // namespace
 
 void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
   WriteKey(writer, "Explain");
-  writer.StartObject();
+  writer.startObject();
   Member(writer, "HRG", trace.hrg);
   if (trace.dominantEpisode > 0) {
     WriteKey(writer, "DominantEpisode");
-    writer.Int(trace.dominantEpisode);
+    writer.integer(trace.dominantEpisode);
     Member(writer, "DominantBy", trace.dominantBy);
   }
   WriteKey(writer, "Steps");
-  writer.StartArray();
+  writer.startArray();
   for (const TracedStep& step : trace.steps) WriteStep(writer, step);
-  writer.EndArray();
+  writer.endArray();
   OptionalArray(writer, "Chapters", trace.candidates, WriteCandidate);
   OptionalArray(writer, "Codes", trace.codes, WriteCode);
   OptionalArray(writer, "Values", trace.values, WriteValue);
   OptionalArray(writer, "Verdicts", trace.verdicts, WriteVerdict);
-  writer.EndObject();
+  writer.endObject();
 }
 
 }  // namespace talvik

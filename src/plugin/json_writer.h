@@ -1,28 +1,77 @@
-// The compact JSON writer of the response and the schema. Strings are escaped as
-// JSON requires and nothing more: quotation mark and backslash, \b \t \n \f \r,
-// other control characters as \u00XX with upper-case hex digits; every other
-// byte is copied as it is (no validation or re-encoding of UTF-8).
+// JsonWriter: the compact JSON writer of the response and the schema, over the
+// bounded stream. Strings are escaped as JSON requires and nothing more:
+// quotation mark and backslash, \b \t \n \f \r, other control characters as
+// \u00XX with upper-case hex digits; every other byte is copied as it is (no
+// validation or re-encoding of UTF-8). Text between the bytes to escape is
+// copied as whole runs. The nesting is the writer's own, fixed by the code that
+// drives it, never by input.
 #ifndef TALVIK_PLUGIN_JSON_WRITER_H_
 #define TALVIK_PLUGIN_JSON_WRITER_H_
 
-#include <rapidjson/writer.h>
-
+#include <cstdint>
 #include <string_view>
 
 #include "plugin/bounded_output_stream.h"
 
 namespace talvik {
 
-using JsonWriter = rapidjson::Writer<BoundedOutputStream, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                     rapidjson::CrtAllocator, rapidjson::kWriteNoFlags>;
+class JsonWriter {
+ public:
+  explicit JsonWriter(BoundedOutputStream& stream) : stream_(stream) {}
 
-inline void WriteKey(JsonWriter& writer, std::string_view key) {
-  writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-}
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
-inline void WriteString(JsonWriter& writer, std::string_view text) {
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
+  void startObject() { open('{'); }
+  void endObject() { close('}'); }
+  void startArray() { open('['); }
+  void endArray() { close(']'); }
+
+  void key(std::string_view name) {
+    separate();
+    quoted(name);
+    stream_.put(':');
+    afterKey_ = true;
+  }
+  void string(std::string_view text) {
+    separate();
+    quoted(text);
+  }
+  void boolean(bool value) {
+    separate();
+    stream_.write(value ? std::string_view("true") : std::string_view("false"));
+  }
+  void integer(int32_t value);
+
+ private:
+  static constexpr int kMaxDepth = 16;
+
+  // A value or key is preceded by a comma unless it opens its container or is
+  // the value of the key just written.
+  void separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+    } else if (depth_ > 0 && !first_[depth_]) {
+      stream_.put(',');
+    }
+    if (depth_ > 0) first_[depth_] = false;
+  }
+  void open(char bracket);
+  void close(char bracket) {
+    stream_.put(bracket);
+    --depth_;
+  }
+  void quoted(std::string_view text);
+
+  BoundedOutputStream& stream_;
+  bool first_[kMaxDepth + 1] = {};
+  int depth_ = 0;
+  bool afterKey_ = false;
+};
+
+inline void WriteKey(JsonWriter& writer, std::string_view key) { writer.key(key); }
+
+inline void WriteString(JsonWriter& writer, std::string_view text) { writer.string(text); }
 
 }  // namespace talvik
 

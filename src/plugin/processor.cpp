@@ -1,8 +1,8 @@
 #include "plugin/processor.h"
 
 #include <exception>
-#include <type_traits>
-#include <utility>
+#include <memory>
+#include <string>
 
 #include "plugin/bounded_output_stream.h"
 #include "plugin/request_handler.h"
@@ -12,15 +12,15 @@ namespace talvik {
 
 namespace {
 
-// A copy in place of the move would leave the modes' pointers aimed at the
-// staging tables; only a true move is nothrow.
-static_assert(std::is_nothrow_move_assignable_v<ReferenceData>);
-
 // Loads the six tables into `tables`. False when a file could not be opened or
 // the tables contradict each other; `report` says which.
 bool LoadTables(const char* directoryPrefix, ReferenceData& tables, PrepareReport& report) {
   try {
     report.loaded = tables.load(directoryPrefix);
+  } catch (const LoadError& error) {
+    report.loaded = false;
+    report.loaderMessage = error.what();
+    report.loaderDetail = error.detail();
   } catch (const std::exception& error) {
     report.loaded = false;
     report.loaderMessage = error.what();
@@ -50,18 +50,21 @@ IModeProcessor* Processor::mode(std::string_view name) const {
 }
 
 unsigned Processor::Process(int32_t, const char* request, char* output, unsigned outputSize) {
+  // The request's records are made and gone within the call.
+  const RecordArena::Scope arena(recordArena_);
   return AnswerRequest(modes_, request, output, outputSize);
 }
 
 unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
                                      unsigned outputSize) {
-  if (!names_) {
+  if (!names_ && current_) {
     try {
-      names_ = std::make_unique<TableNames>(referenceData_);
+      names_ = std::make_unique<TableNames>(current_->referenceData);
     } catch (...) {
       names_.reset();  // explained without names
     }
   }
+  const RecordArena::Scope arena(recordArena_);
   return AnswerExplained(modes_, names_.get(), request, output, outputSize);
 }
 
@@ -81,29 +84,40 @@ bool Processor::Prepare(const char* directoryPrefix) {
   lastPrepare_ = PrepareReport();
   try {
     if (!directoryPrefix) return false;
-    // The tables are loaded aside and take the place of the current ones only
-    // when the whole load succeeded: prepared modes point into the current
-    // tables, and a failed reload leaves them, and the modes, as they were.
-    ReferenceData loaded;
-    if (!LoadTables(directoryPrefix, loaded, lastPrepare_)) return false;
+    // Prepared modes point into their tables, so a new set is loaded and
+    // prepared beside the one in force, which stays untouched should any of
+    // it fail.
+    auto staged = std::make_unique<PreparedSet>();
+    if (!LoadTables(directoryPrefix, staged->referenceData, lastPrepare_)) return false;
 
-    IModeProcessor* const inRegistrationOrder[] = {&renal_, &nac_, &apc_, &ncc_,
-                                                   &acc_,   &em_,  &pcc_};
-    for (IModeProcessor* m : inRegistrationOrder) modes_.try_emplace(m->Name(), m);
-    lastPrepare_.failedModes.reserve(modes_.size());
-
-    // From the move on nothing may throw, or a mode could be left pointing into
-    // the tables the move released. The move hands over the tables' nodes, so
-    // pointers into them stay valid.
-    names_.reset();
-    referenceData_ = std::move(loaded);
+    IModeProcessor* const inRegistrationOrder[] = {&staged->renal, &staged->nac, &staged->apc,
+                                                   &staged->ncc,   &staged->acc, &staged->em,
+                                                   &staged->pcc};
+    ModeRegistry stagedModes;
+    for (IModeProcessor* m : inRegistrationOrder) stagedModes.try_emplace(m->Name(), m);
+    lastPrepare_.failedModes.reserve(stagedModes.size());
     // Every mode is prepared, even after one has failed.
     bool prepared = true;
-    for (const auto& [name, m] : modes_) {
-      if (!PrepareMode(*m, referenceData_)) {
+    std::vector<std::string> misses;
+    for (const auto& [name, m] : stagedModes) {
+      misses.clear();
+      staged->referenceData.recordMisses(&misses);
+      const bool modePrepared = PrepareMode(*m, staged->referenceData);
+      staged->referenceData.recordMisses(nullptr);
+      if (!modePrepared) {
         prepared = false;
         lastPrepare_.failedModes.push_back(name);
+        lastPrepare_.failedModeMisses.push_back(misses);
       }
+    }
+    // The first set that loads is taken even with modes that failed: they stay
+    // registered and answer as unprepared modes do.
+    if (prepared || !current_) {
+      // Both swaps cannot throw, so the registry never points into a set that
+      // is gone.
+      modes_.swap(stagedModes);
+      current_.swap(staged);
+      names_.reset();
     }
     return prepared;
   } catch (...) {

@@ -1,5 +1,7 @@
 // Processor: the one object behind the exports. It owns the reference data, the
-// registry of grouping modes and one object of each mode.
+// registry of grouping modes and one object of each mode. A preparation builds
+// a new set of tables and modes beside the one in force and takes its place
+// only when it succeeded, or when no set was in force yet.
 #ifndef TALVIK_PLUGIN_PROCESSOR_H_
 #define TALVIK_PLUGIN_PROCESSOR_H_
 
@@ -8,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/record_arena.h"
 #include "modes/apc/apc_processor.h"
 #include "modes/criticalcare/acc_processor.h"
 #include "modes/criticalcare/ncc_processor.h"
@@ -28,7 +31,11 @@ struct PrepareReport {
   bool loaded = false;                    // all six files opened and loaded
   std::vector<std::string> missingFiles;  // files that could not be opened
   std::string loaderMessage;              // why loading stopped, when it did
+  std::string loaderDetail;               // which record named what was missing
   std::vector<std::string> failedModes;   // modes whose preparation failed
+  // For each failed mode, in the same order: what it looked for in the tables
+  // and did not find, one entry each.
+  std::vector<std::vector<std::string>> failedModeMisses;
 };
 
 class Processor final : public IProcessor {
@@ -47,16 +54,22 @@ class Processor final : public IProcessor {
   IModeProcessor* mode(std::string_view name) const;
 
  private:
-  ReferenceData referenceData_;
-  ModeRegistry modes_;
-  RenalProcessor renal_;
-  NCCProcessor ncc_;
-  NACProcessor nac_;
-  ACCProcessor acc_;
-  APCProcessor apc_;
-  EMProcessor em_;
-  PCCProcessor pcc_;
+  // The tables and one object of each mode prepared from them.
+  struct PreparedSet {
+    ReferenceData referenceData;
+    RenalProcessor renal;
+    NCCProcessor ncc;
+    NACProcessor nac;
+    ACCProcessor acc;
+    APCProcessor apc;
+    EMProcessor em;
+    PCCProcessor pcc;
+  };
+
+  std::unique_ptr<PreparedSet> current_;  // null until a preparation loaded its tables
+  ModeRegistry modes_;                    // into current_
   PrepareReport lastPrepare_;
+  RecordArena recordArena_;
   // Names of the current tables' parts, built by the first explained call after
   // a preparation.
   std::unique_ptr<TableNames> names_;

@@ -64,8 +64,8 @@ unsigned Answer(const ModeRegistry& modes, const char* request, char* output, un
 // Written without allocating, for when memory has run out.
 unsigned WriteEmptyDocument(char* output, unsigned outputSize) {
   BoundedOutputStream stream(output, outputSize);
-  stream.Put('{');
-  stream.Put('}');
+  stream.put('{');
+  stream.put('}');
   stream.Terminate();
   return stream.count();
 }

@@ -1,6 +1,6 @@
 #include "plugin/request_reader.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <string_view>
 
@@ -8,83 +8,188 @@ namespace talvik {
 
 namespace {
 
-using rapidjson::Value;
-
-// The document's values are never freed one by one (the pool releases them all
-// at once), so destroying a deeply nested document does not recurse.
-static_assert(!rapidjson::Document::AllocatorType::kNeedFree,
-              "destroying a document must not walk its values");
-
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 
-std::string_view Text(const Value& value) {
-  return std::string_view(value.GetString(), value.GetStringLength());
-}
+// Fills the records as RapidJSON's reader reports the text, event by event: no
+// document is built. It keeps a frame for each open container it reads from
+// (at most five deep); a container it ignores is only counted, so nesting of
+// any depth costs no memory beyond the reader's own stack.
+class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestHandler> {
+ public:
+  RequestHandler(GroupingRequest& request, SpellRecord& spell) : request_(request), spell_(spell) {}
 
-bool IsEpisodeArrayName(const Value& name) {
-  return Text(name).substr(0, kEpisodesPrefix.size()) == kEpisodesPrefix;
-}
+  // True when the root was an object holding "Group".
+  bool understood() const { return rootWasObject_ && seenGroup_; }
 
-// The string elements of an array, in order; other elements are skipped.
-void AppendStrings(const Value& array, StringList& list) {
-  for (const Value& element : array.GetArray()) {
-    if (element.IsString()) list.emplace_back(Text(element));
+  bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    const std::string_view value(text, length);
+    if (ignored_ > 0) return true;
+    switch (top().kind) {
+      case kRoot:
+        if (key_ == "Group" && takeFirst(seenGroup_)) {
+          request_.method.assign(value);
+        } else {
+          takeOtherRootMember();
+        }
+        break;
+      case kStrings:
+        top().list->emplace_back(value);
+        break;
+      case kRecord:
+        top().record->item(key_).assign(value);
+        break;
+      case kTop:
+      case kEpisodes:
+        break;
+    }
+    return true;
   }
-}
 
-// A string member is a single item (the last of a repeated name wins), an
-// array member a list item (a repeated name gathers all elements).
-void ReadItem(const Value::Member& member, EpisodeRecord& record) {
-  if (member.value.IsString()) {
-    record.item(Text(member.name)).assign(Text(member.value));
-  } else if (member.value.IsArray()) {
-    AppendStrings(member.value, record.array(Text(member.name)));
+  bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    if (ignored_ == 0) key_.assign(text, length);
+    return true;
   }
-}
 
-void ReadEpisodes(const Value& array, std::vector<EpisodeRecord>& episodes) {
-  for (const Value& element : array.GetArray()) {
-    if (!element.IsObject()) continue;
-    EpisodeRecord& episode = episodes.emplace_back();
-    for (const Value::Member& member : element.GetObject()) ReadItem(member, episode);
+  bool StartObject() {
+    if (ignored_ > 0) {
+      ++ignored_;
+      return true;
+    }
+    switch (top().kind) {
+      case kTop:
+        rootWasObject_ = true;
+        return push({kRoot, nullptr, nullptr});
+      case kRoot:
+        if (key_ == "Spell" && takeFirst(seenSpell_)) return push({kRecord, &spell_, nullptr});
+        takeOtherRootMember();
+        break;
+      case kEpisodes:
+        return push({kRecord, &spell_.episodes.emplace_back(), nullptr});
+      case kStrings:
+      case kRecord:
+        break;
+    }
+    ++ignored_;
+    return true;
   }
-}
 
-void ReadSpell(const Value& object, SpellRecord& spell) {
-  for (const Value::Member& member : object.GetObject()) {
-    if (member.value.IsArray() && IsEpisodeArrayName(member.name)) {
-      ReadEpisodes(member.value, spell.episodes);
+  bool StartArray() {
+    if (ignored_ > 0) {
+      ++ignored_;
+      return true;
+    }
+    switch (top().kind) {
+      case kRoot:
+        if (key_ == "ExtraSpellItems" && takeFirst(seenExtraSpell_)) {
+          return push({kStrings, nullptr, &request_.extraSpellItems});
+        }
+        if (key_ == "ExtraEpisodeItems" && takeFirst(seenExtraEpisode_)) {
+          return push({kStrings, nullptr, &request_.extraEpisodeItems});
+        }
+        takeOtherRootMember();
+        break;
+      case kRecord:
+        // Only the spell's own "Episodes..." arrays hold episodes; an episode's
+        // is a list like any other.
+        if (top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
+          return push({kEpisodes, nullptr, nullptr});
+        }
+        return push({kStrings, nullptr, &list(*top().record)});
+      case kTop:
+      case kStrings:
+      case kEpisodes:
+        break;
+    }
+    ++ignored_;
+    return true;
+  }
+
+  bool EndObject(rapidjson::SizeType /*members*/) { return end(); }
+  bool EndArray(rapidjson::SizeType /*elements*/) { return end(); }
+
+  // Numbers, booleans and null are skipped wherever they are, but a root member
+  // of that type still counts as the first of its name.
+  bool Default() {
+    if (ignored_ == 0 && top().kind == kRoot) takeOtherRootMember();
+    return true;
+  }
+
+ private:
+  enum FrameKind { kTop, kRoot, kRecord, kEpisodes, kStrings };
+  struct Frame {
+    FrameKind kind;
+    EpisodeRecord* record;  // kRecord
+    StringList* list;       // kStrings
+  };
+  static constexpr int kMaxFrames = 6;
+  static constexpr size_t kListRoom = 8;
+
+  Frame& top() { return frames_[depth_]; }
+
+  // The list the array of the current member fills. Lists of codes are mostly
+  // a few to a dozen long; room for them at once spares the growing.
+  StringList& list(EpisodeRecord& record) {
+    StringList& list = record.array(key_);
+    if (list.capacity() == 0) list.reserve(kListRoom);
+    return list;
+  }
+
+  bool push(const Frame& frame) {
+    frames_[++depth_] = frame;
+    return true;
+  }
+
+  bool end() {
+    if (ignored_ > 0) {
+      --ignored_;
     } else {
-      ReadItem(member, spell);
+      --depth_;
+    }
+    return true;
+  }
+
+  // Only the first member of each root name is read, as a lookup by name finds.
+  static bool takeFirst(bool& seen) {
+    if (seen) return false;
+    seen = true;
+    return true;
+  }
+
+  // A root member of a name read elsewhere, whose value is not of the type read:
+  // its name is taken all the same, so a later member of that name is not read.
+  void takeOtherRootMember() {
+    if (key_ == "Group") {
+      takeFirst(seenGroup_);
+    } else if (key_ == "Spell") {
+      takeFirst(seenSpell_);
+    } else if (key_ == "ExtraSpellItems") {
+      takeFirst(seenExtraSpell_);
+    } else if (key_ == "ExtraEpisodeItems") {
+      takeFirst(seenExtraEpisode_);
     }
   }
-}
 
-void ReadNames(const Value& root, const char* key, StringList& names) {
-  auto it = root.FindMember(key);
-  if (it != root.MemberEnd() && it->value.IsArray()) AppendStrings(it->value, names);
-}
+  GroupingRequest& request_;
+  SpellRecord& spell_;
+  std::string key_;  // the name of the member whose value comes next
+  Frame frames_[kMaxFrames] = {{kTop, nullptr, nullptr}};
+  int depth_ = 0;
+  long ignored_ = 0;  // open containers inside one that is not read
+  bool rootWasObject_ = false;
+  bool seenGroup_ = false;
+  bool seenSpell_ = false;
+  bool seenExtraSpell_ = false;
+  bool seenExtraEpisode_ = false;
+};
 
 }  // namespace
 
 bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell) {
-  rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag>(text);
-  if (document.HasParseError() || !document.IsObject()) return false;
-  // Read through a const view: RapidJSON's comparison of non-const member
-  // iterators is ambiguous in C++20, which clang warns about.
-  const Value& root = document;
-  auto group = root.FindMember("Group");
-  if (group == root.MemberEnd()) return false;
-  if (group->value.IsString()) request.method.assign(Text(group->value));
-
-  auto spellMember = root.FindMember("Spell");
-  if (spellMember != root.MemberEnd() && spellMember->value.IsObject()) {
-    ReadSpell(spellMember->value, spell);
-  }
-  ReadNames(root, "ExtraSpellItems", request.extraSpellItems);
-  ReadNames(root, "ExtraEpisodeItems", request.extraEpisodeItems);
-  return true;
+  RequestHandler handler(request, spell);
+  rapidjson::Reader reader;
+  rapidjson::StringStream stream(text);
+  if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+  return handler.understood();
 }
 
 }  // namespace talvik

@@ -7,15 +7,15 @@
 namespace talvik {
 
 void ResponseWriter::WriteEmpty() {
-  writer_.StartObject();
+  writer_.startObject();
   Close();
 }
 
 void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMode,
                            const GroupingRequest& request, const GroupingTrace* trace) {
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "Success");
-  writer_.Bool(spell.success);
+  writer_.boolean(spell.success);
   if (!spell.errors.empty()) WriteErrors(spell.errors, kSectionSpell);
   if (ranMode) {
     WriteItem("Id", spell);
@@ -23,38 +23,38 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
     WriteItems(request.extraSpellItems, *spell.outputRecord);
   }
   WriteKey(writer_, "Episodes");
-  writer_.StartArray();
+  writer_.startArray();
   for (size_t i = 0; i < spell.episodes.size(); ++i) {
     const bool traced = trace && i < trace->episodes.size();
     WriteEpisode(spell.episodes[i], ranMode, request, traced ? &trace->episodes[i] : nullptr);
   }
-  writer_.EndArray();
+  writer_.endArray();
   if (trace) WriteExplain(writer_, trace->spell);
   Close();
 }
 
 void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
                                   const GroupingRequest& request, const RecordTrace* trace) {
-  writer_.StartObject();
+  writer_.startObject();
   WriteItem("Id", episode);
   WriteKey(writer_, "Success");
-  writer_.Bool(episode.success);
+  writer_.boolean(episode.success);
   if (!episode.errors.empty()) WriteErrors(episode.errors, kSectionEpisode);
   if (ranMode) {
     WriteItems(ranMode->OutputEpisodeFields(), episode);
     WriteItems(request.extraEpisodeItems, episode);
   }
   if (trace) WriteExplain(writer_, *trace);
-  writer_.EndObject();
+  writer_.endObject();
 }
 
 void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Section level) {
   static const std::string kNothing;
   WriteKey(writer_, "Errors");
-  writer_.StartArray();
+  writer_.startArray();
   for (const GroupingError& error : errors) {
     const bool custom = error.messageCode == kMessageCustom;
-    writer_.StartObject();
+    writer_.startObject();
     WriteKey(writer_, "Field");
     WriteString(writer_, error.field);
     WriteKey(writer_, "Message");
@@ -70,9 +70,9 @@ void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Secti
       WriteKey(writer_, "Section");
       WriteString(writer_, section);
     }
-    writer_.EndObject();
+    writer_.endObject();
   }
-  writer_.EndArray();
+  writer_.endArray();
 }
 
 void ResponseWriter::WriteItems(const StringList& names, const EpisodeRecord& record) {
@@ -90,9 +90,9 @@ void ResponseWriter::WriteItem(const std::string& name, const EpisodeRecord& rec
     case kListItem:
       if (const StringList* values = record.findArray(name)) {
         WriteKey(writer_, name);
-        writer_.StartArray();
+        writer_.startArray();
         for (const std::string& value : *values) WriteString(writer_, value);
-        writer_.EndArray();
+        writer_.endArray();
       }
       break;
     case kNotInDictionary:
@@ -101,7 +101,7 @@ void ResponseWriter::WriteItem(const std::string& name, const EpisodeRecord& rec
 }
 
 void ResponseWriter::Close() {
-  writer_.EndObject();
+  writer_.endObject();
   stream_.Terminate();
 }
 

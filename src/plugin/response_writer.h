@@ -28,8 +28,8 @@ class ResponseWriter {
 
   // The response for a spell. `ranMode` is the mode whose Process succeeded, or
   // null when no mode ran; only a mode that ran contributes output items.
-  // With a trace, the spell and each episode end with their "Explain" member.
   // Both calls end by terminating the text.
+  // With a trace, the spell and each episode end with their "Explain" member.
   void Write(const SpellRecord& spell, const IModeProcessor* ranMode,
              const GroupingRequest& request, const GroupingTrace* trace = nullptr);
 

@@ -22,45 +22,45 @@ const char* TypeOf(const std::string& name) {
 }  // namespace
 
 void SchemaWriter::Write(const ModeRegistry& modes) {
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "SchemaHeader");
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "Format");
   WriteString(writer_, "SpellEpisode");
   WriteKey(writer_, "Version");
   WriteString(writer_, "1.4");
-  writer_.EndObject();
+  writer_.endObject();
   WriteKey(writer_, "SpellEpisode");
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "Modes");
-  writer_.StartArray();
+  writer_.startArray();
   for (const auto& [name, mode] : modes) WriteMode(*mode);
-  writer_.EndArray();
-  writer_.EndObject();
-  writer_.EndObject();
+  writer_.endArray();
+  writer_.endObject();
+  writer_.endObject();
   stream_.Terminate();
 }
 
 void SchemaWriter::WriteMode(const IModeProcessor& mode) {
   const std::string name = mode.Name();
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "Name");
   WriteString(writer_, name);
   WriteKey(writer_, "Description");
   WriteString(writer_, mode.Description());
   WriteKey(writer_, "MaxEpisodes");
-  writer_.Int(mode.MaxEpisodes());
+  writer_.integer(mode.MaxEpisodes());
   WriteKey(writer_, "HideSpellOutput");
-  writer_.Bool(mode.HideSpellOutput());
+  writer_.boolean(mode.HideSpellOutput());
 
   // The spell-level input is the identifier alone; the mode's own spell input
   // list adds nothing to it.
   WriteKey(writer_, "InputSpellFields");
-  writer_.StartArray();
+  writer_.startArray();
   OpenField("Id", "string");
   WriteAttributes(name, "Id");
-  writer_.EndObject();
-  writer_.EndArray();
+  writer_.endObject();
+  writer_.endArray();
 
   WriteKey(writer_, "InputEpisodeFields");
   WriteInputFields(name, mode.InputEpisodeFields());
@@ -68,38 +68,38 @@ void SchemaWriter::WriteMode(const IModeProcessor& mode) {
   WriteOutputFields(mode.OutputSpellFields());
   WriteKey(writer_, "OutputEpisodeFields");
   WriteOutputFields(mode.OutputEpisodeFields());
-  writer_.EndObject();
+  writer_.endObject();
 }
 
 void SchemaWriter::WriteInputFields(const std::string& modeName, const StringList& names) {
-  writer_.StartArray();
+  writer_.startArray();
   OpenField("Id", "string");
   WriteKey(writer_, "required");
   WriteString(writer_, "true");
-  writer_.EndObject();
+  writer_.endObject();
   for (const std::string& name : names) {
     OpenField(name, TypeOf(name));
     WriteAttributes(modeName, name);
-    writer_.EndObject();
+    writer_.endObject();
   }
-  writer_.EndArray();
+  writer_.endArray();
 }
 
 void SchemaWriter::WriteOutputFields(const StringList& names) {
-  writer_.StartArray();
+  writer_.startArray();
   OpenField("Id", "string");
-  writer_.EndObject();
+  writer_.endObject();
   OpenField("Errors", "errorarray");
-  writer_.EndObject();
+  writer_.endObject();
   for (const std::string& name : names) {
     OpenField(name, TypeOf(name));
-    writer_.EndObject();
+    writer_.endObject();
   }
-  writer_.EndArray();
+  writer_.endArray();
 }
 
 void SchemaWriter::OpenField(const std::string& name, const char* type) {
-  writer_.StartObject();
+  writer_.startObject();
   WriteKey(writer_, "Name");
   WriteString(writer_, name);
   WriteKey(writer_, "Type");

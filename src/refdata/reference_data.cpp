@@ -1,5 +1,7 @@
 #include "refdata/reference_data.h"
 
+#include <algorithm>
+
 #include <array>
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <string_view>
@@ -159,7 +161,9 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[RuleDefsColumn::kRuleSet].empty()) continue;
     RuleDef rule;
@@ -178,8 +182,12 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     const std::string& listName = fields[RuleDefsColumn::kList];
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
-      if (rule.list == nullptr)
-        throw LoadError("InputRules - Rule list missing from list database");
+      if (rule.list == nullptr) {
+        throw LoadError("InputRules - Rule list missing from list database",
+                        "RuleDefs record " + std::to_string(record) + " (rule set \"" +
+                            fields[RuleDefsColumn::kRuleSet] + "\") names the list \"" + listName +
+                            "\", which Lists does not hold");
+      }
     }
     rule.dataItem = std::move(fields[RuleDefsColumn::kDataItem]);
     if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
@@ -207,13 +215,20 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   TriggerValueMap* values = nullptr;
   TriggerGroups* groups = nullptr;
   RuleSetCache gates(*this);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[TriggersColumn::kHrg].empty()) continue;
     const RuleSet* rules = ruleSet(fields[TriggersColumn::kRuleSet]);
     const RuleSet* gate = gates.find(fields[TriggersColumn::kGateRuleSet]);
     if (rules == nullptr || gate == nullptr) {
-      throw LoadError("ImportTriggers  - Rule missing from table");
+      throw LoadError("ImportTriggers  - Rule missing from table",
+                      "TriggerAndRulesToHrg record " + std::to_string(record) + " (hierarchy \"" +
+                          fields[TriggersColumn::kHierarchy] + "\") names the rule set \"" +
+                          (rules == nullptr ? fields[TriggersColumn::kRuleSet]
+                                            : fields[TriggersColumn::kGateRuleSet]) +
+                          "\", which RuleDefs does not hold");
     }
     std::string& hierarchy = fields[TriggersColumn::kHierarchy];
     std::string& item = fields[TriggersColumn::kTriggerItem];
@@ -246,11 +261,18 @@ bool ReferenceData::loadCombinations(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
+  int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
+    ++record;
     auto fields = reader.fields();
     if (fields[CombinationColumn::kCode].empty()) continue;
     const RuleSet* rules = ruleSet(fields[CombinationColumn::kRuleSet]);
-    if (rules == nullptr) throw LoadError("ImportCombination - Rule missing from table");
+    if (rules == nullptr) {
+      throw LoadError("ImportCombination - Rule missing from table",
+                      "Combination record " + std::to_string(record) + " (code \"" +
+                          fields[CombinationColumn::kCode] + "\") names the rule set \"" +
+                          fields[CombinationColumn::kRuleSet] + "\", which RuleDefs does not hold");
+    }
     combinations.at(fields[CombinationColumn::kCode])
         .push_back(
             TriggerRow{std::move(fields[CombinationColumn::kReplacement]), std::string(), rules});
@@ -273,27 +295,44 @@ bool ReferenceData::loadCodes(const std::string& path) {
   return true;
 }
 
+void ReferenceData::missed(std::string what) const {
+  if (std::find(missLog_->begin(), missLog_->end(), what) == missLog_->end()) {
+    missLog_->push_back(std::move(what));
+  }
+}
+
 const CodeSet* ReferenceData::validationList(const std::string& name) const {
+  // Not recorded as a miss: a validator without its list still prepares.
   auto found = validationLists_.find(name);
   return found == validationLists_.end() ? nullptr : &found->second;
 }
 
 const ValueList* ReferenceData::list(const std::string& name) const {
   auto found = lists_.find(name);
-  return found == lists_.end() ? nullptr : &found->second;
+  if (found != lists_.end()) return &found->second;
+  if (missLog_) missed("list \"" + name + "\" (Lists)");
+  return nullptr;
 }
 
 const RuleSet* ReferenceData::ruleSet(const std::string& name) const {
   auto found = ruleSets_.find(name);
-  return found == ruleSets_.end() ? nullptr : &found->second;
+  if (found != ruleSets_.end()) return &found->second;
+  if (missLog_) missed("rule set \"" + name + "\" (RuleDefs)");
+  return nullptr;
 }
 
 const TriggerValueMap* ReferenceData::triggerItems(const std::string& hierarchy,
                                                    const std::string& item) const {
   auto items = triggers_.find(hierarchy);
-  if (items == triggers_.end()) return nullptr;
-  auto values = items->second.find(item);
-  return values == items->second.end() ? nullptr : &values->second;
+  if (items != triggers_.end()) {
+    auto values = items->second.find(item);
+    if (values != items->second.end()) return &values->second;
+  }
+  if (missLog_) {
+    missed("hierarchy \"" + hierarchy + "\" with trigger item \"" + item +
+           "\" (TriggerAndRulesToHrg)");
+  }
+  return nullptr;
 }
 
 const TriggerGroups* ReferenceData::triggerGroups(const std::string& hierarchy,

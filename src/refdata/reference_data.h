@@ -4,24 +4,23 @@
 #ifndef TALVIK_REFDATA_REFERENCE_DATA_H_
 #define TALVIK_REFDATA_REFERENCE_DATA_H_
 
-#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "model/text_hash.h"
+#include "refdata/code_table.h"
 #include "refdata/rule_type.h"
 
 namespace talvik {
 
 template <typename Value>
-using TextMap = boost::unordered_map<std::string, Value, boost::hash<std::string>>;
-using CodeSet = boost::unordered_set<std::string, boost::hash<std::string>>;
+using TextMap = boost::unordered_map<std::string, Value, TextHash>;
 // Code to its value (a rank, a weight...); -1 when the file gives none.
-using ValueList = TextMap<int32_t>;
+using ValueList = CodeMap<int32_t>;
 
 struct RuleDef {
   RuleType type = RuleType::kTrue;
@@ -56,10 +55,16 @@ using TriggerGroups = std::vector<TriggerGroup>;
 using TriggerValueMap = TextMap<TriggerGroups>;
 
 // Raised when the tables contradict each other (a rule naming a missing list, a
-// trigger or combination naming a missing rule set). what() is the loader message.
+// trigger or combination naming a missing rule set). what() is the loader
+// message; detail() says which record names what is missing, for people.
 class LoadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  LoadError(const char* message, std::string detail)
+      : std::runtime_error(message), detail_(std::move(detail)) {}
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 class ReferenceData {
@@ -84,6 +89,12 @@ class ReferenceData {
   const std::vector<TriggerRow>* combination(const std::string& code) const;
   const std::string* code(const std::string& code) const;
 
+  // While `log` is set, each lookup of a valued list, rule set or hierarchy's
+  // trigger item that finds nothing adds a line naming it, so that a mode
+  // whose preparation failed can be said to lack what it looked for. Null
+  // stops it. Lookups stay read-only otherwise.
+  void recordMisses(std::vector<std::string>* log) const { missLog_ = log; }
+
   // Whole tables, for the table tools and tests.
   const TextMap<CodeSet>& validationLists() const { return validationLists_; }
   const TextMap<ValueList>& lists() const { return lists_; }
@@ -99,6 +110,7 @@ class ReferenceData {
   bool loadTriggers(const std::string& path);
   bool loadCombinations(const std::string& path);
   bool loadCodes(const std::string& path);
+  void missed(std::string what) const;
 
   TextMap<CodeSet> validationLists_;
   TextMap<ValueList> lists_;
@@ -107,6 +119,7 @@ class ReferenceData {
   TextMap<std::vector<TriggerRow>> combinations_;
   TextMap<std::string> codes_;
   std::vector<std::string> missingFiles_;
+  mutable std::vector<std::string>* missLog_ = nullptr;
 };
 
 }  // namespace talvik

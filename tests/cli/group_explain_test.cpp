@@ -54,7 +54,7 @@ TEST(GroupExplainTest, CsvRowsEndWithTheirPaths) {
             "SpellId,EpisodeId,Group,PROCODET,Age,SEX,CLASSPAT,ADMISORC,ADMIMETH,DISDEST,DISMETH,"
             "EpiDur,MAINSPEF,TRETSPEF,Diagnosis,Procedure\n"
             "S1,01,APC,RX1,40,1,1,19,21,19,1,2,100,100,K358,H011\n"
-            "S1,02,APC,short row\n");
+            "S2,01,APC,short row\n");
   const CommandResult plain = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
   const CommandResult run = RunTalvik({"group", "-q", "--explain", (dir / "in.csv").string()}, dir);
   EXPECT_EQ(run.status, plain.status) << run.err;

@@ -3,6 +3,7 @@
 // the line of each one that could not be grouped.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,27 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
       EXPECT_EQ(run.err.find(where + " "), std::string::npos);
       continue;
     }
-    EXPECT_EQ(out[i].rfind(R"({"Success":false,"Errors":[{"Field":")", 0), 0u) << out[i];
+    // A record that parses keeps its spell's Id, for joining back.
+    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)" : "";
+    EXPECT_EQ(out[i].rfind(R"({"Success":false,)" + id + R"("Errors":[{"Field":")", 0), 0u)
+        << out[i];
     EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)
         << run.err;
   }
   EXPECT_NE(run.err.find("records written as error records: 8"), std::string::npos) << run.err;
+}
+
+TEST(GroupInputErrorsTest, ASpellIsSuccessfulOnlyWhenEveryEpisodeIs) {
+  // The spell succeeds while both its episodes fail.
+  TempDir dir;
+  std::string first;
+  std::getline(std::ifstream(std::string(TALVIK_SOURCE_DIR) + "examples/ncc-errors.jsonl"), first);
+  WriteFile(dir / "in.jsonl", first + "\n" + kGood + "\n");
+  CommandResult run = RunTalvik({"group", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(R"({"Success":true,)", 0), 0u) << run.out;
+  EXPECT_NE(run.err.find("grouped successfully: 1 spell; with errors: 1 spell"), std::string::npos)
+      << run.err;
 }
 
 TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {
@@ -108,8 +125,8 @@ TEST(GroupInputErrorsTest, CsvRowsAreAllAccountedForInPlace) {
 }
 
 TEST(GroupInputErrorsTest, UnreadableRowsTakeNoPartInSpells) {
-  // The broken row inside spell S neither ends it nor joins it: S is grouped
-  // as one spell of two episodes, and the broken row keeps its place.
+  // The broken row inside spell S does not end it: S lost an episode, so
+  // none of its rows is grouped, and the broken row keeps its place.
   TempDir dir;
   WriteFile(dir / "in.csv",
             "SpellId,EpisodeId,Age,Invest\n"
@@ -125,8 +142,8 @@ TEST(GroupInputErrorsTest, UnreadableRowsTakeNoPartInSpells) {
   EXPECT_EQ(out[2].rfind("S,2,,,", 0), 0u) << out[2];
   EXPECT_NE(out[2].find("INPUT: line 3 has 2 cells"), std::string::npos) << out[2];
   EXPECT_EQ(out[3].rfind("S,3,EM,", 0), 0u) << out[3];
-  // EM takes one episode a spell; the two-episode spell S says so on both rows.
-  EXPECT_EQ(out[1].substr(0, out[1].find(",true,") == std::string::npos ? 0 : 1), "S");
+  EXPECT_NE(out[1].find("INPUT: line 2 is in spell S, whose line 3"), std::string::npos) << out[1];
+  EXPECT_NE(out[3].find("INPUT: line 4 is in spell S, whose line 3"), std::string::npos) << out[3];
   EXPECT_EQ(out[1].find("Spell.Errors"), std::string::npos);
   EXPECT_EQ(out[4].rfind("T,1,EM,true,", 0), 0u) << out[4];
 }

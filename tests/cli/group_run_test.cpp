@@ -115,6 +115,30 @@ TEST(GroupRunTest, GzipInAndOut) {
   }
 }
 
+// An input that fails part way (a gzip file cut short) never leaves an output
+// under the name of a finished run: the records read before are in the part
+// file, which the message names.
+TEST(GroupRunTest, AnInputThatFailsPartWayLeavesOnlyAPartFile) {
+  TempDir dir;
+  const std::string packed = Gzip(MixedJsonLines(200));
+  WriteFile(dir / "in.jsonl.gz", packed.substr(0, packed.size() / 2));
+  const fs::path output = dir / "out.jsonl";
+  WriteFile(output, "an earlier run's output\n");
+  CommandResult run =
+      RunTalvik({"group", "-q", (dir / "in.jsonl.gz").string(), "-o", output.string()}, dir);
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(ReadFile(output), "an earlier run's output\n");
+  EXPECT_NE(run.err.find("the output is incomplete"), std::string::npos) << run.err;
+  size_t parts = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".part") continue;
+    ++parts;
+    EXPECT_NE(run.err.find(entry.path().filename().string()), std::string::npos) << run.err;
+    EXPECT_FALSE(ReadFile(entry.path()).empty());
+  }
+  EXPECT_EQ(parts, 1u);
+}
+
 TEST(GroupRunTest, OneJobAndFourGiveTheSameOutput) {
   struct Case {
     const char* name;

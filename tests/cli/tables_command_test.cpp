@@ -106,7 +106,8 @@ TEST(TablesCheckTest, BrokenCopiesFailNamingTheFile) {
          ASSERT_TRUE(WriteTableFile(c.file("RuleDefs.csv.enc").string(),
                                     "TRUE,True,,,,,\nX,True,,,,,NoSuchList\n", kTableKey));
        },
-       "loading stopped: InputRules - Rule list missing from list database"},
+       "loading stopped: InputRules - Rule list missing from list database\n"
+       "    that is: RuleDefs record 2 (rule set \"X\") names the list \"NoSuchList\""},
   };
   for (const Case& c : cases) {
     DemoCopy copy;
@@ -152,7 +153,7 @@ TEST(TablesDumpTest, DeciphersOneFile) {
       Talvik("tables dump " + std::string(TALVIK_DEMO_TABLES) + "Code.csv.enc");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("HRG6,,UZ01Z,", 0), 0u) << run.output.substr(0, 200);
-  EXPECT_EQ(run.output.size() % 8, 0u);
+  EXPECT_EQ(run.output.back(), '\n');  // the padding of the last block is no text
 
   DemoCopy copy;
   fs::resize_file(copy.file("Code.csv.enc"), 13);
@@ -160,6 +161,27 @@ TEST(TablesDumpTest, DeciphersOneFile) {
   EXPECT_EQ(truncated.status, 1);
   EXPECT_NE(truncated.output.find("not a whole number of cipher blocks"), std::string::npos);
   EXPECT_EQ(Talvik("tables dump " + Quoted(copy.file("None.csv.enc"))).status, 1);
+}
+
+// Dumping every file of a set and building from the dumps gives the set back,
+// byte for byte, and it passes the check.
+TEST(TablesDumpTest, DumpAndBuildRoundTrip) {
+  DemoCopy dumps;
+  for (const auto& entry : fs::directory_iterator(TALVIK_DEMO_TABLES)) {
+    if (entry.path().extension() != ".enc") continue;
+    const fs::path plain = dumps.path() / entry.path().stem();  // <Table>.csv
+    const CommandResult run = Talvik("tables dump " + Quoted(entry.path()) + " >" + Quoted(plain));
+    ASSERT_EQ(run.status, 0) << entry.path();
+  }
+  const CommandResult build =
+      Talvik("tables build " + Quoted(dumps.path()) + " " + Quoted(dumps.path() / "set"));
+  ASSERT_EQ(build.status, 0) << build.output;
+  for (const auto& entry : fs::directory_iterator(TALVIK_DEMO_TABLES)) {
+    if (entry.path().extension() != ".enc") continue;
+    EXPECT_EQ(ReadFile(dumps.path() / "set" / entry.path().filename()), ReadFile(entry.path()))
+        << entry.path().filename();
+  }
+  EXPECT_EQ(Talvik("tables check " + Quoted(dumps.path() / "set")).status, 0);
 }
 
 }  // namespace

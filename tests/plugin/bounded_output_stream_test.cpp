@@ -27,7 +27,7 @@ TEST(BoundedOutputStreamTest, StoresWhatFitsAndCountsEverything) {
   for (const StreamCase& c : cases) {
     std::string buffer(16, 'x');
     BoundedOutputStream stream(buffer.data(), c.size);
-    for (char ch : c.text) stream.Put(ch);
+    for (char ch : c.text) stream.put(ch);
     stream.Terminate();
     EXPECT_EQ(stream.count(), c.count) << c.size << " " << c.text;
     EXPECT_EQ(buffer.substr(0, c.stored.size()), c.stored) << c.size << " " << c.text;
@@ -37,7 +37,7 @@ TEST(BoundedOutputStreamTest, StoresWhatFitsAndCountsEverything) {
 
 TEST(BoundedOutputStreamTest, NullBufferStoresNothing) {
   BoundedOutputStream stream(nullptr, 100);
-  for (char ch : std::string("abc")) stream.Put(ch);
+  for (char ch : std::string("abc")) stream.put(ch);
   stream.Terminate();
   EXPECT_EQ(stream.count(), 3u);
 }

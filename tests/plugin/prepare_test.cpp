@@ -2,6 +2,7 @@
 // modes, and what a failed or repeated preparation leaves in force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ TEST(PrepareTest, LoaderMessageStopsThePreparation) {
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_FALSE(report.loaded);
   EXPECT_EQ(report.loaderMessage, "InputRules - Rule list missing from list database");
+  EXPECT_EQ(report.loaderDetail,
+            "RuleDefs record 2 (rule set \"EM_CHILD\") names the list \"NO_SUCH_LIST\", which "
+            "Lists does not hold");
   EXPECT_TRUE(RegisteredModes(*processor).empty());
   EXPECT_NE(Respond(*processor, kEmRequest).find("Unknown grouping method"), std::string::npos);
 }
@@ -99,6 +103,23 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
   const PrepareReport& report = processor->lastPrepare();
   EXPECT_TRUE(report.loaded);
   EXPECT_FALSE(report.failedModes.empty());
+  // Each failed mode names what it looked for and did not find.
+  ASSERT_EQ(report.failedModeMisses.size(), report.failedModes.size());
+  for (size_t i = 0; i < report.failedModes.size(); ++i) {
+    const std::vector<std::string>& misses = report.failedModeMisses[i];
+    EXPECT_FALSE(misses.empty()) << report.failedModes[i];
+    const std::string expected = report.failedModes[i] == "EM"
+                                     ? R"(hierarchy "EM" with trigger item "Combination")"
+                                     : R"(list "Approach" (Lists))";
+    if (report.failedModes[i] == "EM" || report.failedModes[i] == "APC") {
+      EXPECT_NE(std::find_if(misses.begin(), misses.end(),
+                             [&](const std::string& miss) {
+                               return miss.find(expected) != std::string::npos;
+                             }),
+                misses.end())
+          << report.failedModes[i] << ": " << ::testing::PrintToString(misses);
+    }
+  }
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
   for (const std::string& mode : kAllModes) {
     std::string request = R"({"Group":")" + mode + R"(","Spell":{"Episodes":[{"Id":"1"}]}})";
@@ -107,7 +128,8 @@ TEST(PrepareTest, ModesThatFailToPrepareStayRegistered) {
   }
 }
 
-// A reload that fails leaves the tables and the modes prepared from them in
+// A reload that fails for any reason (files, a loader message, a mode that
+// does not prepare) leaves the tables and the modes prepared from them in
 // force; a later successful one replaces both. (Run under AddressSanitizer this
 // also shows that no mode is left pointing into released tables.)
 TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
@@ -126,6 +148,16 @@ TEST(PrepareTest, FailedReloadKeepsThePreviousTables) {
   EXPECT_FALSE(processor->Prepare("/nonexistent/"));
   EXPECT_EQ(Respond(*processor, kEmRequest), response);
   EXPECT_EQ(RegisteredModes(*processor), kAllModes);
+
+  // Tables that load but that no mode can prepare from.
+  test::PlainTables bare;
+  bare.ruleDefs = "TRUE,True,,,,,\n";
+  test::TableDirectory unpreparable(bare);
+  EXPECT_FALSE(processor->Prepare(unpreparable.prefix().c_str()));
+  EXPECT_TRUE(processor->lastPrepare().loaded);
+  EXPECT_FALSE(processor->lastPrepare().failedModes.empty());
+  EXPECT_EQ(Respond(*processor, kEmRequest), response);
+  EXPECT_EQ(Schema(*processor), schema);
 
   ASSERT_TRUE(PrepareDemo(*processor));
   EXPECT_EQ(Respond(*processor, kEmRequest), response);

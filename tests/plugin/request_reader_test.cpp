@@ -76,6 +76,13 @@ TEST(RequestReaderTest, ReadsTheSpellAndTheSettings) {
       {"Group not a string leaves the method empty", R"({"Group":["APC"],"Spell":{"Id":"S"}})",
        "items{Id=S;} arrays{} episodes[]", ""},
       {"Spell not an object", R"({"Group":"APC","Spell":"S1"})", "items{} arrays{} episodes[]"},
+      {"of a repeated root name only the first member counts, whatever its type",
+       R"({"Group":"APC","Group":"EM","Spell":"S1","Spell":{"Id":"S"},"ExtraSpellItems":1,)"
+       R"("ExtraSpellItems":["HRG"],"ExtraEpisodeItems":["A"],"ExtraEpisodeItems":["B"]})",
+       "items{} arrays{} episodes[]", "APC", "", "A,"},
+      {"a first Group that is not a string is still the one read",
+       R"({"Group":null,"Group":"APC","Spell":{"Id":"S","Deep":[[["x"]]],"O":{"Id":"no"}}})",
+       "items{Id=S;} arrays{Deep=[];} episodes[]", ""},
       {"escaped text and a NUL are kept", R"({"Group":"A\u0000B","Spell":{"I\td":"a\"\u0000b"}})",
        "items{I\td=a\"\0b;} arrays{} episodes[]"s, "A\0B"s},
   };

@@ -39,11 +39,11 @@ std::vector<std::string> Describe(const ReferenceData& data) {
   };
   std::vector<std::string> lines;
   for (const auto& [name, set] : data.validationLists()) {
-    for (const std::string& code : set) lines.push_back("V " + name + " " + code);
+    for (const std::string code : set) lines.push_back("V " + name + " " + code);
   }
   for (const auto& [name, list] : data.lists()) {
     for (const auto& [code, value] : list) {
-      lines.push_back("L " + name + " " + code + " " + std::to_string(value));
+      lines.push_back("L " + name + " " + std::string(code) + " " + std::to_string(value));
     }
   }
   for (const auto& [name, set] : data.ruleSets()) {

@@ -437,10 +437,12 @@ TEST(NccPreparationTest, FailedPreparationUnbindsTheStep) {
     ASSERT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true,"HRG":"XA02Z"}]})");
 
+    // The mode object itself is prepared again: the processor keeps a set
+    // whose preparation failed out of force.
     test::TableDirectory tables(*later);
-    EXPECT_FALSE(processor.Prepare(tables.prefix().c_str()));
-    const auto& failed = processor.lastPrepare().failedModes;
-    EXPECT_NE(std::find(failed.begin(), failed.end(), "NCC"), failed.end());
+    ReferenceData data;
+    data.load(tables.prefix());
+    EXPECT_FALSE(processor.mode("NCC")->Prepare(data));
     // No list to validate against and no step: the day passes ungrouped.
     EXPECT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true}]})");

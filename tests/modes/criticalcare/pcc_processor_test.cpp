@@ -461,10 +461,12 @@ TEST(PccPreparationTest, FailedPreparationUnbindsTheStep) {
     ASSERT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true,"HRG":"XB02Z"}]})");
 
+    // The mode object itself is prepared again: the processor keeps a set
+    // whose preparation failed out of force.
     test::TableDirectory tables(*later);
-    EXPECT_FALSE(processor.Prepare(tables.prefix().c_str()));
-    const auto& failed = processor.lastPrepare().failedModes;
-    EXPECT_NE(std::find(failed.begin(), failed.end(), "PCC"), failed.end());
+    ReferenceData data;
+    data.load(tables.prefix());
+    EXPECT_FALSE(processor.mode("PCC")->Prepare(data));
     EXPECT_EQ(test::Respond(processor, kOneDay),
               R"({"Success":true,"Episodes":[{"Success":true}]})");
   }

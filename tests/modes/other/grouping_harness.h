@@ -21,19 +21,32 @@ class GroupingHarness {
  public:
   explicit GroupingHarness(const PlainTables& tables) { prepare(tables); }
 
-  // Prepares the processor again, from `tables`. The modes of other chapters
-  // find nothing of theirs and fail; that is expected.
+  // Prepares the processor from `tables`, the first time; later, prepares its
+  // mode objects again, since the processor keeps the set in force when any
+  // mode fails. The modes of other chapters find nothing of theirs and fail;
+  // that is expected.
   void prepare(const PlainTables& tables) {
     directories_.push_back(std::make_unique<TableDirectory>(tables));
-    processor_.Prepare(directories_.back()->prefix().c_str());
-    const PrepareReport& report = processor_.lastPrepare();
-    ASSERT_TRUE(report.loaded) << report.loaderMessage;
+    const std::string prefix = directories_.back()->prefix();
+    if (directories_.size() == 1) {
+      processor_.Prepare(prefix.c_str());
+      const PrepareReport& report = processor_.lastPrepare();
+      ASSERT_TRUE(report.loaded) << report.loaderMessage;
+      failed_ = report.failedModes;
+      return;
+    }
+    tables_.push_back(std::make_unique<ReferenceData>());
+    ASSERT_TRUE(tables_.back()->load(prefix));
+    failed_.clear();
+    for (const char* name : {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"}) {
+      IModeProcessor* mode = processor_.mode(name);
+      if (mode && !mode->Prepare(*tables_.back())) failed_.push_back(name);
+    }
   }
 
   // Whether the named mode prepared in the last preparation.
   bool prepared(const std::string& mode) const {
-    const std::vector<std::string>& failed = processor_.lastPrepare().failedModes;
-    return std::find(failed.begin(), failed.end(), mode) == failed.end();
+    return std::find(failed_.begin(), failed_.end(), mode) == failed_.end();
   }
 
   std::string group(const std::string& request) { return Respond(processor_, request); }
@@ -43,6 +56,9 @@ class GroupingHarness {
  private:
   Processor processor_;
   std::vector<std::unique_ptr<TableDirectory>> directories_;
+  // The tables of later preparations, which the modes point into.
+  std::vector<std::unique_ptr<ReferenceData>> tables_;
+  std::vector<std::string> failed_;
 };
 
 // The lists every rule evaluator needs.

@@ -1,0 +1,249 @@
+// ItemTable: the items of one record, a name-to-value table shaped for records
+// of a few dozen short names. Entries sit in fixed blocks that never move, so a
+// reference to a value stays valid while other items are added (as with a node
+// map), yet a record costs a handful of allocations instead of one or two per
+// item, and lookups probe one flat array of entry numbers. Names are hashed once
+// when an item is created; the hash is kept beside the entry, so probing
+// compares hashes before it compares text.
+#ifndef TALVIK_MODEL_ITEM_TABLE_H_
+#define TALVIK_MODEL_ITEM_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <memory_resource>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/record_arena.h"
+#include "model/text_hash.h"
+
+namespace talvik {
+
+template <typename Value>
+class ItemTable {
+ public:
+  using key_type = std::string;
+  using mapped_type = Value;
+  using value_type = std::pair<const std::string, Value>;
+  using size_type = size_t;
+
+  template <bool kConst>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ItemTable::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<kConst, const value_type*, value_type*>;
+    using reference = std::conditional_t<kConst, const value_type&, value_type&>;
+    using Table = std::conditional_t<kConst, const ItemTable, ItemTable>;
+
+    Iterator() = default;
+    Iterator(Table* table, size_t entry) : table_(table), entry_(entry) { skipErased(); }
+    // A mutable iterator converts to a const one.
+    operator Iterator<true>() const { return Iterator<true>(table_, entry_); }
+
+    reference operator*() const { return table_->stored(entry_); }
+    pointer operator->() const { return &table_->stored(entry_); }
+    Iterator& operator++() {
+      ++entry_;
+      skipErased();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return entry_ == other.entry_; }
+
+   private:
+    void skipErased() {
+      while (table_ && entry_ < table_->hashes_.size() && table_->hashes_[entry_] == kErased) {
+        ++entry_;
+      }
+    }
+    Table* table_ = nullptr;
+    size_t entry_ = 0;
+  };
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
+
+  ItemTable() = default;
+  ItemTable(std::initializer_list<std::pair<std::string_view, Value>> items) {
+    for (const auto& [name, value] : items) emplace(name, value);
+  }
+  ItemTable(const ItemTable& other) { copyFrom(other); }
+  ItemTable& operator=(const ItemTable& other) {
+    if (this != &other) {
+      clear();
+      copyFrom(other);
+    }
+    return *this;
+  }
+  // A move keeps the source's storage; a move assignment moves the items over
+  // into this table's, since the two may come from different arenas.
+  ItemTable(ItemTable&&) noexcept = default;
+  ItemTable& operator=(ItemTable&& other) {
+    if (this != &other) {
+      clear();
+      for (value_type& item : other) emplace(item.first, std::move(item.second));
+      other.clear();
+    }
+    return *this;
+  }
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, hashes_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, hashes_.size()); }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+
+  iterator find(std::string_view name) { return iterator(this, lookup(name, nameHash(name))); }
+  const_iterator find(std::string_view name) const {
+    return const_iterator(this, lookup(name, nameHash(name)));
+  }
+  size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
+
+  Value& at(std::string_view name) {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no such item");
+    return it->second;
+  }
+  const Value& at(std::string_view name) const {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no such item");
+    return it->second;
+  }
+
+  // Inserts when absent; an existing value is kept.
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(std::string_view name, Args&&... args) {
+    const uint32_t hash = nameHash(name);
+    const size_t found = lookup(name, hash);
+    if (found != hashes_.size()) return {iterator(this, found), false};
+    return {iterator(this, append(name, hash, std::forward<Args>(args)...)), true};
+  }
+
+  // Inserts each absent name, as emplace does.
+  template <typename InputIterator>
+  void insert(InputIterator first, InputIterator last) {
+    for (; first != last; ++first) emplace(first->first, first->second);
+  }
+  void insert(std::initializer_list<std::pair<std::string_view, Value>> items) {
+    insert(items.begin(), items.end());
+  }
+
+  Value& operator[](std::string_view name) { return emplace(name).first->second; }
+
+  size_t erase(std::string_view name) {
+    const uint32_t hash = nameHash(name);
+    const size_t entry = lookup(name, hash);
+    if (entry == hashes_.size()) return 0;
+    // Erasing is rare (tests and repairs), so the entry stays as a gap and the
+    // index is rebuilt without it.
+    stored(entry).second = Value();
+    hashes_[entry] = kErased;
+    --size_;
+    reindex(slots_.size());
+    return 1;
+  }
+
+  void clear() {
+    blocks_.clear();
+    hashes_.clear();
+    slots_.clear();
+    size_ = 0;
+  }
+
+  friend bool operator==(const ItemTable& a, const ItemTable& b) {
+    if (a.size() != b.size()) return false;
+    for (const value_type& item : a) {
+      auto other = b.find(item.first);
+      if (other == b.end() || !(other->second == item.second)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 16;
+  static constexpr uint32_t kErased = 0;  // hash() never gives it
+  static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
+
+  static uint32_t nameHash(std::string_view name) {
+    const uint32_t hash = static_cast<uint32_t>(TextHash()(name));
+    return hash == kErased ? 1 : hash;
+  }
+
+  value_type& stored(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
+  const value_type& stored(size_t entry) const {
+    return blocks_[entry / kBlockSize][entry % kBlockSize];
+  }
+
+  // The entry number of `name`, or the number of entries when it is absent.
+  size_t lookup(std::string_view name, uint32_t hash) const {
+    if (slots_.empty()) return hashes_.size();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const uint32_t held = slots_[slot];
+      if (held == kNoSlot) return hashes_.size();
+      const size_t entry = held - 1;
+      if (hashes_[entry] == hash && stored(entry).first == name) return entry;
+    }
+  }
+
+  template <typename... Args>
+  size_t append(std::string_view name, uint32_t hash, Args&&... args) {
+    const size_t entry = hashes_.size();
+    // Blocks are reserved whole and never filled past that, so entries never move.
+    if (entry % kBlockSize == 0) {
+      blocks_.emplace_back().reserve(kBlockSize);
+      hashes_.reserve(entry + kBlockSize);
+    }
+    blocks_.back().emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                std::forward_as_tuple(std::forward<Args>(args)...));
+    hashes_.push_back(hash);
+    ++size_;
+    if (hashes_.size() * 2 > slots_.size()) {
+      reindex(slots_.empty() ? 64 : slots_.size() * 2);
+    } else {
+      place(entry);
+    }
+    return entry;
+  }
+
+  void place(size_t entry) {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hashes_[entry] & mask;
+    while (slots_[slot] != kNoSlot) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(entry + 1);
+  }
+
+  void reindex(size_t slots) {
+    slots_.assign(slots, kNoSlot);
+    for (size_t entry = 0; entry < hashes_.size(); ++entry) {
+      if (hashes_[entry] != kErased) place(entry);
+    }
+  }
+
+  void copyFrom(const ItemTable& other) {
+    for (const value_type& item : other) emplace(item.first, item.second);
+  }
+
+  // From the request's arena while one is open (see RecordArena).
+  std::pmr::vector<std::pmr::vector<value_type>> blocks_{RecordArena::current()};
+  std::pmr::vector<uint32_t> hashes_{RecordArena::current()};  // per entry; kErased marks a gap
+  std::pmr::vector<uint32_t> slots_{RecordArena::current()};   // a power of two in size
+  size_t size_ = 0;
+};
+
+}  // namespace talvik
+
+#endif  // TALVIK_MODEL_ITEM_TABLE_H_

@@ -1,0 +1,65 @@
+// Every command that prepares tables refuses a set whose files are cut short
+// or damaged, naming the file and record, unless told to use it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/group_test_support.h"
+
+namespace talvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kRequest[] =
+    R"({"Group":"EM","Spell":{"Id":"G","Episodes":[{"Id":"1","Age":"40","Invest":["13","03"],"Treat":["11","01"]}]}})"
+    "\n";
+
+// A copy of the demonstration set whose ValidationLists file lost its last
+// blocks: it still prepares, with the last lists short.
+void CopyCutShort(const TempDir& dir) {
+  fs::create_directory(dir / "set");
+  for (const auto& entry : fs::directory_iterator(TALVIK_DEMO_TABLES)) {
+    if (entry.path().extension() == ".enc") {
+      fs::copy_file(entry.path(), dir / "set" / entry.path().filename());
+    }
+  }
+  const fs::path file = dir / "set" / "ValidationLists.csv.enc";
+  fs::resize_file(file, (fs::file_size(file) - 24) / 8 * 8);
+}
+
+TEST(DamagedTablesTest, EveryCommandRefusesThemUnlessAllowed) {
+  TempDir dir;
+  CopyCutShort(dir);
+  WriteFile(dir / "in.jsonl", kRequest);
+  const std::string tables = (dir / "set").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"group", "-q", "--tables", tables, (dir / "in.jsonl").string()},
+      {"schema", "--compact", "--tables", tables},
+      {"compare", "-q", "--tables", TALVIK_DEMO_TABLES, "--tables", tables,
+       (dir / "in.jsonl").string()},
+      {"serve", "--port", "0", "--tables", tables},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("ValidationLists.csv.enc: record "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--allow-damaged-tables"), std::string::npos) << run.err;
+  }
+  for (size_t i = 0; i < 2; ++i) {  // group and schema
+    std::vector<std::string> args = commands[i];
+    args.push_back("--allow-damaged-tables");
+    SCOPED_TRACE(args[0]);
+    const CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out, "");
+    EXPECT_NE(run.err.find("warning: the tables in"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace talvik::test

@@ -1,0 +1,82 @@
+#include "plugin/json_writer.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plugin/bounded_output_stream.h"
+
+namespace talvik {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Written(const std::vector<std::string>& texts, unsigned size = 1 << 16) {
+  std::vector<char> buffer(size);
+  BoundedOutputStream stream(buffer.data(), size);
+  JsonWriter writer(stream);
+  writer.startObject();
+  writer.key("texts");
+  writer.startArray();
+  for (const std::string& text : texts) writer.string(text);
+  writer.endArray();
+  writer.key("n");
+  writer.integer(-2147483647 - 1);
+  writer.key("b");
+  writer.boolean(false);
+  writer.key("o");
+  writer.startObject();
+  writer.endObject();
+  writer.endObject();
+  stream.Terminate();
+  return std::string(buffer.data());
+}
+
+// What the response was written with before: RapidJSON's compact writer.
+std::string RapidJsonWritten(const std::vector<std::string>& texts) {
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+  writer.StartObject();
+  writer.Key("texts");
+  writer.StartArray();
+  for (const std::string& text : texts) {
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+  }
+  writer.EndArray();
+  writer.Key("n");
+  writer.Int(-2147483647 - 1);
+  writer.Key("b");
+  writer.Bool(false);
+  writer.Key("o");
+  writer.StartObject();
+  writer.EndObject();
+  writer.EndObject();
+  return std::string(out.GetString(), out.GetSize());
+}
+
+TEST(JsonWriterTest, EscapesOnlyWhatJsonRequires) {
+  EXPECT_EQ(
+      Written({"plain", "\"q\" \\ /", "\b\t\n\f\r", "\x01\x1f\x7f", "\xc3\xa9\xff", ""s, "a\0b"s}),
+      "{\"texts\":[\"plain\",\"\\\"q\\\" \\\\ /\",\"\\b\\t\\n\\f\\r\",\"\\u0001\\u001F\x7f\","
+      "\"\xc3\xa9\xff\",\"\",\"a\\u0000b\"],\"n\":-2147483648,\"b\":false,\"o\":{}}");
+}
+
+TEST(JsonWriterTest, WritesWhatRapidJsonWroteForAnyBytes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> texts;
+    for (int t = 0; t < 5; ++t) {
+      std::string text(std::uniform_int_distribution<size_t>(0, 40)(random), ' ');
+      for (char& c : text) c = static_cast<char>(random() % 256);
+      texts.push_back(text);
+    }
+    ASSERT_EQ(Written(texts), RapidJsonWritten(texts)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace talvik
