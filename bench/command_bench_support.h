@@ -78,7 +78,7 @@ inline Templates LoadTemplates(const fs::path& examples) {
   for (const auto& entry : fs::directory_iterator(examples)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with("apc-") || !name.ends_with(".jsonl") ||
-        name.ends_with(".expected.jsonl")) {
+        name.ends_with(".expected.jsonl") || name.ends_with(".explain.jsonl")) {
       continue;
     }
     std::ifstream in(entry.path());

@@ -1,6 +1,9 @@
 // The cost of CS_Process in every mode beside the floor of only reading the
 // request and writing its response with RapidJSON:
 //   BM_Process/W   CS_Process on each request of workload W in turn
+//   BM_ProcessExplained/W
+//                  CS_ProcessExplained on the same requests: every step traces
+//                  what it does and the response explains it
 //   BM_Floor/W     the same request text parsed into a RapidJSON document, and
 //                  the response CS_Process gave for it (read once beforehand)
 //                  written with the compact writer
@@ -8,7 +11,8 @@
 // 15 diagnoses and 0 to 10 procedures drawn from the demonstration tables'
 // codes; and <mode>-examples, every example request of that mode
 // (examples/<mode>-*.jsonl). After the run each ratio is printed with its
-// target: APC at most 2, every other mode at most 1.6.
+// target: APC at most 2, every other mode at most 1.6; and the explained call
+// over the plain one, at most 3.
 //
 // On a shared machine the clock is noisy; instruction counts are not. With
 // --count WORKLOAD the program instead passes every request of the workload
@@ -125,7 +129,7 @@ std::vector<std::string> ExampleRequests(const std::string& mode) {
   for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(mode + "-") && name.ends_with(".jsonl") &&
-        !name.ends_with(".expected.jsonl")) {
+        !name.ends_with(".expected.jsonl") && !name.ends_with(".explain.jsonl")) {
       files.push_back(entry.path());
     }
   }
@@ -156,14 +160,24 @@ void Respond(Workload& workload) {
   }
 }
 
-void BM_Process(benchmark::State& state, const Workload* workload) {
+using ProcessFn = unsigned (*)(int32_t, const char*, char*, unsigned);
+
+void ProcessEach(benchmark::State& state, const Workload* workload, ProcessFn process) {
   std::vector<char> buffer(kBufferSize);
   size_t next = 0;
   for (auto _ : state) {
     const std::string& request = workload->requests[next++ % workload->requests.size()];
-    benchmark::DoNotOptimize(CS_Process(0, request.c_str(), buffer.data(), kBufferSize));
+    benchmark::DoNotOptimize(process(0, request.c_str(), buffer.data(), kBufferSize));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_Process(benchmark::State& state, const Workload* workload) {
+  ProcessEach(state, workload, CS_Process);
+}
+
+void BM_ProcessExplained(benchmark::State& state, const Workload* workload) {
+  ProcessEach(state, workload, CS_ProcessExplained);
 }
 
 void BM_Floor(benchmark::State& state, const Workload* workload) {
@@ -243,9 +257,12 @@ int main(int argc, char** argv) {
     }
     Respond(workload);
     benchmark::RegisterBenchmark(("BM_Process/" + name).c_str(), BM_Process, &workload);
+    benchmark::RegisterBenchmark(("BM_ProcessExplained/" + name).c_str(), BM_ProcessExplained,
+                                 &workload);
     benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(), BM_Floor, &workload);
     ratios.push_back(
         {"BM_Process/" + name, "BM_Floor/" + name, name.starts_with("apc") ? 2.0 : 1.6});
+    ratios.push_back({"BM_ProcessExplained/" + name, "BM_Process/" + name, 3.0});
   }
   talvik::RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -125,8 +125,10 @@ std::map<std::string, std::vector<std::string>> LoadRequests() {
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(TALVIK_SOURCE_DIR) + "examples")) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".jsonl") && !name.ends_with(".expected.jsonl"))
+    if (name.ends_with(".jsonl") && !name.ends_with(".expected.jsonl") &&
+        !name.ends_with(".explain.jsonl")) {
       files.push_back(entry.path());
+    }
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
 requests=()
 for file in examples/*.jsonl; do
-  case "$file" in *.expected.jsonl) continue ;; esac
+  case "$file" in *.expected.jsonl | *.explain.jsonl) continue ;; esac
   echo "== $file" >&2
   build/talvik group --quiet "$file"
   requests+=("$file")

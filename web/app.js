@@ -8,6 +8,7 @@ import {
 import { renderSideBySide } from './compare.js';
 import { renderFields, renderTabs } from './form.js';
 import { renderResult } from './result.js';
+import { describeFields, loadDescriptions, splitExplanation, whyPanel } from './why.js';
 
 const page = {
   form: document.getElementById('record-form'),
@@ -82,6 +83,7 @@ function renderSpell() {
     onChange: markChanged,
   });
   page.spellFields.replaceChildren(legend, ...holder.childNodes);
+  describeFields(page.spellFields);
   page.spellFields.hidden = mode.spellFields.length === 0;
 }
 
@@ -109,6 +111,7 @@ function renderEpisodes(focusTab = false) {
     errors: errorsBeside(current.selected),
     onChange: markChanged,
   });
+  describeFields(page.panel);
   if (focusTab) document.getElementById(`episode-tab-${current.selected}`)?.focus();
 }
 
@@ -147,6 +150,7 @@ function renderResultPanel() {
   page.result.classList.toggle('comparing', Boolean(other));
   if (!other) {
     renderResult(page.resultBody, options(current.result.response, current.result.placed));
+    page.resultBody.append(whyPanel(request, current.result.explanations));
     return;
   }
   const episodes = current.episodes.length;
@@ -154,6 +158,7 @@ function renderResultPanel() {
     { name: current.result.tables, response: current.result.response },
     { name: other.tables, response: other.response },
   ], (column, response) => renderResult(column, options(response, placeErrors(mode, response, episodes))));
+  page.resultBody.append(whyPanel(request, current.result.explanations));
 }
 
 function renderAll() {
@@ -213,8 +218,10 @@ page.compareWith.addEventListener('change', markChanged);
 
 // The response to the request under the set `tables` ('' for the server's
 // only one).
-async function groupWith(tables, request) {
-  const url = tables ? `api/group?tables=${encodeURIComponent(tables)}` : 'api/group';
+// `explained`: asks for the response with its explanation (api/explain).
+async function groupWith(tables, request, explained = false) {
+  const path = explained ? 'api/explain' : 'api/group';
+  const url = tables ? `${path}?tables=${encodeURIComponent(tables)}` : path;
   const answer = await fetch(url, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
@@ -235,13 +242,14 @@ async function group() {
   page.form.setAttribute('aria-busy', 'true');
   setStatus('Grouping…');
   try {
-    const [response, otherResponse] = await Promise.all([
-      groupWith(tables, request),
+    const [explained, otherResponse] = await Promise.all([
+      groupWith(tables, request, true),
       otherTables ? groupWith(otherTables, request) : null,
     ]);
+    const { response, explanations } = splitExplanation(explained);
     const placed = placeErrors(mode, response, current.episodes.length);
     const other = otherResponse ? { tables: otherTables, response: otherResponse } : null;
-    current.result = { request, response, placed, tables, other, stale: false };
+    current.result = { request, response, explanations, placed, tables, other, stale: false };
     current.fieldErrors = true;
     renderEpisodes();
     renderResultPanel();
@@ -297,6 +305,7 @@ async function loadTables() {
 async function start() {
   await loadTables();
   let schema;
+  const wordsLoaded = loadDescriptions();
   try {
     const answer = await fetch('api/schema', { headers: { Accept: 'application/json' } });
     if (!answer.ok) throw new Error(`the server answered ${answer.status}`);
@@ -305,6 +314,7 @@ async function start() {
     setStatus(`The schema could not be loaded: ${error.message}`, 'failed');
     return;
   }
+  await wordsLoaded;
   for (const described of describeSchema(schema)) modes.set(described.name, described);
   if (modes.size === 0) {
     setStatus('The grouper describes no grouping method: did its tables prepare?', 'failed');

@@ -31,6 +31,9 @@ class TALVIK_EXPORT IProcessor {
   virtual unsigned GetSchema(char* output, unsigned outputSize) = 0;
   // Loads the reference data and prepares every mode; see CS_Prepare.
   virtual bool Prepare(const char* directoryPrefix) = 0;
+  // Groups one request and explains the result; see CS_ProcessExplained.
+  virtual unsigned ProcessExplained(int32_t unused, const char* request, char* output,
+                                    unsigned outputSize) = 0;
 };
 #endif
 
@@ -75,6 +78,14 @@ TALVIK_EXPORT unsigned CS_GetSchema(char* output, unsigned outputSize);
 // least outputSize means the response was truncated and needs count + 1 bytes.
 TALVIK_EXPORT unsigned CS_Process(int32_t unused, const char* request, char* output,
                                   unsigned outputSize);
+
+// Groups one request like CS_Process and explains the result: the spell and each
+// episode end with an "Explain" object (the HRG reached, the steps with the table
+// rows that fired and their rules, each chapter's candidate, the role of each
+// code, the values worked out and the reasons behind error groups). Every other
+// member is the same as CS_Process writes, and so are the buffer rules.
+TALVIK_EXPORT unsigned CS_ProcessExplained(int32_t unused, const char* request, char* output,
+                                           unsigned outputSize);
 
 #ifdef __cplusplus
 }

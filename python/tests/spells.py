@@ -11,7 +11,8 @@ import pandas as pd
 SOURCE_DIR = os.environ.get("TALVIK_SOURCE_DIR",
                             os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLES = sorted(glob.glob(os.path.join(SOURCE_DIR, "examples", "*.jsonl")))
-EXAMPLES = [path for path in EXAMPLES if not path.endswith(".expected.jsonl")]
+EXAMPLES = [path for path in EXAMPLES
+            if not path.endswith((".expected.jsonl", ".explain.jsonl"))]
 
 
 def episode_rows(requests):

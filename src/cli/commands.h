@@ -14,6 +14,7 @@ void AddSchemaCommand(CLI::App& app, ExitStatus& status);
 void AddTablesCommand(CLI::App& app, ExitStatus& status);
 void AddServeCommand(CLI::App& app, ExitStatus& status);
 void AddCompareCommand(CLI::App& app, ExitStatus& status);
+void AddExplainCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "cli/csv_codec.h"
+#include "cli/csv_episode_writer.h"
 #include "cli/error_text.h"
+#include "cli/explain_tree.h"
 
 namespace talvik::cli {
 
@@ -32,7 +34,7 @@ CsvGrouper::CsvGrouper(IProcessor& processor, const CsvInputLayout& input,
       defaultMode_(std::move(defaultMode)),
       maxLineBytes_(maxLineBytes),
       separator_(input.separator()),
-      response_(processor) {}
+      response_(processor, output.explained()) {}
 
 CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
   if (rowCount_ == rows_.size()) rows_.emplace_back();
@@ -234,41 +236,7 @@ void CsvGrouper::writeRequest(std::string_view mode) {
   for (size_t r = firstReadable_; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) continue;
-    ++ordinal;
-    writer.StartObject();
-    if (input_.episodeKeyColumn() < 0) {
-      writer.Key("Id");
-      WriteString(writer, NumberedEpisodeId(ordinal));
-    } else if (!row.cells[input_.episodeKeyColumn()].empty()) {
-      writer.Key("Id");
-      WriteString(writer, row.cells[input_.episodeKeyColumn()]);
-    }
-    for (const auto& item : input_.items()) {
-      const std::string& value = row.cells[item.column];
-      if (value.empty()) continue;
-      WriteString(writer, item.name);
-      WriteString(writer, value);
-    }
-    for (const auto& list : input_.lists()) {
-      size_t count = 0;
-      for (size_t column : list.columns) {
-        std::string_view cell = row.cells[column];
-        for (;;) {
-          size_t end = cell.find(kListSeparator);
-          if (count == values_.size()) values_.emplace_back();
-          values_[count++].assign(cell.substr(0, end));
-          if (end == std::string_view::npos) break;
-          cell.remove_prefix(end + 1);
-        }
-      }
-      while (count > 0 && values_[count - 1].empty()) --count;
-      if (count == 0) continue;
-      WriteString(writer, list.name);
-      writer.StartArray();
-      for (size_t i = 0; i < count; ++i) WriteString(writer, values_[i]);
-      writer.EndArray();
-    }
-    writer.EndObject();
+    episodeWriter_.write(writer, input_, row.cells, ++ordinal);
   }
   writer.EndArray();
   writer.EndObject();
@@ -303,6 +271,12 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
     AppendErrorsText(cell_, errors->value);
   }
   appendCell(spellCells, cell_);
+  std::string spellWhy;
+  if (output_.explained()) {
+    if (auto explain = root.FindMember("Explain"); explain != root.MemberEnd()) {
+      spellWhy = OneLinePath(explain->value);
+    }
+  }
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
@@ -336,6 +310,14 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       AppendErrorsText(cell_, errors->value);
     }
     appendCell(out, cell_);
+    if (output_.explained()) {
+      out += separator_;
+      appendCell(out, spellWhy);
+      out += separator_;
+      if (auto explain = episode.FindMember("Explain"); explain != episode.MemberEnd()) {
+        appendCell(out, OneLinePath(explain->value));
+      }
+    }
     appendCarried(row, out);
     out += '\n';
   }
@@ -425,6 +407,10 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
   for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
   out += separator_;
   appendCell(out, "INPUT: " + message);
+  if (output_.explained()) {
+    out += separator_;  // Spell.Why
+    out += separator_;  // Why
+  }
   appendCarried(row, out);
   out += '\n';
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/batch_grouper.h"
+#include "cli/csv_episode_writer.h"
 #include "cli/csv_input_layout.h"
 #include "cli/csv_output_layout.h"
 #include "cli/mode_catalog.h"
@@ -80,7 +81,7 @@ class CsvGrouper final : public BatchGrouper {
   size_t spellRows_ = 0;  // pending rows that make the spell being grouped
   rapidjson::StringBuffer request_;
   ResponseBuffer response_;
-  std::vector<std::string> values_;
+  CsvEpisodeWriter episodeWriter_;
   std::string cell_;
 };
 

@@ -17,7 +17,8 @@ void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& mo
 }  // namespace
 
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
-                                 const ModeFields* onlyMode) {
+                                 const ModeFields* onlyMode, bool explained)
+    : explained_(explained) {
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
   keys_.push_back(input.episodeKeyName());
   for (size_t column : input.carriedColumns()) carried_.push_back(input.header()[column]);
@@ -41,6 +42,10 @@ std::string CsvOutputLayout::headerRow(char separator) const {
   names.push_back("Success");
   names.insert(names.end(), episodeFields_.begin(), episodeFields_.end());
   names.push_back("Errors");
+  if (explained_) {
+    names.push_back("Spell.Why");
+    names.push_back("Why");
+  }
   names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -5,8 +5,9 @@
 // and the episode's ("Success", each episode output item, "Errors"). The
 // items are those of the one method the file is grouped with, or of every
 // method when the file names methods in a "Group" column. List items are
-// written as one cell of ";"-separated values. The input's carried columns
-// come last, under their own names, with their cells as they were.
+// written as one cell of ";"-separated values. Explained output adds the
+// one-line paths "Spell.Why" and "Why" after "Errors". The input's carried
+// columns come last, under their own names, with their cells as they were.
 #ifndef TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_CLI_CSV_OUTPUT_LAYOUT_H_
 
@@ -22,10 +23,11 @@ class CsvOutputLayout {
  public:
   // `onlyMode` null: the items of every mode in `catalog`, each once.
   CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
-                  const ModeFields* onlyMode);
+                  const ModeFields* onlyMode, bool explained = false);
 
   const std::vector<std::string>& spellFields() const { return spellFields_; }
   const std::vector<std::string>& episodeFields() const { return episodeFields_; }
+  bool explained() const { return explained_; }
   // The header row, with its line break.
   std::string headerRow(char separator) const;
 
@@ -33,6 +35,7 @@ class CsvOutputLayout {
   std::vector<std::string> keys_;
   std::vector<std::string> spellFields_;
   std::vector<std::string> episodeFields_;
+  bool explained_;
   std::vector<std::string> carried_;
 };
 

@@ -65,7 +65,7 @@ Output
   The same format: JSON lines, or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item, Errors (lists as ";"-separated
-  values) and the carried columns. A name ending in .gz is written gzip-compressed. Every input record
+  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
   episodes than four times the most any mode expects, no method) is written
@@ -106,6 +106,7 @@ struct GroupOptions {
   bool allowDamagedTables = false;
   std::string keepColumns = "all";
   bool noTrim = false;
+  bool explain = false;
 };
 
 enum class Format { kJsonLines, kCsv };
@@ -252,7 +253,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
                                 ": no grouping method: give --mode or a \"Group\" column (" +
                                 catalog.names() + ")");
       }
-      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
+                           options.explain);
     }
   }
 
@@ -278,7 +280,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
       spellLayout = &layout;
     }
   } else {
-    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes);
+    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes,
+                                                 options.explain);
   }
 
   uint64_t replaced = 0;
@@ -369,6 +372,10 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Group with tables that are cut short or damaged (what follows the damage "
                     "is missing); without it they are refused with exit status 3");
+  command->add_flag("--explain", options->explain,
+                    "Explain each result: JSON lines get an \"Explain\" member on the spell and "
+                    "each episode (as CS_ProcessExplained writes), CSV rows the columns "
+                    "Spell.Why and Why, the path on one line");
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);

@@ -92,8 +92,12 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 }  // namespace
 
 GroupingServer::GroupingServer(ServedTableSets& tables, const ServerLimits& limits,
-                               AllowedHosts hosts)
-    : tables_(tables), limits_(limits), hosts_(std::move(hosts)), server_(limits_) {
+                               AllowedHosts hosts, std::string descriptions)
+    : tables_(tables),
+      limits_(limits),
+      hosts_(std::move(hosts)),
+      descriptions_(std::move(descriptions)),
+      server_(limits_) {
   route();
 }
 
@@ -162,9 +166,18 @@ void GroupingServer::route() {
     response.set_header("Cache-Control", "no-store");
     response.set_content(tables_.listing(), std::string(kJson));
   });
-  post("/api/group",
-       [this](const httplib::Request& request, httplib::Response& response,
-              const httplib::ContentReader& reader) { answerGroup(request, response, reader); });
+  post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
+                            const httplib::ContentReader& reader) {
+    answerGroup(request, response, reader, false);
+  });
+  post("/api/explain", [this](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+    answerGroup(request, response, reader, true);
+  });
+  get("/api/descriptions", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(descriptions_, std::string(kJson));
+  });
   // The page's files; admit() knows their paths from FindPageAsset.
   server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
     const PageAsset* asset = FindPageAsset(request.path);
@@ -193,7 +206,7 @@ void GroupingServer::route() {
 }
 
 void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) {
+                                 const httplib::ContentReader& reader, bool explained) {
   response.set_header("Cache-Control", "no-store");
   // The body is read here rather than by the library, which bounds only bodies
   // of announced length. Beyond the limit it is read on for a while and
@@ -237,7 +250,8 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
     return;
   }
-  TableSetGate::Grouped grouped = tables->group(body, limits_.maxResponseBytes);
+  TableSetGate::Grouped grouped = explained ? tables->explain(body, limits_.maxResponseBytes)
+                                            : tables->group(body, limits_.maxResponseBytes);
   if (grouped.tooLong) {
     SetJsonError(response, 413,
                  "The response would be " + std::to_string(grouped.length) +

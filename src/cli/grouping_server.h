@@ -4,6 +4,8 @@
 //   POST /api/group   one request as CS_Process takes it, answered with the
 //                     response as CS_Process writes it, by the set that
 //                     ?tables=NAME picks (default: the first),
+//   POST /api/explain the same, answered as CS_ProcessExplained writes it,
+//   GET  /api/descriptions  words for the data items, HRGs and flags,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
 // and nothing else: no URL reaches the file system. Every request first passes
 // admit(), whatever its route: its Host must name this server, and a known
@@ -27,7 +29,9 @@ namespace talvik::cli {
 
 class GroupingServer {
  public:
-  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts);
+  // `descriptions` is the document /api/descriptions answers with.
+  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts,
+                 std::string descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -50,11 +54,12 @@ class GroupingServer {
   httplib::Server::HandlerResponse admit(const httplib::Request& request,
                                          httplib::Response& response) const;
   void answerGroup(const httplib::Request& request, httplib::Response& response,
-                   const httplib::ContentReader& reader);
+                   const httplib::ContentReader& reader, bool explained);
 
   ServedTableSets& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
+  const std::string descriptions_;
   std::map<std::string, std::vector<std::string>> methods_;  // by path
   HttpServer server_;
   std::atomic<bool> stopRequested_{false};

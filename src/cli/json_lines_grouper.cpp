@@ -52,11 +52,11 @@ std::string InputErrorRecord(std::string_view message, const std::string* spellI
 }
 
 JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog,
-                                   size_t maxLineBytes)
+                                   size_t maxLineBytes, bool explained)
     : catalog_(catalog),
       maxLineBytes_(maxLineBytes),
       episodes_(EpisodeLimit::Default(catalog)),
-      response_(processor) {}
+      response_(processor, explained) {}
 
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.

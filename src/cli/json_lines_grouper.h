@@ -18,7 +18,9 @@ namespace talvik::cli {
 class JsonLinesGrouper final : public BatchGrouper {
  public:
   // Groups with `processor`, prepared with the tables `catalog` was read from.
-  JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog, size_t maxLineBytes);
+  // `explained`: each response carries its explanation (CS_ProcessExplained).
+  JsonLinesGrouper(IProcessor& processor, const ModeCatalog& catalog, size_t maxLineBytes,
+                   bool explained = false);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
 

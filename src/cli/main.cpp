@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddTablesCommand(app, status);
   talvik::cli::AddServeCommand(app, status);
   talvik::cli::AddCompareCommand(app, status);
+  talvik::cli::AddExplainCommand(app, status);
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\nRun with --help for more information.\n";
     return talvik::cli::ProcessExitCode(ExitStatus::kUsage);

@@ -11,8 +11,8 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 
 }  // namespace
 
-ResponseBuffer::ResponseBuffer(IProcessor& processor)
-    : processor_(&processor), buffer_(kInitialSize) {}
+ResponseBuffer::ResponseBuffer(IProcessor& processor, bool explained)
+    : processor_(&processor), buffer_(kInitialSize), explained_(explained) {}
 
 std::string_view ResponseBuffer::process(const char* request, size_t maxLength) {
   if (buffer_.size() > kKeptSize) {
@@ -21,7 +21,9 @@ std::string_view ResponseBuffer::process(const char* request, size_t maxLength) 
   }
   for (;;) {
     const unsigned size = static_cast<unsigned>(buffer_.size());
-    const unsigned count = processor_->Process(0, request, buffer_.data(), size);
+    const unsigned count = explained_
+                               ? processor_->ProcessExplained(0, request, buffer_.data(), size)
+                               : processor_->Process(0, request, buffer_.data(), size);
     if (count == 0) {
       buffer_[0] = '\0';
       fullLength_ = 0;

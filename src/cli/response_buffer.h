@@ -15,8 +15,9 @@ namespace talvik::cli {
 
 class ResponseBuffer {
  public:
-  // `processor` must outlive the buffer.
-  explicit ResponseBuffer(IProcessor& processor);
+  // `processor` must outlive the buffer. `explained`: every call asks for the
+  // explained response (IProcessor::ProcessExplained).
+  explicit ResponseBuffer(IProcessor& processor, bool explained = false);
 
   // Groups one NUL-terminated request. The response stays valid, and may be
   // changed in place (it is NUL-terminated), until the next call. A response
@@ -32,6 +33,7 @@ class ResponseBuffer {
   IProcessor* processor_;
   std::vector<char> buffer_;
   size_t fullLength_ = 0;
+  bool explained_;
 };
 
 }  // namespace talvik::cli

@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/item_listing.h"
 #include "cli/preparation_report.h"
 #include "cli/table_location.h"
 #include "cli/table_set.h"
@@ -23,6 +24,7 @@ namespace {
 struct SchemaOptions {
   std::string tables;
   bool compact = false;
+  bool describe = false;
   bool allowDamagedTables = false;
 };
 
@@ -56,7 +58,9 @@ ExitStatus RunSchema(const SchemaOptions& options) {
     std::cerr << "talvik schema: warning: the schema describes only what could be prepared\n";
   }
   const std::string text = tables.schema();
-  if (options.compact) {
+  if (options.describe) {
+    WriteItemListing(text, std::cout);
+  } else if (options.compact) {
     std::cout << text << "\n";
   } else {
     PrintIndented(text);
@@ -85,6 +89,9 @@ void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
                       "Reference-data directory (default: the demonstration tables)");
   command->add_flag("--compact", options->compact,
                     "Print the document on one line, exactly as the plug-in writes it");
+  command->add_flag("--describe", options->describe,
+                    "Instead of the document, list each data item with what it means and the "
+                    "modes that use it");
   command->callback([options, &status] { status = RunSchema(*options); });
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cli/allowed_hosts.h"
+#include "cli/code_descriptions.h"
 #include "cli/commands.h"
+#include "cli/descriptions_document.h"
 #include "cli/episode_limit.h"
 #include "cli/exit_status.h"
 #include "cli/grouping_server.h"
@@ -19,6 +21,7 @@
 #include "cli/served_table_sets.h"
 #include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
+#include "cli/table_location.h"
 
 namespace talvik::cli {
 
@@ -26,6 +29,7 @@ namespace {
 
 struct ServeOptions {
   std::vector<std::string> tables;
+  std::string descriptions;
   std::string host = "127.0.0.1";
   int port = 8080;
   std::vector<std::string> allowedHosts;
@@ -46,6 +50,9 @@ HTTP API
                      application/json; see Limits); the answer is the response
                      as CS_Process writes it. ?tables=NAME picks the set (default:
                      the first); a name no set has is answered with 404
+  POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
+                     record with its "Explain" member
+  GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
 
 Table sets
   --tables NAME=DIR serves the tables in DIR as NAME; give it several times to
@@ -146,7 +153,16 @@ ExitStatus RunServe(const ServeOptions& options) {
     catalog.parse(tables.first().schema());
     limits.maxEpisodes = EpisodeLimit::Default(catalog).most();
   }
-  GroupingServer server(tables, limits, AllowedHosts(options.host, options.allowedHosts));
+  CodeDescriptions codes;
+  const std::string codesFile =
+      DescriptionsFile(options.descriptions, TablesPrefix(choices.front().directory));
+  if (!codesFile.empty()) {
+    for (const std::string& problem : codes.load(codesFile)) {
+      std::cerr << "talvik serve: warning: " << problem << "\n";
+    }
+  }
+  GroupingServer server(tables, limits, AllowedHosts(options.host, options.allowedHosts),
+                        DescriptionsDocument(codes));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -185,6 +201,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
                    "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
                    "(default: the demonstration tables)")
       ->allow_extra_args(false);
+  command->add_option("--descriptions", options->descriptions,
+                      "CSV of code and description for HRGs and flags (default: the first "
+                      "table directory's Descriptions.csv, when there is one)");
   command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Serve tables that are cut short or damaged (what follows the damage is "
                     "missing)");

@@ -13,7 +13,10 @@ constexpr size_t kLargeBytes = 1 << 20;
 }  // namespace
 
 TableSetGate::TableSetGate(TableSet& tables)
-    : tables_(tables), buffer_(tables.processor()), thread_([this] { serve(); }) {}
+    : tables_(tables),
+      buffer_(tables.processor()),
+      explained_(tables.processor(), true),
+      thread_([this] { serve(); }) {}
 
 TableSetGate::~TableSetGate() {
   {
@@ -50,16 +53,26 @@ std::string TableSetGate::schema() {
 }
 
 TableSetGate::Grouped TableSetGate::group(std::string_view request, size_t maxBytes) {
+  return answer(request, maxBytes, false);
+}
+
+TableSetGate::Grouped TableSetGate::explain(std::string_view request, size_t maxBytes) {
+  return answer(request, maxBytes, true);
+}
+
+TableSetGate::Grouped TableSetGate::answer(std::string_view request, size_t maxBytes,
+                                           bool explained) {
   Grouped grouped;
+  ResponseBuffer& buffer = explained ? explained_ : buffer_;
   run([&] {
     // Up to the first NUL, as a host passes it.
     const std::string text(request.substr(0, request.find('\0')));
-    const std::string_view response = buffer_.process(text.c_str(), maxBytes);
-    grouped.length = buffer_.fullLength();
+    const std::string_view response = buffer.process(text.c_str(), maxBytes);
+    grouped.length = buffer.fullLength();
     grouped.tooLong = grouped.length > maxBytes;
     if (!grouped.tooLong) grouped.response.assign(response);
     if (grouped.length >= kLargeBytes || request.size() >= kLargeBytes) {
-      buffer_ = ResponseBuffer(tables_.processor());
+      buffer = ResponseBuffer(tables_.processor(), explained);
       malloc_trim(0);
     }
   });

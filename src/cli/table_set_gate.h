@@ -40,6 +40,8 @@ class TableSetGate {
   // The response to one request as CS_Process writes it, unless it is longer
   // than `maxBytes`.
   Grouped group(std::string_view request, size_t maxBytes);
+  // The same with the explanation, as CS_ProcessExplained writes it.
+  Grouped explain(std::string_view request, size_t maxBytes);
 
  private:
   // Runs `call` on the gate's thread and returns when it has run.
@@ -47,8 +49,11 @@ class TableSetGate {
   void serve();
 
   TableSet& tables_;
-  ResponseBuffer buffer_;  // used on the gate's thread only
-  std::mutex callers_;     // one call at a time
+  Grouped answer(std::string_view request, size_t maxBytes, bool explained);
+
+  ResponseBuffer buffer_;     // used on the gate's thread only
+  ResponseBuffer explained_;  // likewise, for explained responses
+  std::mutex callers_;        // one call at a time
   std::mutex mutex_;
   std::condition_variable changed_;
   const std::function<void()>* call_ = nullptr;  // the call waiting to run

@@ -15,6 +15,8 @@
 
 namespace talvik {
 
+struct RecordTrace;
+
 using StringList = std::vector<std::string>;
 
 // Items are looked up by name only, never walked in order by the modes.
@@ -63,6 +65,9 @@ struct EpisodeRecord {
 
   bool success = false;
   std::vector<GroupingError> errors;
+  // Where the steps note what they did to this record; null (nothing noted)
+  // unless the caller asked for an explanation. Not owned.
+  RecordTrace* trace = nullptr;
   ItemMap items;
   ArrayMap arrays;
 

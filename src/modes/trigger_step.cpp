@@ -1,5 +1,7 @@
 #include "modes/trigger_step.h"
 
+#include "rules/rule_trace.h"
+
 namespace talvik {
 
 bool TriggerStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data,
@@ -8,6 +10,7 @@ bool TriggerStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& d
   values_ = data.triggerItems(hierarchy, item);
   if (values_ == nullptr) return false;
   evaluator_ = &evaluator;
+  table_ = hierarchy + " " + item;
   return true;
 }
 
@@ -15,9 +18,17 @@ const TriggerRow* TriggerStep::match(EpisodeRecord& record, const std::string& v
                                      bool excludeDgvp) const {
   if (values_ == nullptr) return nullptr;
   auto it = values_->find(value);
-  if (it == values_->end()) return nullptr;
   TriggerMatch found;
-  if (!evaluator_->matchTrigger(record, it->second, found, excludeDgvp)) return nullptr;
+  if (it == values_->end() || !evaluator_->matchTrigger(record, it->second, found, excludeDgvp)) {
+    if (record.trace != nullptr) {
+      record.trace->addStep(table_, table_, "",
+                            "no row fired for " + (value.empty() ? "an empty value" : value));
+    }
+    return nullptr;
+  }
+  if (record.trace != nullptr) {
+    TraceMatch(record, table_, table_, found, value + " gives " + found.row->hrg);
+  }
   return found.row;
 }
 

@@ -26,6 +26,7 @@ class TriggerStep {
  private:
   const RuleEvaluator* evaluator_ = nullptr;
   const TriggerValueMap* values_ = nullptr;
+  std::string table_;  // "hierarchy item", for the trace
 };
 
 }  // namespace talvik

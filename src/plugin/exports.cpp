@@ -99,4 +99,10 @@ unsigned CS_Process(int32_t unused, const char* request, char* output, unsigned 
   return processor ? processor->Process(unused, request, output, outputSize) : 0;
 }
 
+unsigned CS_ProcessExplained(int32_t unused, const char* request, char* output,
+                             unsigned outputSize) {
+  talvik::Processor* processor = holder.instance();
+  return processor ? processor->ProcessExplained(unused, request, output, outputSize) : 0;
+}
+
 }  // extern "C"

@@ -55,6 +55,19 @@ unsigned Processor::Process(int32_t, const char* request, char* output, unsigned
   return AnswerRequest(modes_, request, output, outputSize);
 }
 
+unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
+                                     unsigned outputSize) {
+  if (!names_ && current_) {
+    try {
+      names_ = std::make_unique<TableNames>(current_->referenceData);
+    } catch (...) {
+      names_.reset();  // explained without names
+    }
+  }
+  const RecordArena::Scope arena(recordArena_);
+  return AnswerExplained(modes_, names_.get(), request, output, outputSize);
+}
+
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {
   try {
     BoundedOutputStream stream(output, outputSize);
@@ -104,6 +117,7 @@ bool Processor::Prepare(const char* directoryPrefix) {
       // is gone.
       modes_.swap(stagedModes);
       current_.swap(staged);
+      names_.reset();
     }
     return prepared;
   } catch (...) {

@@ -21,6 +21,7 @@
 #include "modes/other/nac_processor.h"
 #include "modes/other/renal_processor.h"
 #include "refdata/reference_data.h"
+#include "refdata/table_names.h"
 #include "talvik/talvik.h"
 
 namespace talvik {
@@ -43,6 +44,8 @@ class Processor final : public IProcessor {
   ~Processor() override;
 
   unsigned Process(int32_t unused, const char* request, char* output, unsigned outputSize) override;
+  unsigned ProcessExplained(int32_t unused, const char* request, char* output,
+                            unsigned outputSize) override;
   unsigned GetSchema(char* output, unsigned outputSize) override;
   bool Prepare(const char* directoryPrefix) override;
 
@@ -67,6 +70,9 @@ class Processor final : public IProcessor {
   ModeRegistry modes_;                    // into current_
   PrepareReport lastPrepare_;
   RecordArena recordArena_;
+  // Names of the current tables' parts, built by the first explained call after
+  // a preparation.
+  std::unique_ptr<TableNames> names_;
 };
 
 }  // namespace talvik

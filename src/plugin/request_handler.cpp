@@ -1,8 +1,10 @@
 #include "plugin/request_handler.h"
 
+#include "model/grouping_trace.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/request_reader.h"
 #include "plugin/response_writer.h"
+#include "plugin/trace_completion.h"
 
 namespace talvik {
 
@@ -20,7 +22,20 @@ bool RunMode(IModeProcessor& mode, SpellRecord& spell) {
   }
 }
 
-unsigned Answer(const ModeRegistry& modes, const char* request, char* output, unsigned outputSize) {
+// Gives the spell and each episode its part of the trace.
+void AttachTrace(SpellRecord& spell, GroupingTrace& trace, const TableNames* names) {
+  trace.episodes.resize(spell.episodes.size());
+  spell.trace = &trace.spell;
+  trace.spell.names = names;
+  for (size_t i = 0; i < spell.episodes.size(); ++i) {
+    spell.episodes[i].trace = &trace.episodes[i];
+    trace.episodes[i].names = names;
+  }
+}
+
+// `trace` is null for the plain answer.
+unsigned Answer(const ModeRegistry& modes, const char* request, char* output, unsigned outputSize,
+                GroupingTrace* trace, const TableNames* names) {
   BoundedOutputStream stream(output, outputSize);
   ResponseWriter writer(stream);
   SpellRecord spell;
@@ -29,16 +44,20 @@ unsigned Answer(const ModeRegistry& modes, const char* request, char* output, un
     writer.WriteEmpty();
     return stream.count();
   }
+  if (trace) AttachTrace(spell, *trace, names);
   auto found = modes.find(parsed.method);
   IModeProcessor* ran = nullptr;
   if (found == modes.end()) {
     spell.errors.emplace_back("PLUGIN", kUnknownMethod);
+    if (trace) trace->spell.addVerdict("", kUnknownMethod);
   } else if (RunMode(*found->second, spell)) {
     ran = found->second;
   } else {
     spell.errors.emplace_back("PLUGIN", kModeFailed);
+    if (trace) trace->spell.addVerdict("", kModeFailed);
   }
-  writer.Write(spell, ran, parsed);
+  if (trace) CompleteTraces(spell);
+  writer.Write(spell, ran, parsed, trace);
   return stream.count();
 }
 
@@ -57,7 +76,18 @@ unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* out
                        unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
   try {
-    return Answer(modes, request, output, outputSize);
+    return Answer(modes, request, output, outputSize, nullptr, nullptr);
+  } catch (...) {
+    return WriteEmptyDocument(output, outputSize);
+  }
+}
+
+unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
+                         char* output, unsigned outputSize) {
+  if (!output || outputSize < kMinimumResponseBuffer) return 0;
+  try {
+    GroupingTrace trace;
+    return Answer(modes, request, output, outputSize, &trace, names);
   } catch (...) {
     return WriteEmptyDocument(output, outputSize);
   }

@@ -4,6 +4,7 @@
 #define TALVIK_PLUGIN_REQUEST_HANDLER_H_
 
 #include "modes/mode_registry.h"
+#include "refdata/table_names.h"
 
 namespace talvik {
 
@@ -18,6 +19,12 @@ inline constexpr unsigned kMinimumResponseBuffer = 256;
 // gets {}.
 unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* output,
                        unsigned outputSize);
+
+// As AnswerRequest, with the steps tracing what they do and the spell and each
+// episode of the response ending with its "Explain" member. `names` (may be
+// null) names the rows and rule sets of the prepared tables.
+unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
+                         char* output, unsigned outputSize);
 
 }  // namespace talvik
 

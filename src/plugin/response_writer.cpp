@@ -3,6 +3,7 @@
 #include "model/data_item_dictionary.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
+#include "plugin/explain_writer.h"
 
 namespace talvik {
 
@@ -16,7 +17,7 @@ void ResponseWriter::WriteEmpty() {
 }
 
 void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMode,
-                           const GroupingRequest& request) {
+                           const GroupingRequest& request, const GroupingTrace* trace) {
   writer_.startObject();
   WriteKey(writer_, "Success");
   writer_.boolean(spell.success);
@@ -28,13 +29,17 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
   }
   WriteKey(writer_, "Episodes");
   writer_.startArray();
-  for (const EpisodeRecord& episode : spell.episodes) WriteEpisode(episode, ranMode, request);
+  for (size_t i = 0; i < spell.episodes.size(); ++i) {
+    const bool traced = trace && i < trace->episodes.size();
+    WriteEpisode(spell.episodes[i], ranMode, request, traced ? &trace->episodes[i] : nullptr);
+  }
   writer_.endArray();
+  if (trace) WriteExplain(writer_, trace->spell);
   Close();
 }
 
 void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                                  const GroupingRequest& request) {
+                                  const GroupingRequest& request, const RecordTrace* trace) {
   writer_.startObject();
   WriteItem(kIdName, kSingleItem, episode);
   WriteKey(writer_, "Success");
@@ -44,6 +49,7 @@ void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProce
     WriteItems(ranMode->OutputEpisodeFields(), ranMode->OutputEpisodeKinds(), episode);
     WriteItems(request.extraEpisodeItems, nullptr, episode);
   }
+  if (trace) WriteExplain(writer_, *trace);
   writer_.endObject();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "model/grouping_trace.h"
 #include "model/records.h"
 #include "modes/mode_processor.h"
 #include "plugin/bounded_output_stream.h"
@@ -29,12 +30,13 @@ class ResponseWriter {
   // The response for a spell. `ranMode` is the mode whose Process succeeded, or
   // null when no mode ran; only a mode that ran contributes output items.
   // Both calls end by terminating the text.
+  // With a trace, the spell and each episode end with their "Explain" member.
   void Write(const SpellRecord& spell, const IModeProcessor* ranMode,
-             const GroupingRequest& request);
+             const GroupingRequest& request, const GroupingTrace* trace = nullptr);
 
  private:
   void WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                    const GroupingRequest& request);
+                    const GroupingRequest& request, const RecordTrace* trace);
   // `level` is the section of the record holding the list; an error about
   // another level says so with "Section" (free-text errors never do).
   void WriteErrors(const std::vector<GroupingError>& errors, Section level);

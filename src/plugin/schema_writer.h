@@ -7,9 +7,9 @@
 #include <string>
 
 #include "model/records.h"
+#include "modes/mode_registry.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/json_writer.h"
-#include "modes/mode_registry.h"
 
 namespace talvik {
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "model/item_names.h"
+#include "refdata/table_names.h"
 #include "rules/procedure_marks.h"
+#include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -39,6 +41,7 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
       marks.clear();
       marks.resize(procedures.size());
       deleter_->markRuleProcedures(static_cast<int>(i), row.rules, procedures, marks, false);
+      if (record.trace != nullptr) traceCombination(record, procedures, i, row, marks);
       for (size_t m = marks.find_first(); m != ProcedureMarks::npos; m = marks.find_next(m)) {
         procedures[m].clear();
       }
@@ -47,6 +50,22 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
     }
   }
   return true;
+}
+
+void CombinationLogic::traceCombination(const EpisodeRecord& record, const StringList& procedures,
+                                        size_t position, const TriggerRow& row,
+                                        const ProcedureMarks& marks) {
+  RecordTrace& trace = *record.trace;
+  const std::string rowName = trace.names ? trace.names->row(&row) : std::string();
+  TraceMatch(record, "Combination", "Combination", TriggerMatch{nullptr, &row},
+             procedures[position] + " becomes " + row.hrg);
+  trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(position + 1),
+                procedures[position], CodeRole::kCombined, "Combination", "into " + row.hrg);
+  for (size_t m = marks.find_first(); m != ProcedureMarks::npos; m = marks.find_next(m)) {
+    if (m == position || procedures[m].empty()) continue;
+    trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(m + 1), procedures[m],
+                  CodeRole::kDeleted, "Combination", "used by " + rowName);
+  }
 }
 
 }  // namespace talvik

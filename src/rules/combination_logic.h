@@ -4,9 +4,11 @@
 #ifndef TALVIK_RULES_COMBINATION_LOGIC_H_
 #define TALVIK_RULES_COMBINATION_LOGIC_H_
 
+#include "model/grouping_trace.h"
 #include "model/records.h"
 #include "refdata/reference_data.h"
 #include "rules/code_delete_logic.h"
+#include "rules/procedure_marks.h"
 #include "rules/rule_evaluator.h"
 
 namespace talvik {
@@ -19,6 +21,10 @@ class CombinationLogic {
   bool apply(EpisodeRecord& record) const;
 
  private:
+  // Notes the replacement and the procedures it empties.
+  static void traceCombination(const EpisodeRecord& record, const StringList& procedures,
+                               size_t position, const TriggerRow& row, const ProcedureMarks& marks);
+
   bool ready_ = false;
   const RuleEvaluator* evaluator_ = nullptr;
   const TextMap<std::vector<TriggerRow>>* combinations_ = nullptr;

@@ -5,6 +5,7 @@
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -50,6 +51,10 @@ bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return true;
   const TriggerRow& row = *match.row;
   record.insertItem(items::kDiagHrg, row.hrg);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Diagnosis chapter", "Core1 ICD", match,
+               "primary diagnosis " + primary + " gives DiagHRG " + row.hrg);
+  }
   if (row.hrg.starts_with('U')) {
     record.setItem(items::kHrgError, row.code2);
     for (const DiagnosisError& error : kDiagnosisErrors) {

@@ -6,6 +6,7 @@
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -48,6 +49,12 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
 
   auto found = opcsTriggers_->find(*best);
   record.item(items::kDgvp) = *best;
+  if (record.trace != nullptr) {
+    record.trace->addValue(std::string(items::kDgvp), *best,
+                           "the highest ProcHier rank (" + std::to_string(bestRank) +
+                               ") among the procedures, at position " +
+                               std::to_string(bestIndex + 1));
+  }
   SetTriggerPosition(record, bestIndex);
   record.item(items::kGateTriggerField) = items::kProcedure;
   if (found == opcsTriggers_->end()) return false;
@@ -56,6 +63,10 @@ bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
   if (!evaluator_->matchTrigger(record, found->second, match, true)) return false;
   const TriggerRow& row = *match.row;
   record.item(items::kProcHrg) = row.hrg;
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Procedure chapter", "Core1 OPCS", match,
+               "dominant procedure " + *best + " gives ProcHRG " + row.hrg);
+  }
   if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
     const int32_t index = static_cast<int32_t>(bestIndex);
     if (row.code2 == kCodeInvalidProcedure) {

@@ -4,6 +4,7 @@
 #include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/item_names.h"
@@ -74,20 +75,20 @@ bool DataItemInList(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp
   }
 }
 
-bool SumListValues(const EpisodeRecord& record, const RuleDef& rule) {
+std::optional<int64_t> ListValueSum(const EpisodeRecord& record, const RuleDef& rule) {
   const StringList* values = record.findArray(rule.dataItem);
-  if (values == nullptr) return false;
+  if (values == nullptr) return std::nullopt;
   const IndexRange range(rule, values->size());
   int64_t sum = 0;
   for (size_t i = range.begin; i < range.end; ++i) {
     if (const int32_t* value = ListValue(*rule.list, (*values)[i])) sum += *value;
   }
-  return sum >= rule.threshold;
+  return sum;
 }
 
-bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
+std::optional<int64_t> DistinctValueSum(const EpisodeRecord& record, const RuleDef& rule) {
   const StringList* values = record.findArray(rule.dataItem);
-  if (values == nullptr) return false;
+  if (values == nullptr) return std::nullopt;
   // Equal texts find the same list entry, so distinct entries are distinct texts.
   boost::container::small_vector<const ValueList::value_type*, 16> found;
   const IndexRange range(rule, values->size());
@@ -99,7 +100,17 @@ bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
   found.erase(std::unique(found.begin(), found.end()), found.end());
   int64_t sum = 0;
   for (const auto* entry : found) sum += entry->second;
-  return sum >= rule.threshold;
+  return sum;
+}
+
+bool SumListValues(const EpisodeRecord& record, const RuleDef& rule) {
+  const std::optional<int64_t> sum = ListValueSum(record, rule);
+  return sum && *sum >= rule.threshold;
+}
+
+bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
+  const std::optional<int64_t> sum = DistinctValueSum(record, rule);
+  return sum && *sum >= rule.threshold;
 }
 
 // The array a positional rule reads and the trigger index k in it, or null when
@@ -130,6 +141,13 @@ bool ReadsList(RuleType type) {
 }
 
 }  // namespace
+
+std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule) {
+  if (rule.list == nullptr) return std::nullopt;
+  if (rule.type == RuleType::kSumListValues) return ListValueSum(record, rule);
+  if (rule.type == RuleType::kSumDistinctValues) return DistinctValueSum(record, rule);
+  return std::nullopt;
+}
 
 bool RuleEvaluator::prepare(const ReferenceData& data) {
   approach_ = nullptr;

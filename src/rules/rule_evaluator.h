@@ -3,6 +3,8 @@
 #ifndef TALVIK_RULES_RULE_EVALUATOR_H_
 #define TALVIK_RULES_RULE_EVALUATOR_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/records.h"
@@ -15,6 +17,11 @@ struct TriggerMatch {
   const TriggerGroup* group = nullptr;
   const TriggerRow* row = nullptr;
 };
+
+// The sum a SumListValues or SumDistinctValues rule compares with its
+// threshold (a CC score, for instance); none for other rules or when the
+// record lacks the list.
+std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule);
 
 class RuleEvaluator {
  public:

@@ -214,3 +214,44 @@ test('grouper texts are shown as text, never as markup', async (t) => {
                'is invalid: "<b>x</b>" (element 1)');
   assert.match(await page.locator('.json pre').last().textContent(), /<img src=x onerror=alert\(1\)>/);
 });
+
+test('the Why panel shows the path to each HRG and the role of every code', async (t) => {
+  const page = await openPage(t);
+  await page.selectOption('#mode', 'APC');
+  const first = page.locator('#episode-panel');
+  // Each field's label carries the item's description as its tooltip.
+  assert.match(await page.getAttribute('label[for="episode-0-Age"]', 'title'), /Age in whole years/);
+  await typeInto(first.getByRole('textbox', { name: 'Age (required)' }), '34');
+  await typeInto(first.getByRole('textbox', { name: 'SEX (required)' }), '2');
+  await typeInto(first.getByRole('textbox', { name: 'ADMIMETH (required)' }), '21');
+  await typeInto(first.getByRole('textbox', { name: 'EpiDur (required)' }), '3');
+  await typeInto(first.getByRole('textbox', { name: 'MAINSPEF (required)' }), '100');
+  await typeInto(first.getByRole('textbox', { name: 'TRETSPEF (required)' }), '100');
+  await typeInto(page.locator('#episode-0-Diagnosis-0'), 'K358');
+  await page.getByRole('button', { name: 'Add Diagnosis' }).click();
+  await page.keyboard.type('E119');
+  await typeInto(page.locator('#episode-0-Procedure-0'), 'H011');
+  await groupWithEnter(page, page.locator('#episode-0-Age'));
+
+  const hrg = await text(page.getByTestId('episode-hrg-0'));
+  const why = page.getByTestId('why-episode-0');
+  // The HRG with its words, the chapter that won, the steps of the path.
+  assert.match(await text(why.locator('h4')), new RegExp(`^Episode 1: ${hrg} \\S`));
+  assert.match(await text(why.locator('.why-chapters li.won')), new RegExp(`ProcHRG ${hrg}`));
+  assert.ok(await why.locator('.why-steps li').count() >= 3);
+  // The procedure drove the group; the primary diagnosis was not what did.
+  const procedures = why.getByRole('list', { name: 'Procedure' });
+  assert.equal(await procedures.locator('li').first().getAttribute('data-role'), 'grouped on');
+  const diagnoses = why.getByRole('list', { name: 'Diagnosis' });
+  assert.equal(await diagnoses.locator('li').count(), 2);
+  assert.match(await text(page.getByTestId('why-spell').locator('h4')), new RegExp(`Spell: ${hrg}`));
+  await screenshot(page, 'apc-why');
+
+  // An invalid code is marked as such.
+  await page.getByRole('button', { name: 'Add Diagnosis' }).click();
+  await page.keyboard.type('Q9Z9');
+  await groupWithEnter(page, page.locator('#episode-0-Diagnosis-2'));
+  assert.equal(await page.getByTestId('why-episode-0').getByRole('list', { name: 'Diagnosis' })
+    .locator('li').nth(2).getAttribute('data-role'), 'invalid');
+  assert.match(await text(page.getByTestId('why-episode-0').locator('.why-steps')), /UZ01Z/);
+});

@@ -28,7 +28,10 @@ Examples AllExamples() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".jsonl") && !name.ends_with(".expected.jsonl")) files.push_back(entry);
+    if (name.ends_with(".jsonl") && !name.ends_with(".expected.jsonl") &&
+        !name.ends_with(".explain.jsonl")) {
+      files.push_back(entry);
+    }
   }
   std::sort(files.begin(), files.end());
   Examples examples;

@@ -29,7 +29,10 @@ std::string MixedJsonLines(size_t copies) {
   std::vector<std::string> requests;
   for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
     const std::string name = entry.path().filename().string();
-    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl")) continue;
+    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl") ||
+        name.ends_with(".explain.jsonl")) {
+      continue;
+    }
     for (std::string& line : Lines(ReadFile(entry.path()))) requests.push_back(line);
   }
   std::sort(requests.begin(), requests.end());

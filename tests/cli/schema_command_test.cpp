@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "talvik/talvik.h"
@@ -80,6 +82,35 @@ TEST(SchemaCommandTest, FailedPreparationWarnsAndStillPrints) {
       run.out,
       R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})"
       "\n");
+}
+
+// Every field any mode publishes is listed once, with words of its own.
+TEST(SchemaCommandTest, DescribeListsEveryFieldWithItsDescription) {
+  const CliRun run = RunCli("schema --describe");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> listed;  // name to the rest of its line
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    EXPECT_TRUE(listed.emplace(name, line.substr(name.size())).second) << name << " twice";
+  }
+  rapidjson::Document library;
+  const std::string compact = LibrarySchema();
+  library.Parse(compact.c_str());
+  ASSERT_TRUE(library.IsObject());
+  for (const auto& mode : library["SpellEpisode"]["Modes"].GetArray()) {
+    for (const char* list :
+         {"InputSpellFields", "InputEpisodeFields", "OutputSpellFields", "OutputEpisodeFields"}) {
+      for (const auto& field : mode[list].GetArray()) {
+        const auto found = listed.find(field["Name"].GetString());
+        ASSERT_NE(found, listed.end()) << field["Name"].GetString() << " not listed";
+        // Blanks, the description, then the modes in brackets.
+        EXPECT_LT(found->second.find_first_not_of(' '), found->second.find(" (")) << found->first;
+        EXPECT_NE(found->second.find(mode["Name"].GetString()), std::string::npos);
+      }
+    }
+  }
+  EXPECT_NE(listed["Age"].find("(APC, EM, NAC, NRD)"), std::string::npos) << listed["Age"];
 }
 
 }  // namespace

@@ -42,6 +42,16 @@ std::string LibraryResponse(const std::string& request) {
   }
 }
 
+std::string LibraryExplanation(const std::string& request) {
+  CS_Prepare(TALVIK_DEMO_TABLES);
+  std::vector<char> buffer(256);
+  for (;;) {
+    const unsigned count = CS_ProcessExplained(0, request.c_str(), buffer.data(), buffer.size());
+    if (count < buffer.size()) return std::string(buffer.data(), count - 1);
+    buffer.resize(count + 1);
+  }
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -52,7 +62,10 @@ std::vector<std::string> ExampleRequests() {
   std::vector<std::string> requests;
   for (const auto& entry : fs::directory_iterator(std::string(TALVIK_SOURCE_DIR) + "examples")) {
     const std::string name = entry.path().filename().string();
-    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl")) continue;
+    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl") ||
+        name.ends_with(".explain.jsonl")) {
+      continue;
+    }
     std::ifstream in(entry.path());
     std::string line;
     if (std::getline(in, line) && !line.empty()) requests.push_back(line);
@@ -98,6 +111,29 @@ TEST_F(ServeApiTest, GroupAnswersWhatTheLibraryAnswers) {
   }
   // What the plug-in makes of text that is no request, passed on as it is.
   EXPECT_EQ(Post(port(), "/api/group", "not json").body, "{}");
+}
+
+TEST_F(ServeApiTest, ExplainAnswersWhatTheLibraryExplains) {
+  for (const std::string& request : ExampleRequests()) {
+    const HttpResponse response = Post(port(), "/api/explain", request);
+    EXPECT_EQ(response.status, 200) << request;
+    EXPECT_EQ(response.body, LibraryExplanation(request)) << request;
+  }
+  const std::string request = "{\"Group\":\"EM\",\"Spell\":{}}";
+  EXPECT_EQ(Post(port(), "/api/explain", request, "text/plain").status, 415);
+  EXPECT_EQ(Post(port(), "/api/explain", request + std::string(1, '\0')).status, 400);
+  EXPECT_EQ(Get(port(), "/api/explain").status, 405);
+}
+
+// The words of the page: every data item's, and the demonstration tables' own
+// for their HRGs and flags.
+TEST_F(ServeApiTest, DescriptionsGiveWordsForItemsAndCodes) {
+  const HttpResponse response = Get(port(), "/api/descriptions");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.header("content-type"), "application/json; charset=utf-8");
+  EXPECT_NE(response.body.find("\"Items\":{\"Id\":\""), std::string::npos) << response.body;
+  EXPECT_NE(response.body.find("\"UZ01Z\":\"Invalid Primary Diagnosis\""), std::string::npos);
+  EXPECT_NE(response.body.find("\"P\":\"Grouped by a procedure\""), std::string::npos);
 }
 
 // Beyond the first buffer: every episode lists its diagnoses 300 times.

@@ -35,7 +35,8 @@ std::vector<fs::path> RequestFiles() {
   if (!fs::is_directory(dir)) return files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (EndsWith(name, ".jsonl") && !EndsWith(name, kExpectedSuffix)) {
+    if (EndsWith(name, ".jsonl") && !EndsWith(name, kExpectedSuffix) &&
+        !EndsWith(name, ".explain.jsonl")) {
       files.push_back(entry.path());
     }
   }

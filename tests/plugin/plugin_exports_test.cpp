@@ -24,7 +24,7 @@ std::string UnknownMethodResponse(const std::string& episodes) {
 const char* const kExports[] = {
     "GetVersion",        "CS_VersionMjr",  "CS_VersionMnr", "CS_PluginName",
     "CS_ProtocolFormat", "CS_Description", "Info",          "GetPlugin",
-    "CS_Prepare",        "CS_GetSchema",   "CS_Process",
+    "CS_Prepare",        "CS_GetSchema",   "CS_Process",    "CS_ProcessExplained",
 };
 
 TEST(PluginExportsTest, IdentityExports) {

@@ -55,6 +55,19 @@ class PluginHost {
     return std::string(buffer.data());
   }
 
+  // The explained response, which always fits.
+  std::string ProcessExplained(const std::string& request) {
+    auto explained = reinterpret_cast<ProcessFn>(symbol("CS_ProcessExplained"));
+    if (!explained) {
+      ADD_FAILURE() << "no CS_ProcessExplained";
+      return {};
+    }
+    std::vector<char> buffer(kLargeBuffer);
+    unsigned count = explained(0, request.c_str(), buffer.data(), kLargeBuffer);
+    EXPECT_LT(count, kLargeBuffer) << "response did not fit";
+    return std::string(buffer.data());
+  }
+
   unsigned GetSchema(char* output, unsigned size) { return schema_(output, size); }
   std::string Schema() {
     unsigned length = schema_(nullptr, 0);

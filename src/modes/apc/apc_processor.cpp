@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
 
@@ -55,7 +56,9 @@ bool HasErrorHrg(const EpisodeRecord& record) {
   return record.itemOrEmpty(items::kHrg) == kErrorHrg;
 }
 
-void SetErrorHrg(EpisodeRecord& record) {
+// `reason` says why, for the trace; noted when the record first gets the group.
+void SetErrorHrg(EpisodeRecord& record, const char* reason) {
+  if (record.trace != nullptr && !HasErrorHrg(record)) record.trace->addVerdict(kErrorHrg, reason);
   record.setItem(items::kHrg, kErrorHrg);
   record.setItem(items::kGroupingMethodFlag, kFlagError);
 }
@@ -213,6 +216,14 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   const bool ordinaryAdmission = classification != nullptr && *classification == "1";
   // An ordinary admission that ends the day it starts still reports one day.
   episode.setItem(items::kReportingEpiDur, clamped == 0 && ordinaryAdmission ? "1" : duration);
+  if (episode.trace != nullptr) {
+    auto days = [](const std::string& text) { return text.empty() ? std::string("0") : text; };
+    episode.trace->addValue(std::string(items::kEpiDur), duration,
+                            "EpiDur " + days(episode.itemOrEmpty(items::kEpiDurValue)) +
+                                " less critical care " + days(criticalCare) + ", rehabilitation " +
+                                days(rehabilitation) + " and palliative care " +
+                                days(palliativeCare) + " days, never below 0");
+  }
 }
 
 void APCProcessor::deriveAdmissionItems(EpisodeRecord& record) {
@@ -252,6 +263,15 @@ void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
                                  (code[3] == '9' || code == primary);
     if (!restatesPrimary) comorbidities.push_back(code);
   }
+  if (record.trace != nullptr) {
+    std::string joined;
+    for (const std::string& code : comorbidities) {
+      if (!code.empty()) joined += (joined.empty() ? "" : ", ") + code;
+    }
+    record.trace->addValue(std::string(items::kDiagnosisCc), joined,
+                           "the diagnoses less repeats of the primary and its unspecified "
+                           "subdivision");
+  }
 }
 
 void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
@@ -272,8 +292,44 @@ void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
       record.setItem(items::kHrg, *chosenHrg);
       record.setItem(items::kGroupingMethodFlag, chosen->flag);
     }
+    if (record.trace != nullptr) traceCandidates(record, chosen != nullptr && !errorCandidate);
   }
-  if (!record.hasValue(items::kHrg)) SetErrorHrg(record);
+  if (!record.hasValue(items::kHrg)) {
+    SetErrorHrg(record, !record.errors.empty()
+                            ? "validation or a chapter found errors"
+                            : "a chapter's candidate is an error group, or no chapter gave one");
+  }
+}
+
+void APCProcessor::traceCandidates(EpisodeRecord& record, bool chosen) {
+  RecordTrace& trace = *record.trace;
+  bool first = true;
+  for (const Candidate& candidate : kCandidates) {
+    const std::string* hrg = record.findItem(candidate.item);
+    if (hrg == nullptr || hrg->empty()) continue;
+    const bool won = chosen && first;
+    first = false;
+    trace.candidates.push_back({std::string(candidate.item), *hrg, candidate.flag, won});
+    if (!won) continue;
+    // The code that drove the winning chapter.
+    if (candidate.item == items::kProcHrg) {
+      const StringList& procedures = record.array(items::kProcedure);
+      const std::string& dominant = record.itemOrEmpty(items::kDgvp);
+      for (size_t i = 0; i < procedures.size(); ++i) {
+        if (procedures[i] != dominant) continue;
+        trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), dominant,
+                      CodeRole::kGroupedOn, "Procedure chapter", "the dominant procedure");
+        break;
+      }
+    } else if (candidate.item == items::kDiagHrg || candidate.item == items::kTraumaHrg) {
+      const StringList& diagnoses = record.array(items::kDiagnosis);
+      if (!diagnoses.empty()) {
+        trace.addCode(std::string(items::kDiagnosis), 1, diagnoses.front(), CodeRole::kGroupedOn,
+                      candidate.item == items::kDiagHrg ? "Diagnosis chapter" : "Trauma chapter",
+                      "the primary diagnosis");
+      }
+    }
+  }
 }
 
 void APCProcessor::groupEpisode(EpisodeRecord& episode) const {
@@ -294,7 +350,9 @@ void APCProcessor::groupEpisode(EpisodeRecord& episode) const {
   if (unbundledOk && valid && episode.errors.empty()) {
     episode.success = true;
   } else {
-    SetErrorHrg(episode);
+    SetErrorHrg(episode, !valid         ? "the episode failed validation"
+                         : !unbundledOk ? "an unbundled procedure gave an error group"
+                                        : "grouping found errors");
     episode.success = false;
   }
 }
@@ -337,7 +395,7 @@ void APCProcessor::groupOneEpisodeSpell(SpellRecord& spell) const {
   episode.setItem(items::kSpellEpiDurValue, episode.item(items::kEpiDurValue));
   // The spell's verdict comes after "BP" and "SpellSSC", which depend only on the
   // episode's own HRG.
-  if (!spellOk) SetErrorHrg(episode);
+  if (!spellOk) SetErrorHrg(episode, "the spell failed its checks");
   deriveAdmissionItems(episode);
   episode.success = !HasErrorHrg(episode);
   spell.success = episode.success;
@@ -364,7 +422,10 @@ void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) cons
   std::erase_if(spell.errors, IsCodeFinding);
   deriveAdmissionItems(spell);
 
-  if (!spellOk || !allEpisodesOk) SetErrorHrg(spell);
+  if (!spellOk || !allEpisodesOk) {
+    SetErrorHrg(spell, !allEpisodesOk ? "an episode of the spell could not be grouped"
+                                      : "the spell failed its checks");
+  }
   if (!HasErrorHrg(spell)) {
     spell.array(items::kSpellSsc) = spell.array(items::kSsc);
     groupBp(spell);

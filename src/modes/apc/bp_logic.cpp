@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -25,6 +26,10 @@ bool BpLogic::group(EpisodeRecord& record) const {
   if (found != hrgTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.array(items::kBp).push_back(match.row->hrg);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Best practice", "ABP1 HRG7", match,
+                 hrg + " qualifies for " + match.row->hrg);
+    }
   }
   return true;
 }

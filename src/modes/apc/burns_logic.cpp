@@ -2,6 +2,7 @@
 
 #include "model/grouping_codes.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -27,14 +28,24 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
       record.errors.emplace_back(items::kDiagnosis, "", kMessageUZ15, kSectionEpisode);
     }
     record.setItem(items::kBurnHrg, row.hrg);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
+    }
     return true;
   }
   record.setItem(items::kBurnHrg, row.hrg);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
+  }
   auto found = refinements_->find(row.code2);
   TriggerMatch refined;
   if (found != refinements_->end() &&
       evaluator_->matchTrigger(record, found->second, refined, false)) {
     record.setItem(items::kBurnHrg, refined.row->hrg);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Burns chapter", "Core3 HRG6 " + row.code2, refined,
+                 "BurnHRG " + refined.row->hrg);
+    }
   }
   return true;
 }

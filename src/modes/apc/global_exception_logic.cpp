@@ -1,6 +1,7 @@
 #include "modes/apc/global_exception_logic.h"
 
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -20,6 +21,9 @@ bool GlobalExceptionLogic::group(EpisodeRecord& record) const {
     record.errors.emplace_back("EPISODE", "Global exception grouped to chaper U");
   }
   record.setItem(items::kExceptHrg, match.row->hrg);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Global exception", "Core5 Default", match, "ExceptHRG " + match.row->hrg);
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "modes/apc/pbc_logic.h"
 
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -43,8 +44,16 @@ bool PbcLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) c
   if (found != icdTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.insertItem(items::kPbc, "PBC" + match.row->hrg);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Programme budgeting", "PBC1 ICD", match,
+                 diagnosis + " gives PBC" + match.row->hrg);
+    }
   } else {
     record.insertItem(items::kPbc, kDefaultCategory);
+    if (record.trace != nullptr) {
+      record.trace->addStep("Programme budgeting", "PBC1 ICD", "",
+                            "no row for " + diagnosis + ": " + kDefaultCategory);
+    }
   }
   return true;
 }

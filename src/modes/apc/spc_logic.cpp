@@ -4,6 +4,7 @@
 
 #include "model/grouping_codes.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -38,12 +39,21 @@ bool SpcLogic::group(EpisodeRecord& record) const {
       evaluator_->matchTrigger(record, found->second, match, false)) {
     if (match.row->hrg != kNoHrg)
       record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Palliative care", "USPC1 TRETSPEF", match,
+                 match.row->hrg == kNoHrg ? "no palliative care HRG"
+                                          : "unbundled " + match.row->hrg + "*" + days);
+    }
     return true;
   }
   found = fallbackTriggers_->find(kFallbackValue);
   if (found != fallbackTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false) && match.row->hrg != kNoHrg) {
     record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Palliative care", "USPC3 SPC", match,
+                 "unbundled " + match.row->hrg + "*" + days);
+    }
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
 
@@ -54,6 +55,8 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
     return false;
   }
 
+  // How the dominant episode was chosen, for the trace.
+  std::string_view way = "its procedure ranks highest in ProcHier (above 2)";
   int64_t rank = kNoRank;
   size_t dominant = dominantByProcedure(spell);
   if (dominant != kNone) rank = kFixedRank;
@@ -66,6 +69,7 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   if (first.hasValue(items::kTraumaHrg)) {
     dominant = 0;
     rank = kFixedRank;
+    way = "the first episode has a trauma HRG";
   }
 
   StringList& diagnoses = spell.array(items::kDiagnosis);
@@ -88,6 +92,7 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
         if (ranked != diagnosisRanks_->end() && ranked->second > rank) {
           dominant = e;
           rank = ranked->second;
+          way = "its primary diagnosis ranks highest in DiagHier";
         }
       }
       // The dominant episode's diagnoses lead the spell's.
@@ -99,7 +104,10 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
     durationValue += NumberOf(episode, "EpiDurValue");
     criticalCareDays += NumberOf(episode, "CRITICALCAREDAYS");
   }
-  if (rank == kNoRank || dominant == kNone) dominant = 0;
+  if (rank == kNoRank || dominant == kNone) {
+    dominant = 0;
+    way = "no procedure or diagnosis ranks: the first episode";
+  }
 
   EpisodeRecord& chosen = episodes[dominant];
   chosen.setItem(items::kSpellReportFlag, "1");
@@ -122,6 +130,17 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   const bool ordinaryAdmission = classification != nullptr && *classification == "1";
   spell.setItem(items::kSpellReportingEpiDur,
                 duration == 0 && ordinaryAdmission ? "1" : std::to_string(duration));
+  if (spell.trace != nullptr) {
+    RecordTrace& trace = *spell.trace;
+    trace.dominantEpisode = static_cast<int32_t>(dominant + 1);
+    trace.dominantBy = std::string(way);
+    trace.addValue(std::string(items::kEpiDur), std::to_string(duration),
+                   "the sum of the episodes' core stays");
+    trace.addValue(std::string(items::kCriticalcaredays), std::to_string(criticalCareDays),
+                   "the sum of the episodes' critical care days");
+    trace.addValue(std::string(items::kPDiag), spell.itemOrEmpty(items::kPDiag),
+                   "the primary diagnosis of the dominant episode");
+  }
   return true;
 }
 

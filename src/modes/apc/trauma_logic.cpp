@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -34,6 +35,10 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
     return true;
   }
   record.setItem(items::kTraumaHrg, match.row->hrg);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Trauma chapter", "Core4 ICD", match,
+               "primary diagnosis " + diagnoses.front() + " gives TraumaHRG " + match.row->hrg);
+  }
 
   // The earliest of the highest-ranked procedures is the dominant one.
   int64_t bestRank = -1;
@@ -55,6 +60,10 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
   if (found != opcsTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
     record.setItem(items::kTraumaHrg, match.row->hrg);
+    if (record.trace != nullptr) {
+      TraceMatch(record, "Trauma chapter", "Core4 OPCS", match,
+                 "dominant procedure " + dominant + " gives TraumaHRG " + match.row->hrg);
+    }
   }
   return true;
 }

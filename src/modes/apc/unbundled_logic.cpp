@@ -4,6 +4,7 @@
 
 #include "model/grouping_codes.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -111,6 +112,12 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   // A combination code stands for procedures that were rewritten away; keep it
   // with the procedures as received.
   if (code.find('+') != std::string::npos) record.array(items::kProcedureOld).push_back(code);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Unbundled", std::string(entry.name) + " OPCS", match,
+               code + " gives " + unbundled.back());
+    record.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(index + 1), code,
+                          CodeRole::kUnbundled, "Unbundled", unbundled.back());
+  }
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }
 
@@ -123,6 +130,10 @@ void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return;
   if (match.row->hrg == kErrorHrg) result = false;
   record.array(items::kUnbundledHrg).push_back(match.row->hrg);
+  if (record.trace != nullptr) {
+    TraceMatch(record, "Unbundled", std::string(treatment_.name) + " TRETSPEF", match,
+               "treatment function " + treatment + " gives " + match.row->hrg);
+  }
 }
 
 }  // namespace talvik

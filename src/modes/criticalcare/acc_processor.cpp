@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/dates.h"
@@ -62,10 +63,22 @@ void DeriveDays(EpisodeRecord& episode) {
       LeadingInteger(episode.item(items::kCcl2D)) + LeadingInteger(episode.item(items::kCcl3D));
   const int64_t respiratoryDays =
       LeadingInteger(episode.item(items::kBrsd)) + LeadingInteger(episode.item(items::kArsd));
-  if (days < 0 || days < levelDays || days < respiratoryDays || levelDays < respiratoryDays) {
-    episode.setItem(items::kFlag, "F");
-  }
+  const bool flagged =
+      days < 0 || days < levelDays || days < respiratoryDays || levelDays < respiratoryDays;
+  if (flagged) episode.setItem(items::kFlag, "F");
   episode.setItem(items::kCalcCcDays, std::to_string(days));
+  if (episode.trace != nullptr) {
+    RecordTrace& trace = *episode.trace;
+    trace.addValue(std::string(items::kCalcCcDays), std::to_string(days),
+                   days < 0 ? "the period's dates are missing, unusable or out of order"
+                            : "the days from CC_Start_Date to CC_Discharge_Date, both counted");
+    if (flagged) {
+      trace.addValue(std::string(items::kFlag), "F",
+                     "level 2 and 3 days " + std::to_string(levelDays) + ", respiratory days " +
+                         std::to_string(respiratoryDays) + " and the period of " +
+                         std::to_string(days) + " days do not fit together");
+    }
+  }
 }
 
 }  // namespace

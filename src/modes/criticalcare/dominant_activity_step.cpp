@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -39,6 +40,13 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
 
   const std::string code = *dominant;
   episode.setItem(items::kDomCc, code);
+  if (episode.trace != nullptr) {
+    episode.trace->addValue(
+        std::string(items::kDomCc), code,
+        "the highest NCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+    episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), code,
+                           CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
+  }
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   episode.setItem(items::kGateTriggerField, "CCAC");
   const TriggerRow* row = trigger_.match(episode, code, /*excludeDgvp=*/true);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "modes/criticalcare/care_dates.h"
@@ -72,6 +73,18 @@ bool IsPretermOrSmall(EpisodeRecord& episode) {
 }
 
 // "01": death on the day of care, or code "03" on a unit of function "13".
+// Notes the activity codes the day was given on top of its own.
+void TraceAddedCodes(RecordTrace& trace, bool noCodes, bool pretermOrSmall,
+                     bool deathOrUnitActivity) {
+  if (noCodes) trace.addStep("Activity codes", "", "", "no CCAC given: 99 added");
+  if (pretermOrSmall) {
+    trace.addStep("Activity codes", "", "", "preterm or small for the day's age: 09 added");
+  }
+  if (deathOrUnitActivity) {
+    trace.addStep("Activity codes", "", "", "a death or unit activity on the day: 01 added");
+  }
+}
+
 bool IsDeathOrUnitActivity(const EpisodeRecord& episode, const StringList& codes) {
   if (episode.itemOrEmpty(items::kDisdate) == episode.itemOrEmpty(items::kCcDate) &&
       episode.itemOrEmpty(items::kDismeth) == "4") {
@@ -131,6 +144,9 @@ bool NCCProcessor::Process(SpellRecord& spell) {
       if (noCodes) codes.emplace_back("99");
       if (pretermOrSmall) codes.emplace_back("09");
       if (deathOrUnitActivity) codes.emplace_back("01");
+      if (episode.trace != nullptr) {
+        TraceAddedCodes(*episode.trace, noCodes, pretermOrSmall, deathOrUnitActivity);
+      }
       step_.group(episode);
     }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -46,6 +47,13 @@ bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) 
   }
   if (dominant == nullptr) return false;
   episode.setItem(items::kDomCc, *dominant);
+  if (episode.trace != nullptr) {
+    episode.trace->addValue(
+        std::string(items::kDomCc), *dominant,
+        "the highest PCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+    episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), *dominant,
+                           CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
+  }
   return true;
 }
 
@@ -73,6 +81,12 @@ void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
   if (++run <= kRunLimit) return;
   for (std::string& element : episode.array(items::kCcac)) {
     if (element == code) element = replacement;
+  }
+  if (episode.trace != nullptr) {
+    episode.trace->addStep("Run of days", "", "",
+                           "day " + std::to_string(run) + " of activity " + std::string(code) +
+                               " at XB06Z: beyond " + std::to_string(kRunLimit) +
+                               " days it counts as " + std::string(replacement));
   }
   size_t position = 0;
   if (chooseDominant(episode, position)) groupAt(episode, position);

@@ -5,6 +5,7 @@
 
 #include "model/grouping_codes.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -33,12 +34,18 @@ bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
   if (!episode.errors.empty()) {
     episode.setItem(items::kHrg, kErrorHrg);
     episode.setItem(items::kGroupingMethodFlag, kFlagError);
+    if (episode.trace != nullptr) {
+      episode.trace->addVerdict(kErrorHrg, "validation or an earlier step found errors");
+    }
     return true;
   }
   const std::string* procedureHrg = episode.findItem(items::kProcHrg);
   if (procedureHrg != nullptr && !procedureHrg->empty()) {
     episode.setItem(items::kHrg, *procedureHrg);
     episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
+    if (episode.trace != nullptr) {
+      episode.trace->addStep("Consultation", "", "", "the procedure chapter's " + *procedureHrg);
+    }
     return true;
   }
   if (groupAssessment(episode) || groupDefault(episode)) return true;
@@ -67,6 +74,14 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
     episode.setItem(items::kHrgError, match.row->code2);
   episode.setItem(items::kHrg, match.row->hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
+  if (episode.trace != nullptr) {
+    TraceMatch(episode, "Assessment", "Core1 OPCS", match,
+               "the highest-ranked assessment " + *best + " gives " + match.row->hrg);
+    const int32_t position =
+        static_cast<int32_t>(best - episode.array(items::kProcedure).data()) + 1;
+    episode.trace->addCode(std::string(items::kProcedure), position, *best, CodeRole::kGroupedOn,
+                           "Assessment", "the highest-ranked assessment");
+  }
   return true;
 }
 
@@ -76,6 +91,9 @@ bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
   if (!evaluator_->matchTrigger(episode, *defaultGroups_, match, false)) return false;
   episode.setItem(items::kHrg, match.row->hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagGlobalException);
+  if (episode.trace != nullptr) {
+    TraceMatch(episode, "Default group", "Core5 Default", match, "gives " + match.row->hrg);
+  }
   return true;
 }
 
@@ -100,6 +118,12 @@ void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
   }
   episode.setItem(items::kHrg, hrg);
   episode.setItem(items::kGroupingMethodFlag, kFlagAttendance);
+  if (episode.trace != nullptr) {
+    episode.trace->addStep(
+        "Consultation", "", "",
+        std::string("FIRSTATT ") + (firstAttendance.empty() ? "not given" : firstAttendance) +
+            (multiple ? " with a multiprofessional assessment" : "") + ": " + hrg);
+  }
 }
 
 }  // namespace talvik

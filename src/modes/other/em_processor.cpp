@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -46,8 +47,14 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
     episode.errors.emplace_back(items::kTreat, "", 0, kMessageBlank, kSectionEpisode);
   } else if (invest.empty()) {
     invest.emplace_back("24");
+    if (episode.trace != nullptr) {
+      episode.trace->addStep("Defaults", "", "", "no investigation given: 24 added");
+    }
   } else if (treat.empty()) {
     treat.emplace_back("99");
+    if (episode.trace != nullptr) {
+      episode.trace->addStep("Defaults", "", "", "no treatment given: 99 added");
+    }
   }
   return validator_ == nullptr || validator_->Validate(episode);
 }
@@ -58,8 +65,14 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
   const StringList& invest = episode.array(items::kInvest);
   const StringList& treat = episode.array(items::kTreat);
   std::string key;
-  for (const std::string& investigation : invest) {
-    for (const std::string& treatment : treat) {
+  // The pair that gave the HRG; none when no pair did (the request may carry
+  // an HRG of its own).
+  size_t lowestInvest = invest.size();
+  size_t lowestTreat = 0;
+  for (size_t i = 0; i < invest.size(); ++i) {
+    const std::string& investigation = invest[i];
+    for (size_t t = 0; t < treat.size(); ++t) {
+      const std::string& treatment = treat[t];
       key.assign("I ").append(investigation).append("+T ").append(treatment);
       const TriggerRow* row = combinations_.match(episode, key, false);
       if (row == nullptr) continue;
@@ -68,7 +81,23 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
       hrg = row->hrg;
       episode.setItem(items::kPinv, investigation);
       episode.setItem(items::kPtre, treatment);
+      lowestInvest = i;
+      lowestTreat = t;
     }
+  }
+  if (episode.trace != nullptr && lowestInvest == invest.size() && !hrg.empty()) {
+    episode.trace->addStep("Lowest HRG", "", "",
+                           "the HRG the request carried, " + hrg + ", is lower than every pair's");
+  }
+  if (episode.trace != nullptr && lowestInvest < invest.size()) {
+    RecordTrace& trace = *episode.trace;
+    trace.addStep("Lowest HRG", "", "",
+                  "of the investigation and treatment pairs, I " + invest[lowestInvest] + "+T " +
+                      treat[lowestTreat] + " gives the lowest HRG " + hrg);
+    trace.addCode(std::string(items::kInvest), static_cast<int32_t>(lowestInvest + 1),
+                  invest[lowestInvest], CodeRole::kGroupedOn, "Lowest HRG");
+    trace.addCode(std::string(items::kTreat), static_cast<int32_t>(lowestTreat + 1),
+                  treat[lowestTreat], CodeRole::kGroupedOn, "Lowest HRG");
   }
 }
 

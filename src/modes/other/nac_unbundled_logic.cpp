@@ -4,6 +4,7 @@
 
 #include "model/grouping_codes.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -67,6 +68,12 @@ bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
       // A combination code stands for procedures that were rewritten away; keep it
       // with the procedures as received.
       if (code.find('+') != std::string::npos) episode.array(items::kProcedureOld).push_back(code);
+      if (episode.trace != nullptr) {
+        TraceMatch(episode, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"), match,
+                   code + " gives " + unbundled.back());
+        episode.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), code,
+                               CodeRole::kUnbundled, "Unbundled", unbundled.back());
+      }
       // Empties `code` itself, so it must be the last use of it.
       deleter_->deleteTriggerProcedures(index, match, procedures);
       break;

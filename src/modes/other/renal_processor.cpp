@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -56,6 +57,12 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   episode.success = checkEpisode(episode);
   StringList& viruses = episode.array(items::kRenalBbv);
   for (const char* marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
+  if (episode.trace != nullptr) {
+    std::string joined;
+    for (const std::string& marker : viruses) joined += (joined.empty() ? "" : ", ") + marker;
+    episode.trace->addValue(std::string(items::kRenalBbv), joined,
+                            "the blood-borne virus markers, in the order the rules read them");
+  }
 
   const std::string& modality = episode.item(items::kRenalMod);
   if (const TriggerRow* row = modalities_.match(episode, modality, false)) {

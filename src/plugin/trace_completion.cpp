@@ -1,0 +1,71 @@
+#include "plugin/trace_completion.h"
+
+#include <string>
+
+#include "model/grouping_codes.h"
+#include "model/grouping_error.h"
+#include "model/grouping_trace.h"
+#include "model/item_names.h"
+#include "model/leading_integer.h"
+
+namespace talvik {
+
+namespace {
+
+std::string InWords(const GroupingError& error) {
+  const bool custom = error.messageCode == kMessageCustom;
+  std::string text =
+      std::string(error.field) + ": " + (custom ? error.value : MessageText(error.messageCode));
+  if (!custom && !error.value.empty()) text += " \"" + error.value + "\"";
+  return text;
+}
+
+bool IsCodeList(std::string_view field) {
+  return field == items::kDiagnosis || field == items::kProcedure || field == items::kCcac ||
+         field == items::kInvest || field == items::kTreat;
+}
+
+void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTrace& trace) {
+  trace.hrg = result.itemOrEmpty(items::kHrg);
+  for (const GroupingError& error : record.errors) {
+    if (!IsCodeList(error.field) || error.index.empty()) continue;
+    trace.addCode(std::string(error.field), static_cast<int32_t>(LeadingInteger(error.index) + 1),
+                  error.value, CodeRole::kInvalid, "Validation", MessageText(error.messageCode));
+  }
+  if (!trace.hrg.starts_with(kErrorCodePrefix)) return;
+  std::string reason;
+  for (const GroupingError& error : result.errors) {
+    if (!reason.empty()) reason += "; ";
+    reason += InWords(error);
+  }
+  // A step's verdict says which check failed; the errors say what was found.
+  if (!trace.verdicts.empty()) {
+    if (!reason.empty()) trace.verdicts.back().reason += ": " + reason;
+    return;
+  }
+  if (reason.empty() && &record != &result) {
+    reason = "the episode that gives the spell's result could not be grouped";
+  }
+  trace.addVerdict(trace.hrg, reason.empty() ? "a step of the grouping failed" : reason);
+}
+
+}  // namespace
+
+void CompleteTraces(SpellRecord& spell) {
+  for (EpisodeRecord& episode : spell.episodes) {
+    if (episode.trace != nullptr) Complete(episode, episode, *episode.trace);
+  }
+  if (spell.trace == nullptr || spell.outputRecord == nullptr) return;
+  Complete(spell, *spell.outputRecord, *spell.trace);
+  if (spell.outputRecord != &spell && spell.trace->dominantEpisode == 0) {
+    for (size_t i = 0; i < spell.episodes.size(); ++i) {
+      if (&spell.episodes[i] != spell.outputRecord) continue;
+      spell.trace->dominantEpisode = static_cast<int32_t>(i + 1);
+      spell.trace->dominantBy = spell.episodes.size() == 1
+                                    ? "the spell's only episode: its result is the spell's"
+                                    : "its result is the spell's";
+    }
+  }
+}
+
+}  // namespace talvik

@@ -1,0 +1,41 @@
+#include "rules/rule_trace.h"
+
+#include "refdata/table_names.h"
+
+namespace talvik {
+
+namespace {
+
+// Lists the rules of a set that held as a whole (a fired row's or its gate's).
+void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules,
+              const EpisodeRecord& record) {
+  if (rules == nullptr) return;
+  const std::string& set = names.ruleSet(rules);
+  for (const RuleDef& rule : *rules) {
+    if (rule.type == RuleType::kTrue) continue;  // says nothing about the record
+    std::string text = names.describe(rule);
+    if (const std::optional<int64_t> sum = RuleSum(record, rule)) {
+      text += " (here " + std::to_string(*sum) + ")";
+    }
+    step.rules.push_back({set, std::move(text), true});
+  }
+}
+
+}  // namespace
+
+void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
+                const TriggerMatch& match, std::string outcome) {
+  RecordTrace& trace = *record.trace;
+  TracedStep& traced = trace.steps.emplace_back();
+  traced.step = std::move(step);
+  traced.table = std::move(table);
+  traced.outcome = std::move(outcome);
+  if (match.row == nullptr || trace.names == nullptr) return;
+  traced.row = trace.names->row(match.row);
+  // A row's name begins with the table it is in.
+  if (traced.row.starts_with(traced.table)) traced.table.clear();
+  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, record);
+  AddRules(traced, *trace.names, match.row->rules, record);
+}
+
+}  // namespace talvik

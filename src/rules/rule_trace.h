@@ -1,0 +1,25 @@
+// Notes for the grouping trace about table lookups: the row that fired, with
+// the rules of its gate and of its own rule set, or that none did. Callers test
+// the record's trace pointer first, so grouping without a trace only pays that
+// test.
+#ifndef TALVIK_RULES_RULE_TRACE_H_
+#define TALVIK_RULES_RULE_TRACE_H_
+
+#include <string>
+
+#include "model/grouping_trace.h"
+#include "rules/rule_evaluator.h"
+
+namespace talvik {
+
+// A step whose lookup matched: `table` is what was searched ("Core1 OPCS", the
+// Combination table, ...). Every rule listed held, since a row fires only when
+// its gate and its rule set hold.
+// Noted on `record`'s trace, which must be attached; a rule that sums values
+// says what the sum came to.
+void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
+                const TriggerMatch& match, std::string outcome);
+
+}  // namespace talvik
+
+#endif  // TALVIK_RULES_RULE_TRACE_H_

@@ -1,0 +1,296 @@
+// CS_ProcessExplained as a host sees it: the plain response with an "Explain"
+// member on the spell and on each episode, under the buffer rules of CS_Process.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin/plugin_host.h"
+#include "refdata/reference_data.h"
+
+namespace talvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ProcessFn = unsigned (*)(int32_t, const char*, char*, unsigned);
+
+std::vector<std::string> ExampleRequests() {
+  std::vector<std::string> requests;
+  for (const auto& entry : fs::directory_iterator(fs::path(TALVIK_SOURCE_DIR) / "examples")) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl") ||
+        name.ends_with(".explain.jsonl")) {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) requests.push_back(line);
+  }
+  return requests;
+}
+
+// The response with every "Explain" member taken out, written as the plug-in
+// writes; empty when the text is not a JSON object.
+std::string WithoutExplain(const std::string& response) {
+  rapidjson::Document document;
+  document.Parse(response.data(), response.size());
+  if (!document.IsObject()) return {};
+  document.RemoveMember("Explain");
+  if (document.HasMember("Episodes") && document["Episodes"].IsArray()) {
+    for (auto& episode : document["Episodes"].GetArray()) {
+      if (episode.IsObject()) episode.RemoveMember("Explain");
+    }
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string Compact(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// Only the explanations of a response: {"Explain":...,"Episodes":[{"Explain":...}]}.
+std::string ExplanationsOf(const std::string& response) {
+  rapidjson::Document document;
+  document.Parse(response.data(), response.size());
+  rapidjson::Document out(rapidjson::kObjectType);
+  auto& allocator = out.GetAllocator();
+  if (document.IsObject() && document.HasMember("Explain")) {
+    out.AddMember("Explain", rapidjson::Value(document["Explain"], allocator), allocator);
+  }
+  rapidjson::Value episodes(rapidjson::kArrayType);
+  if (document.IsObject() && document.HasMember("Episodes")) {
+    for (const auto& episode : document["Episodes"].GetArray()) {
+      rapidjson::Value one(rapidjson::kObjectType);
+      if (episode.IsObject() && episode.HasMember("Explain")) {
+        one.AddMember("Explain", rapidjson::Value(episode["Explain"], allocator), allocator);
+      }
+      episodes.PushBack(one, allocator);
+    }
+  }
+  out.AddMember("Episodes", episodes, allocator);
+  return Compact(out);
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// examples/<name>.explain.jsonl holds, line by line, the explanations of the
+// requests of examples/<name>.jsonl. TALVIK_WRITE_EXPLANATIONS=1 writes them
+// anew from what the plug-in answers now, for review in the diff.
+TEST(ExplainTest, ExamplesGiveTheirExpectedExplanations) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  const bool write = std::getenv("TALVIK_WRITE_EXPLANATIONS") != nullptr;
+  const fs::path dir = fs::path(TALVIK_SOURCE_DIR) / "examples";
+  size_t checked = 0;
+  std::set<std::string> modes;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".explain.jsonl")) continue;
+    const fs::path requests = dir / (name.substr(0, name.size() - 14) + ".jsonl");
+    ASSERT_TRUE(fs::exists(requests)) << name << " explains no requests";
+    const std::vector<std::string> lines = Lines(requests);
+    std::vector<std::string> explained;
+    for (const std::string& request : lines) {
+      explained.push_back(ExplanationsOf(host.ProcessExplained(request)));
+    }
+    if (write) {
+      std::ofstream out(entry.path(), std::ios::binary | std::ios::trunc);
+      for (const std::string& line : explained) out << line << "\n";
+      continue;
+    }
+    const std::vector<std::string> expected = Lines(entry.path());
+    ASSERT_EQ(expected.size(), explained.size()) << name;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(explained[i], expected[i]) << name << ":" << i + 1;
+      ++checked;
+    }
+    modes.insert(name.substr(0, name.find('-')));
+  }
+  if (!write) {
+    EXPECT_GT(checked, 0u);
+    EXPECT_EQ(modes, (std::set<std::string>{"acc", "apc", "em", "nac", "ncc", "nrd", "pcc"}));
+  }
+}
+
+TEST(ExplainTest, EveryExampleAnswersAsThePlainCallWithAnExplanationOnEachRecord) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  const std::vector<std::string> requests = ExampleRequests();
+  ASSERT_FALSE(requests.empty());
+  for (const std::string& request : requests) {
+    const std::string plain = host.Process(request);
+    const std::string explained = host.ProcessExplained(request);
+    EXPECT_EQ(WithoutExplain(explained), plain) << request;
+    rapidjson::Document document;
+    document.Parse(explained.c_str());
+    ASSERT_TRUE(document.IsObject()) << explained;
+    if (!document.HasMember("Episodes")) continue;  // not understood: {}
+    EXPECT_TRUE(document.HasMember("Explain")) << explained;
+    for (const auto& episode : document["Episodes"].GetArray()) {
+      EXPECT_TRUE(episode.HasMember("Explain")) << explained;
+    }
+  }
+}
+
+TEST(ExplainTest, KeepsTheBufferRulesOfThePlainCall) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  auto explained = reinterpret_cast<ProcessFn>(host.symbol("CS_ProcessExplained"));
+  ASSERT_NE(explained, nullptr);
+  const std::string request =
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"E1","Diagnosis":["A000"]}]}})";
+  std::vector<char> small(300, 'x');
+  EXPECT_EQ(explained(0, request.c_str(), small.data(), 255), 0u);
+  EXPECT_EQ(explained(0, request.c_str(), nullptr, 1000), 0u);
+  EXPECT_EQ(std::string(small.begin(), small.end()), std::string(300, 'x'));
+
+  const std::string whole = host.ProcessExplained(request);
+  ASSERT_GT(whole.size(), 300u) << "the case needs a response longer than the buffer";
+  const unsigned count = explained(0, request.c_str(), small.data(), 300);
+  EXPECT_EQ(count, whole.size());
+  EXPECT_EQ(std::string(small.data()), whole.substr(0, 299));
+  EXPECT_EQ(explained(0, nullptr, small.data(), 300), 3u);
+  EXPECT_STREQ(small.data(), "{}");
+}
+
+// What the example requests of one method hold: every value seen for each
+// single item and every element seen in each list item.
+struct ValuePools {
+  std::map<std::string, std::vector<std::string>> items;
+  std::map<std::string, std::vector<std::string>> lists;
+};
+
+std::map<std::string, ValuePools> PoolsFromExamples() {
+  std::map<std::string, ValuePools> pools;
+  for (const std::string& line : ExampleRequests()) {
+    rapidjson::Document request;
+    request.Parse(line.c_str());
+    if (!request.IsObject() || !request.HasMember("Group") || !request["Group"].IsString() ||
+        !request.HasMember("Spell") || !request["Spell"].IsObject() ||
+        !request["Spell"].HasMember("Episodes") || !request["Spell"]["Episodes"].IsArray()) {
+      continue;
+    }
+    ValuePools& pool = pools[request["Group"].GetString()];
+    for (const auto& episode : request["Spell"]["Episodes"].GetArray()) {
+      if (!episode.IsObject()) continue;
+      for (const auto& member : episode.GetObject()) {
+        const std::string name = member.name.GetString();
+        if (name == "Id") continue;
+        if (member.value.IsString()) pool.items[name].push_back(member.value.GetString());
+        if (!member.value.IsArray()) continue;
+        std::vector<std::string>& elements = pool.lists[name];
+        for (const auto& element : member.value.GetArray()) {
+          if (element.IsString()) elements.push_back(element.GetString());
+        }
+      }
+    }
+  }
+  return pools;
+}
+
+void AddKeys(std::vector<std::string>& to, const ValueList* list) {
+  if (list == nullptr) return;
+  for (const auto& entry : *list) to.push_back(entry.first);
+}
+
+// Random requests of every method, built from the values the examples use and,
+// for admitted care, the codes of the demonstration tables: for each the
+// explanation ends at the HRG the response gives, for the spell and for every
+// episode.
+TEST(ExplainTest, RandomRequestsEndWhereTheirResponsesDo) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  std::map<std::string, ValuePools> pools = PoolsFromExamples();
+  ASSERT_EQ(pools.size(), 7u);
+  ReferenceData data;
+  ASSERT_TRUE(data.load(TALVIK_DEMO_TABLES));
+  for (const char* list : {"DiagHier"}) AddKeys(pools["APC"].lists["Diagnosis"], data.list(list));
+  for (const char* list : {"ProcHier"}) AddKeys(pools["APC"].lists["Procedure"], data.list(list));
+  for (auto& [name, values] : pools["APC"].lists) std::sort(values.begin(), values.end());
+
+  std::mt19937 random(20261225);
+  auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(1, 100)(random) <= percent;
+  };
+  size_t episodesChecked = 0;
+  for (int round = 0; round < 150; ++round) {
+    for (const auto& [mode, pool] : pools) {
+      rapidjson::Document request(rapidjson::kObjectType);
+      auto& a = request.GetAllocator();
+      rapidjson::Value episodes(rapidjson::kArrayType);
+      const int count = std::uniform_int_distribution<int>(1, 4)(random);
+      for (int e = 1; e <= count; ++e) {
+        rapidjson::Value episode(rapidjson::kObjectType);
+        episode.AddMember("Id", rapidjson::Value(("0" + std::to_string(e)).c_str(), a), a);
+        for (const auto& [name, values] : pool.items) {
+          if (!chance(90)) continue;
+          episode.AddMember(rapidjson::Value(name.c_str(), a),
+                            rapidjson::Value(pick(values).c_str(), a), a);
+        }
+        for (const auto& [name, values] : pool.lists) {
+          if (values.empty() || !chance(90)) continue;
+          rapidjson::Value list(rapidjson::kArrayType);
+          for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n) {
+            list.PushBack(rapidjson::Value(pick(values).c_str(), a), a);
+          }
+          episode.AddMember(rapidjson::Value(name.c_str(), a), list, a);
+        }
+        episodes.PushBack(episode, a);
+      }
+      rapidjson::Value spell(rapidjson::kObjectType);
+      spell.AddMember("Id", rapidjson::Value(("R" + std::to_string(round)).c_str(), a), a);
+      spell.AddMember("Episodes", episodes, a);
+      request.AddMember("Group", rapidjson::Value(mode.c_str(), a), a);
+      request.AddMember("Spell", spell, a);
+      const std::string text = Compact(request);
+
+      const std::string explained = host.ProcessExplained(text);
+      ASSERT_EQ(WithoutExplain(explained), host.Process(text)) << text;
+      rapidjson::Document response;
+      response.Parse(explained.c_str());
+      ASSERT_TRUE(response.IsObject() && response.HasMember("Explain")) << text;
+      auto hrgOf = [](const rapidjson::Value& record) {
+        return record.HasMember("HRG") && record["HRG"].IsString() ? record["HRG"].GetString() : "";
+      };
+      if (response.HasMember("HRG")) {
+        EXPECT_STREQ(hrgOf(response["Explain"]), hrgOf(response)) << mode << " spell of " << text;
+      }
+      for (const auto& episode : response["Episodes"].GetArray()) {
+        ASSERT_TRUE(episode.HasMember("Explain")) << text;
+        EXPECT_STREQ(hrgOf(episode["Explain"]), hrgOf(episode)) << mode << " episode of " << text;
+        ++episodesChecked;
+      }
+    }
+  }
+  EXPECT_GT(episodesChecked, 1000u);
+}
+
+}  // namespace
+}  // namespace talvik
