@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -238,7 +239,11 @@ class ItemTable {
   }
 
   void reindex(size_t slots) {
-    slots_.assign(slots, kNoSlot);
+    // Cleared as one block of bytes: filled slot by slot, it costs a record
+    // more than its lookups do.
+    static_assert(kNoSlot == 0);
+    slots_.resize(slots);
+    std::memset(slots_.data(), 0, slots * sizeof(uint32_t));
     for (size_t entry = 0; entry < hashes_.size(); ++entry) {
       if (hashes_[entry] != kErased) place(entry);
     }
