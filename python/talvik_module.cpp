@@ -88,6 +88,14 @@ class Grouper {
     return tables_.group(text);
   }
 
+  std::string explainJson(std::string_view request) {
+    std::string text(request);
+    py::gil_scoped_release release;
+    std::lock_guard lock(mutex_);
+    cli::ResponseBuffer buffer(tables_.processor(), true);
+    return std::string(buffer.process(text.c_str()));
+  }
+
   std::string schema() {
     py::gil_scoped_release release;
     std::lock_guard lock(mutex_);
@@ -229,6 +237,7 @@ PYBIND11_MODULE(_talvik, module) {
       .def_property_readonly("prepared", &Grouper::prepared)
       .def("report", &Grouper::report)
       .def("group_json", &Grouper::groupJson, py::arg("request"))
+      .def("explain_json", &Grouper::explainJson, py::arg("request"))
       .def("schema", &Grouper::schema)
       .def("modes", &Grouper::modes)
       .def("group_rows", &Grouper::groupRows);

@@ -113,4 +113,17 @@ class Grouper:
             result = pd.concat([result, frame[kept]], axis=1).__finalize__(result)
         return result
 
-    # explain(request) belongs here once the grouping path can be explained.
+    def explain(self, request):
+        """Groups one request (a dict, or JSON text) and explains the result.
+
+        The response as `group` gives it, with an "Explain" member on the
+        spell and on each episode: the HRG reached, the steps with the table
+        rows that fired, each chapter's candidate and the winner, each code's
+        role and the reason behind an error group (as CS_ProcessExplained
+        writes it).
+        """
+        if isinstance(request, dict):
+            request = json.dumps(request)
+        elif not isinstance(request, str):
+            raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
+        return json.loads(self._set.explain_json(request))

@@ -35,6 +35,24 @@ def test_group_answers_as_the_plugin(grouper, command, example):
     assert [grouper.group(json.loads(r)) for r in requests] == [json.loads(e) for e in expected]
 
 
+@pytest.mark.parametrize("example", EXAMPLES, ids=os.path.basename)
+def test_explain_answers_as_the_command(grouper, command, example):
+    # The explained responses are `talvik group --explain`'s, and without their
+    # "Explain" members they are the plain responses.
+    done = subprocess.run([command, "group", "-q", "-j", "1", "--explain", example],
+                          capture_output=True, check=False, text=True)
+    expected = [json.loads(line) for line in done.stdout.splitlines()]
+    with open(example, encoding="utf-8") as lines:
+        requests = [line.rstrip("\n") for line in lines if line.strip()]
+    explained = [grouper.explain(request) for request in requests]
+    assert explained == expected
+    for request, response in zip(requests, explained):
+        response.pop("Explain", None)
+        for episode in response.get("Episodes", []):
+            episode.pop("Explain", None)
+        assert response == grouper.group(request)
+
+
 def test_schema_is_the_commands(grouper, command):
     done = subprocess.run([command, "schema"], capture_output=True, check=True, text=True)
     assert grouper.schema() == json.loads(done.stdout)

@@ -36,6 +36,7 @@
 #include "cli/record_form.h"
 #include "cli/table_location.h"
 #include "cli/table_set.h"
+#include "cli/warning_writer.h"
 #include "cli/worker_pool.h"
 
 namespace talvik::cli {
@@ -43,7 +44,6 @@ namespace talvik::cli {
 namespace {
 
 constexpr size_t kBatchTargetBytes = 256 * 1024;
-constexpr uint64_t kMaxWarningsShown = 100;
 constexpr size_t kTransitionsShown = 10;
 
 const char kFooter[] = R"(Forms
@@ -121,31 +121,6 @@ bool IsCsvName(std::string name) {
 std::string SetName(const std::string& dir) {
   return dir.empty() ? "the demonstration tables" : dir;
 }
-
-// Writes warnings, each line once, up to the limit.
-class WarningWriter {
- public:
-  explicit WarningWriter(ProgressBar& progress) : progress_(progress) {}
-
-  void warn(std::string_view text) {
-    progress_.clear();
-    while (!text.empty()) {
-      size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      ++shown_;
-      if (shown_ <= kMaxWarningsShown) {
-        std::cerr << "talvik compare: warning: " << line << "\n";
-      } else if (shown_ == kMaxWarningsShown + 1) {
-        std::cerr << "talvik compare: warning: further warnings are not shown\n";
-      }
-    }
-  }
-
- private:
-  ProgressBar& progress_;
-  uint64_t shown_ = 0;
-};
 
 bool WriteFileWith(const std::string& path, const std::function<void(std::ostream&)>& write,
                    std::string& error) {
@@ -238,7 +213,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
 
   LineReader lines(*input, kMaxLineBytes);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
-  WarningWriter warnings(progress);
+  WarningWriter warnings("talvik compare", "", progress);
   ComparisonSummary summary;
 
   // CSV: the header says what the rows hold; the results are rows of the

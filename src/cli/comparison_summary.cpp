@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "cli/csv_codec.h"
+#include "cli/text_table.h"
 
 namespace talvik::cli {
 
@@ -23,20 +24,6 @@ bool NextField(std::string_view& text, std::string_view& field, char end) {
 bool ToNumber(std::string_view text, uint64_t& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
-}
-
-void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
-  std::vector<size_t> widths(rows.front().size(), 0);
-  for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const auto& row : rows) {
-    out << "  " << std::left << std::setw(static_cast<int>(widths[0])) << row[0];
-    for (size_t i = 1; i < row.size(); ++i) {
-      out << "  " << std::right << std::setw(static_cast<int>(widths[i])) << row[i];
-    }
-    out << "\n";
-  }
 }
 
 // An HRG as the encoded form can carry it: the expected responses of a file
@@ -133,7 +120,7 @@ void PrintComparisonSummary(std::ostream& out, const ComparisonSummary& summary,
       rows.push_back({name, WithThousands(c.records), WithThousands(c.spells),
                       WithThousands(summary.changed(name))});
     }
-    PrintTable(out, rows);
+    PrintTextTable(out, rows);
   }
   const std::vector<TransitionCount> transitions = summary.transitions();
   if (transitions.empty()) return;
@@ -144,7 +131,7 @@ void PrintComparisonSummary(std::ostream& out, const ComparisonSummary& summary,
     const TransitionCount& t = transitions[i];
     rows.push_back({t.transition.from + " -> " + t.transition.to, WithThousands(t.count)});
   }
-  PrintTable(out, rows);
+  PrintTextTable(out, rows);
   if (transitions.size() > maxTransitions) {
     out << "  ... and " << WithThousands(transitions.size() - maxTransitions)
         << " more (--summary FILE.csv writes them all)\n";

@@ -31,6 +31,7 @@
 #include "cli/progress_bar.h"
 #include "cli/table_location.h"
 #include "cli/table_set.h"
+#include "cli/warning_writer.h"
 #include "cli/worker_pool.h"
 
 namespace talvik::cli {
@@ -38,7 +39,6 @@ namespace talvik::cli {
 namespace {
 
 constexpr size_t kBatchTargetBytes = 256 * 1024;
-constexpr uint64_t kMaxWarningsShown = 100;
 
 const char kFooter[] = R"(Input
   JSON lines: one request per line, as CS_Process takes it; each response is
@@ -133,7 +133,10 @@ std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& err
 class ResultWriter {
  public:
   ResultWriter(OutputFile& output, ProgressBar& progress, const InputFile& input)
-      : output_(output), progress_(progress), input_(input) {}
+      : output_(output),
+        progress_(progress),
+        input_(input),
+        warnings_("talvik group", "; the summary counts them", progress) {}
 
   bool deliver(const BatchResult& result) {
     if (!result.warnings.empty()) warn(result.warnings);
@@ -142,22 +145,7 @@ class ResultWriter {
     return output_.write(result.output);
   }
 
-  // Each line of `text` as a warning, up to the limit.
-  void warn(std::string_view text) {
-    progress_.clear();
-    while (!text.empty()) {
-      size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      ++shown_;
-      if (shown_ <= kMaxWarningsShown) {
-        std::cerr << "talvik group: warning: " << line << "\n";
-      } else if (shown_ == kMaxWarningsShown + 1) {
-        std::cerr << "talvik group: warning: further warnings are not shown; the summary counts "
-                     "them\n";
-      }
-    }
-  }
+  void warn(std::string_view text) { warnings_.warn(text); }
 
   const GroupStats& stats() const { return stats_; }
 
@@ -166,7 +154,7 @@ class ResultWriter {
   ProgressBar& progress_;
   const InputFile& input_;
   GroupStats stats_;
-  uint64_t shown_ = 0;
+  WarningWriter warnings_;
 };
 
 ExitStatus RunGroup(const GroupOptions& options) {

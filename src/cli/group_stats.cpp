@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/text_table.h"
+
 namespace talvik::cli {
 
 namespace {
@@ -126,17 +128,7 @@ void PrintSummary(std::ostream& out, const GroupStats& stats, double seconds) {
     rows.push_back({name, WithThousands(c.records), WithThousands(c.spells),
                     WithThousands(c.successful), WithThousands(c.withErrors)});
   }
-  std::vector<size_t> widths(rows.front().size(), 0);
-  for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const auto& row : rows) {
-    out << "  " << std::left << std::setw(static_cast<int>(widths[0])) << row[0];
-    for (size_t i = 1; i < row.size(); ++i) {
-      out << "  " << std::right << std::setw(static_cast<int>(widths[i])) << row[i];
-    }
-    out << "\n";
-  }
+  PrintTextTable(out, rows);
 }
 
 }  // namespace talvik::cli
