@@ -21,6 +21,7 @@
 #include "cli/comparison_report.h"
 #include "cli/comparison_summary.h"
 #include "cli/csv_grouper.h"
+#include "cli/csv_header.h"
 #include "cli/csv_input_layout.h"
 #include "cli/csv_output_layout.h"
 #include "cli/exit_status.h"
@@ -223,30 +224,27 @@ ExitStatus RunCompare(const CompareOptions& options) {
   std::string outputHeader;
   bool empty = false;
   if (csv) {
-    Line header;
-    if (!lines.next(header)) {
-      if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
-      empty = true;
-    } else {
-      CsvInputOptions csvOptions;
-      csvOptions.separator = options.separator[0];
-      csvOptions.spellKey = options.spellKey;
-      csvOptions.spellKeyRequired = options.spellKeyGiven;
-      csvOptions.episodeKey = options.episodeKey;
-      std::vector<std::string> notes;
-      if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
-      if (!layout.build(header.text, csvOptions, error, notes)) {
-        return Fail(kUsage, input->name() + ": " + error);
-      }
-      if (layout.groupColumn() < 0 && !onlyMode) {
-        return Fail(kUsage, input->name() +
-                                ": no grouping method: give --mode or a \"Group\" column (" +
-                                catalog.names() + ")");
-      }
-      for (const std::string& note : notes) warnings.warn(note);
-      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
-      outputHeader = outputLayout->headerRow(layout.separator());
-      outputHeader.pop_back();
+    CsvInputOptions csvOptions;
+    csvOptions.separator = options.separator[0];
+    csvOptions.spellKey = options.spellKey;
+    csvOptions.spellKeyRequired = options.spellKeyGiven;
+    csvOptions.episodeKey = options.episodeKey;
+    std::vector<std::string> notes;
+    switch (ReadCsvHeader(lines, *input, csvOptions, catalog, onlyMode != nullptr, layout, notes,
+                          error)) {
+      case CsvHeaderOutcome::kRead:
+        for (const std::string& note : notes) warnings.warn(note);
+        outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
+        outputHeader = outputLayout->headerRow(layout.separator());
+        outputHeader.pop_back();
+        break;
+      case CsvHeaderOutcome::kEmpty:
+        empty = true;
+        break;
+      case CsvHeaderOutcome::kUnusable:
+        return Fail(kUsage, error);
+      case CsvHeaderOutcome::kInputFailed:
+        return Fail(kInputOutputFailed, error);
     }
   }
   const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);

@@ -17,6 +17,7 @@
 #include "cli/byte_source.h"
 #include "cli/commands.h"
 #include "cli/csv_grouper.h"
+#include "cli/csv_header.h"
 #include "cli/csv_input_layout.h"
 #include "cli/csv_output_layout.h"
 #include "cli/exit_status.h"
@@ -210,39 +211,35 @@ ExitStatus RunGroup(const GroupOptions& options) {
   std::vector<std::string> notes;
   bool empty = false;
   if (*format == Format::kCsv) {
-    Line header;
-    if (!lines.next(header)) {
-      if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
-      empty = true;
-    } else {
-      CsvInputOptions csv;
-      csv.separator = options.separator[0];
-      csv.spellKey = options.spellKey;
-      csv.spellKeyRequired = options.spellKeyGiven;
-      csv.episodeKey = options.episodeKey;
-      csv.trim = !options.noTrim;
-      if (options.keepColumns == "none") {
-        csv.carry = CsvInputOptions::Carry::kNone;
-      } else if (options.keepColumns != "all") {
-        csv.carry = CsvInputOptions::Carry::kNamed;
-        for (size_t begin = 0; begin <= options.keepColumns.size();) {
-          size_t end = options.keepColumns.find(',', begin);
-          if (end == std::string::npos) end = options.keepColumns.size();
-          if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
-          begin = end + 1;
-        }
+    CsvInputOptions csv;
+    csv.separator = options.separator[0];
+    csv.spellKey = options.spellKey;
+    csv.spellKeyRequired = options.spellKeyGiven;
+    csv.episodeKey = options.episodeKey;
+    csv.trim = !options.noTrim;
+    if (options.keepColumns == "none") {
+      csv.carry = CsvInputOptions::Carry::kNone;
+    } else if (options.keepColumns != "all") {
+      csv.carry = CsvInputOptions::Carry::kNamed;
+      for (size_t begin = 0; begin <= options.keepColumns.size();) {
+        size_t end = options.keepColumns.find(',', begin);
+        if (end == std::string::npos) end = options.keepColumns.size();
+        if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
+        begin = end + 1;
       }
-      if (header.oversized) return Fail(kUsage, input->name() + ": the header is too long");
-      if (!layout.build(header.text, csv, error, notes)) {
-        return Fail(kUsage, input->name() + ": " + error);
-      }
-      if (layout.groupColumn() < 0 && !onlyMode) {
-        return Fail(kUsage, input->name() +
-                                ": no grouping method: give --mode or a \"Group\" column (" +
-                                catalog.names() + ")");
-      }
-      outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
-                           options.explain);
+    }
+    switch (ReadCsvHeader(lines, *input, csv, catalog, onlyMode != nullptr, layout, notes, error)) {
+      case CsvHeaderOutcome::kRead:
+        outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
+                             options.explain);
+        break;
+      case CsvHeaderOutcome::kEmpty:
+        empty = true;
+        break;
+      case CsvHeaderOutcome::kUnusable:
+        return Fail(kUsage, error);
+      case CsvHeaderOutcome::kInputFailed:
+        return Fail(kInputOutputFailed, error);
     }
   }
 
