@@ -79,10 +79,25 @@ class PackedCode {
   bool inlined() const { return (word_ >> 56) != 0; }
   const char* heap() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word_)); }
 
+  // Every lookup packs the code it looks for, so the bytes are read with loads
+  // of fixed size (two overlapping words of four, or three single bytes)
+  // rather than by a copy of variable length, which is a call.
   static uint64_t inlineWord(std::string_view text) {
+    const char* p = text.data();
+    const size_t n = text.size();
     uint64_t word = 0;
-    std::memcpy(&word, text.data(), text.size());
-    return word | (text.size() + 1) * kLengthUnit;
+    if (n >= 4) {
+      uint32_t head;
+      uint32_t tail;
+      std::memcpy(&head, p, sizeof head);
+      std::memcpy(&tail, p + n - sizeof tail, sizeof tail);
+      word = head | uint64_t{tail} << (8 * (n - sizeof tail));
+    } else if (n > 0) {
+      word = uint64_t{static_cast<unsigned char>(p[0])} |
+             uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2)) |
+             uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1));
+    }
+    return word | (n + 1) * kLengthUnit;
   }
   static uint64_t pack(std::string_view text) {
     if (text.size() < 8) return inlineWord(text);
