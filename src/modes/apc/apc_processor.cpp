@@ -20,7 +20,7 @@ namespace talvik {
 namespace {
 
 struct Candidate {
-  std::string_view item;
+  ItemName item;
   const char* flag;
 };
 
@@ -298,8 +298,8 @@ void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
       }
     }
     if (chosen != nullptr && !errorCandidate) {
-      record.setItem(items::kHrg, *chosenHrg);
-      record.setItem(items::kGroupingMethodFlag, chosen->flag);
+      record.item(items::kHrg) = *chosenHrg;
+      record.item(items::kGroupingMethodFlag) = chosen->flag;
     }
     if (record.trace != nullptr) traceCandidates(record, chosen != nullptr && !errorCandidate);
   }
@@ -318,7 +318,7 @@ void APCProcessor::traceCandidates(EpisodeRecord& record, bool chosen) {
     if (hrg == nullptr || hrg->empty()) continue;
     const bool won = chosen && first;
     first = false;
-    trace.candidates.push_back({std::string(candidate.item), *hrg, candidate.flag, won});
+    trace.candidates.push_back({std::string(candidate.item.text()), *hrg, candidate.flag, won});
     if (!won) continue;
     // The code that drove the winning chapter.
     if (candidate.item == items::kProcHrg) {
