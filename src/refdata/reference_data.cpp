@@ -107,33 +107,34 @@ class RuleSetCache {
   std::array<Slot, kSlots> slots_;
 };
 
-// The consecutive rows bound for one vector of rows, appended to it at once
-// with the room they need. The tables give the rows of a trigger group or a
-// combination as one run; added one by one, each vector would be reallocated
-// as it grows and keep spare room, in every group of every set.
-class RowRun {
+// The consecutive elements bound for one vector, appended to it at once with
+// the room they need. The tables give the rules of a rule set and the rows of
+// a trigger group or a combination as one run; added one by one, each vector
+// would be reallocated as it grows and keep spare room, in every set.
+template <typename Element>
+class AppendRun {
  public:
-  // Adds a row for `target`, ending the run of another vector first. A target
-  // must not move while its run is open.
-  void add(std::vector<TriggerRow>& target, TriggerRow&& row) {
+  // Adds an element for `target`, ending the run of another vector first. A
+  // target must not move while its run is open.
+  void add(std::vector<Element>& target, Element&& element) {
     if (&target != target_) {
       end();
       target_ = &target;
     }
-    rows_.push_back(std::move(row));
+    elements_.push_back(std::move(element));
   }
   // Appends the open run to its target.
   void end() {
     if (target_ == nullptr) return;
-    target_->reserve(target_->size() + rows_.size());
-    std::move(rows_.begin(), rows_.end(), std::back_inserter(*target_));
-    rows_.clear();
+    target_->reserve(target_->size() + elements_.size());
+    std::move(elements_.begin(), elements_.end(), std::back_inserter(*target_));
+    elements_.clear();
     target_ = nullptr;
   }
 
  private:
-  std::vector<TriggerRow>* target_ = nullptr;
-  std::vector<TriggerRow> rows_;
+  std::vector<Element>* target_ = nullptr;
+  std::vector<Element> elements_;
 };
 
 const TableLayout& Layout(TableIndex index) { return kTableLayouts[index]; }
@@ -211,6 +212,7 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
+  AppendRun<RuleDef> run;  // the map's entries never move
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -233,6 +235,7 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
       if (rule.list == nullptr) {
+        run.end();
         throw LoadError("InputRules - Rule list missing from list database",
                         "RuleDefs record " + std::to_string(record) + " (rule set \"" +
                             fields[RuleDefsColumn::kRuleSet] + "\") names the list \"" + listName +
@@ -247,8 +250,9 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     }
     rule.kind = KindOf(rule.dataItem);
     rule.oldDataItem = rule.dataItem + "Old";
-    ruleSets.at(fields[RuleDefsColumn::kRuleSet]).push_back(std::move(rule));
+    run.add(ruleSets.at(fields[RuleDefsColumn::kRuleSet]), std::move(rule));
   }
+  run.end();
   return true;
 }
 
@@ -265,7 +269,7 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   TriggerValueMap* values = nullptr;
   TriggerGroups* groups = nullptr;
   RuleSetCache ruleSets(*this);
-  RowRun run;
+  AppendRun<TriggerRow> run;
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -319,7 +323,7 @@ bool ReferenceData::loadCombinations(const std::string& path) {
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
   RuleSetCache ruleSets(*this);
-  RowRun run;  // the map's entries never move
+  AppendRun<TriggerRow> run;  // the map's entries never move
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
