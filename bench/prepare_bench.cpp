@@ -9,7 +9,10 @@
 //                    and then frees them
 //   BM_ReadWrongKey, BM_RecordWithoutLineFeed  damaged input at full size
 // After the run the first and the repeated preparation are each given as a
-// ratio to the floor (target: at most 2).
+// ratio to the floor (target: at most 2). A benchmark here runs only a few
+// iterations; on a loaded machine take the medians of interleaved repetitions:
+//   --benchmark_filter='BM_ReadFields|BM_Prepare|BM_Reprepare'
+//   --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // Counters: plain bytes per second, and peak_x_plain, the peak resident memory
 // that one load or preparation adds, as a multiple of the plain text size. It
 // is measured in a fresh process (this program run with --peak-of WHAT DIR),
