@@ -1,6 +1,8 @@
 // The in-memory records of one grouping request: a spell holding its episodes.
 // Every value is text; single items live in `items`, list items in `arrays`
 // (which map a name belongs to follows its kind in the data item dictionary).
+// The tables and the lists take their storage from the request's RecordArena
+// when one is open.
 #ifndef TALVIK_MODEL_RECORDS_H_
 #define TALVIK_MODEL_RECORDS_H_
 
@@ -12,12 +14,13 @@
 #include "model/grouping_error.h"
 #include "model/item_name.h"
 #include "model/item_table.h"
+#include "model/record_allocator.h"
 
 namespace talvik {
 
 struct RecordTrace;
 
-using StringList = std::vector<std::string>;
+using StringList = std::vector<std::string, RecordAllocator<std::string>>;
 
 // Items are looked up by name only, never walked in order by the modes.
 using ItemMap = ItemTable<std::string>;
