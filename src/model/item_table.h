@@ -4,8 +4,8 @@
 // map), yet a record costs a handful of allocations instead of one or two per
 // item, and lookups probe one flat array of entry numbers. Names are hashed once
 // when an item is created; the hash is kept beside the entry, so probing
-// compares hashes before it compares text. A lookup by an ItemName takes the
-// hash the name carries.
+// compares hashes before it compares text. A lookup by an ItemName or a
+// HashedItemName takes the hash the name carries.
 #ifndef TALVIK_MODEL_ITEM_TABLE_H_
 #define TALVIK_MODEL_ITEM_TABLE_H_
 
@@ -116,6 +116,10 @@ class ItemTable {
   const_iterator find(ItemName name) const {
     return const_iterator(this, lookup(name.text(), name.hash()));
   }
+  iterator find(HashedItemName name) { return iterator(this, lookup(name.text(), name.hash())); }
+  const_iterator find(HashedItemName name) const {
+    return const_iterator(this, lookup(name.text(), name.hash()));
+  }
   size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
 
   Value& at(std::string_view name) {
@@ -139,6 +143,22 @@ class ItemTable {
     return emplaceHashed(name.text(), name.hash(), std::forward<Args>(args)...);
   }
 
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(HashedItemName name, Args&&... args) {
+    return emplaceHashed(name.text(), name.hash(), std::forward<Args>(args)...);
+  }
+
+  // Assigns the value of a present name, else inserts it with the value.
+  template <typename Arg>
+  std::pair<iterator, bool> insert_or_assign(HashedItemName name, Arg&& value) {
+    const size_t found = lookup(name.text(), name.hash());
+    if (found != hashes_.size()) {
+      stored(found).second = std::forward<Arg>(value);
+      return {iterator(this, found), false};
+    }
+    return {iterator(this, append(name.text(), name.hash(), std::forward<Arg>(value))), true};
+  }
+
   // Inserts each absent name, as emplace does.
   template <typename InputIterator>
   void insert(InputIterator first, InputIterator last) {
@@ -150,6 +170,7 @@ class ItemTable {
 
   Value& operator[](std::string_view name) { return emplace(name).first->second; }
   Value& operator[](ItemName name) { return emplace(name).first->second; }
+  Value& operator[](HashedItemName name) { return emplace(name).first->second; }
 
   size_t erase(std::string_view name) {
     const uint32_t hash = nameHash(name);

@@ -28,7 +28,8 @@ using ArrayMap = ItemTable<StringList>;
 
 struct EpisodeRecord {
   // Each call takes a name as text, or as an ItemName (the constants of
-  // model/item_names.h), whose hash was worked out beforehand.
+  // model/item_names.h) or a HashedItemName, whose hash was worked out
+  // beforehand.
 
   // Find without creating; null when absent.
   const std::string* findItem(std::string_view name) const { return Find(items, name); }
@@ -39,6 +40,8 @@ struct EpisodeRecord {
   std::string* findItem(ItemName name) { return Find(items, name); }
   const StringList* findArray(ItemName name) const { return Find(arrays, name); }
   StringList* findArray(ItemName name) { return Find(arrays, name); }
+  const std::string* findItem(HashedItemName name) const { return Find(items, name); }
+  const StringList* findArray(HashedItemName name) const { return Find(arrays, name); }
 
   // The value, or an empty text when absent; never creates the item.
   const std::string& itemOrEmpty(std::string_view name) const {

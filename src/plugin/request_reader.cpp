@@ -3,6 +3,9 @@
 #include <rapidjson/reader.h>
 
 #include <string_view>
+#include <string>
+
+#include "model/record_allocator.h"
 
 namespace talvik {
 
@@ -13,7 +16,9 @@ constexpr std::string_view kEpisodesPrefix = "Episodes";
 // Fills the records as RapidJSON's reader reports the text, event by event: no
 // document is built. It keeps a frame for each open container it reads from
 // (at most five deep); a container it ignores is only counted, so nesting of
-// any depth costs no memory beyond the reader's own stack.
+// any depth costs no memory beyond the reader's own stack. The text is read in
+// place, so every name and value it is given stays valid for the whole read; a
+// member name read into a record is hashed once, when its key is read.
 class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestHandler> {
  public:
   RequestHandler(GroupingRequest& request, SpellRecord& spell) : request_(request), spell_(spell) {}
@@ -36,7 +41,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
         top().list->emplace_back(value);
         break;
       case kRecord:
-        top().record->item(key_).assign(value);
+        top().record->items.insert_or_assign(recordKey_, value);
         break;
       case kTop:
       case kEpisodes:
@@ -46,7 +51,9 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   }
 
   bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
-    if (ignored_ == 0) key_.assign(text, length);
+    if (ignored_ > 0) return true;
+    key_ = std::string_view(text, length);
+    if (top().kind == kRecord) recordKey_ = HashedItemName(key_);
     return true;
   }
 
@@ -129,7 +136,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   // The list the array of the current member fills. Lists of codes are mostly
   // a few to a dozen long; room for them at once spares the growing.
   StringList& list(EpisodeRecord& record) {
-    StringList& list = record.array(key_);
+    StringList& list = record.arrays[recordKey_];
     if (list.capacity() == 0) list.reserve(kListRoom);
     return list;
   }
@@ -171,7 +178,9 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 
   GroupingRequest& request_;
   SpellRecord& spell_;
-  std::string key_;  // the name of the member whose value comes next
+  std::string_view key_;  // the name of the member whose value comes next
+  // key_ hashed, when the member is one of a record's
+  HashedItemName recordKey_{std::string_view()};
   Frame frames_[kMaxFrames] = {{kTop, nullptr, nullptr}};
   int depth_ = 0;
   long ignored_ = 0;  // open containers inside one that is not read
@@ -185,10 +194,15 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 }  // namespace
 
 bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell) {
+  // Read in place from a copy beside the records: the reader then unescapes
+  // each string where it stands instead of copying it byte by byte to a stack
+  // of its own, and hands over names that need no copy.
+  std::basic_string<char, std::char_traits<char>, RecordAllocator<char>> copy(text);
   RequestHandler handler(request, spell);
   rapidjson::Reader reader;
-  rapidjson::StringStream stream(text);
-  if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+  rapidjson::InsituStringStream stream(copy.data());
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+  if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
   return handler.understood();
 }
 

@@ -54,6 +54,18 @@ TEST(ItemTableTest, ConstantNamesFindWhatTextNamesStoredAndTheReverse) {
   }
   EXPECT_EQ(byConstant.at(""), "empty");
   EXPECT_EQ(byText.find(items::kLoopback1), byText.end());
+  // A name hashed at run time finds the same items, and insert_or_assign by one
+  // replaces a present value where emplace keeps it.
+  for (const ItemName& name : kNames) {
+    const std::string text(name.text());
+    const HashedItemName hashed(text);
+    EXPECT_EQ(hashed.hash(), name.hash()) << text;
+    ASSERT_NE(byConstant.find(hashed), byConstant.end()) << text;
+    EXPECT_FALSE(byConstant.insert_or_assign(hashed, "again").second) << text;
+    EXPECT_EQ(byConstant.at(text), "again");
+  }
+  EXPECT_TRUE(byConstant.insert_or_assign(HashedItemName("New"), "1").second);
+  EXPECT_EQ(byConstant.at("New"), "1");
 }
 
 TEST(ItemTableTest, LooksUpInsertsAndErasesLikeAMap) {
