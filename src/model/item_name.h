@@ -93,6 +93,8 @@ class ItemName {
 class HashedItemName {
  public:
   explicit HashedItemName(std::string_view text) : text_(text), hash_(ItemNameHash(text)) {}
+  // `hash` is ItemNameHash(text), worked out earlier (see OutputName).
+  HashedItemName(std::string_view text, uint32_t hash) : text_(text), hash_(hash) {}
   HashedItemName(ItemName name) : text_(name.text()), hash_(name.hash()) {}
 
   std::string_view text() const { return text_; }
