@@ -2,10 +2,11 @@
 
 #include <rapidjson/reader.h>
 
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "model/record_allocator.h"
+#include "plugin/reader_stack_memory.h"
 
 namespace talvik {
 
@@ -199,7 +200,9 @@ bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell)
   // of its own, and hands over names that need no copy.
   std::basic_string<char, std::char_traits<char>, RecordAllocator<char>> copy(text);
   RequestHandler handler(request, spell);
-  rapidjson::Reader reader;
+  ReaderStackMemory stackMemory;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackMemory> reader(
+      &stackMemory);
   rapidjson::InsituStringStream stream(copy.data());
   constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
   if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
