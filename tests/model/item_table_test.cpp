@@ -85,6 +85,28 @@ TEST(ItemTableTest, LooksUpInsertsAndErasesLikeAMap) {
   EXPECT_EQ(items.size(), 3u);
 }
 
+// A name that is not a constant is copied: the table keeps finding it after the
+// text it came from is gone, through a move too, whatever its length.
+TEST(ItemTableTest, NamesAreCopiesThatOutliveTheirText) {
+  ItemTable<std::string> items;
+  for (size_t length = 1; length <= 1000; length += 37) {
+    std::string name(length, static_cast<char>('a' + length % 26));
+    items.emplace(name, std::to_string(length));
+    items.insert_or_assign(HashedItemName(name), std::to_string(length));
+    name.assign(length, '?');
+  }
+  items[items::kHrg] = "constant";
+  const ItemTable<std::string> moved = std::move(items);
+  for (size_t length = 1; length <= 1000; length += 37) {
+    const std::string name(length, static_cast<char>('a' + length % 26));
+    ASSERT_NE(moved.find(name), moved.end()) << length;
+    EXPECT_EQ(moved.find(name)->first, name);
+    EXPECT_EQ(moved.find(name)->second, std::to_string(length));
+  }
+  EXPECT_EQ(moved.at("HRG"), "constant");
+  EXPECT_EQ(moved.size(), 29u);
+}
+
 // A table made inside an arena's scope, moved into one made outside, keeps
 // its items after the scope has reset the arena.
 TEST(ItemTableTest, MoveAssignmentCarriesTheItemsOutOfTheArena) {

@@ -15,11 +15,11 @@ using namespace std::string_literals;
 std::string Dump(const EpisodeRecord& record) {
   std::string out = "items{";
   for (const auto& [name, value] : std::map(record.items.begin(), record.items.end())) {
-    out += name + "=" + value + ";";
+    out += std::string(name) + "=" + value + ";";
   }
   out += "} arrays{";
   for (const auto& [name, values] : std::map(record.arrays.begin(), record.arrays.end())) {
-    out += name + "=[";
+    out += std::string(name) + "=[";
     for (const std::string& value : values) out += value + ",";
     out += "];";
   }
