@@ -54,9 +54,10 @@ struct EpisodeRecord {
 
   // Index-and-create: an absent item or list is created empty.
   std::string& item(std::string_view name) { return items[name]; }
-  StringList& array(std::string_view name) { return arrays[name]; }
+  StringList& array(std::string_view name) { return WithRoom(arrays.emplace(name)); }
   std::string& item(ItemName name) { return items[name]; }
-  StringList& array(ItemName name) { return arrays[name]; }
+  StringList& array(ItemName name) { return WithRoom(arrays.emplace(name)); }
+  StringList& array(HashedItemName name) { return WithRoom(arrays.emplace(name)); }
 
   // Assignment replaces the value (creating the item when absent).
   void setItem(std::string_view name, std::string value) { item(name) = std::move(value); }
@@ -84,6 +85,14 @@ struct EpisodeRecord {
     return it == table.end() ? nullptr : &it->second;
   }
   static const std::string& ValueOrEmpty(const std::string* value);
+  // A list made by array() has room for a few values at once: lists of codes
+  // are mostly a few to a dozen long, and one grown from nothing is copied
+  // three times before it holds eight.
+  static StringList& WithRoom(std::pair<ArrayMap::iterator, bool> made) {
+    if (made.second) made.first->second.reserve(kListRoom);
+    return made.first->second;
+  }
+  static constexpr size_t kListRoom = 8;
   static bool HasText(const std::string* value) { return value && !value->empty(); }
 };
 

@@ -102,7 +102,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
         if (top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
           return push({kEpisodes, nullptr, nullptr});
         }
-        return push({kStrings, nullptr, &list(*top().record)});
+        return push({kStrings, nullptr, &top().record->array(recordKey_)});
       case kTop:
       case kStrings:
       case kEpisodes:
@@ -130,17 +130,8 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     StringList* list;       // kStrings
   };
   static constexpr int kMaxFrames = 6;
-  static constexpr size_t kListRoom = 8;
 
   Frame& top() { return frames_[depth_]; }
-
-  // The list the array of the current member fills. Lists of codes are mostly
-  // a few to a dozen long; room for them at once spares the growing.
-  StringList& list(EpisodeRecord& record) {
-    StringList& list = record.arrays[recordKey_];
-    if (list.capacity() == 0) list.reserve(kListRoom);
-    return list;
-  }
 
   bool push(const Frame& frame) {
     frames_[++depth_] = frame;
