@@ -220,6 +220,12 @@ class ItemTable {
 
   static uint32_t nameHash(std::string_view name) { return ItemNameHash(name); }
 
+  // An item made and looked up by one constant holds that constant's very
+  // text, which spares comparing the bytes.
+  static bool SameName(std::string_view held, std::string_view name) {
+    return held.size() == name.size() && (held.data() == name.data() || held == name);
+  }
+
   template <typename... Args>
   std::pair<iterator, bool> emplaceHashed(std::string_view name, uint32_t hash, NameLife life,
                                           Args&&... args) {
@@ -241,7 +247,7 @@ class ItemTable {
       const uint32_t held = slots_[slot];
       if (held == kNoSlot) return hashes_.size();
       const size_t entry = held - 1;
-      if (hashes_[entry] == hash && stored(entry).first == name) return entry;
+      if (hashes_[entry] == hash && SameName(stored(entry).first, name)) return entry;
     }
   }
 
