@@ -33,7 +33,12 @@ constexpr uint64_t LoadWord(const char* p) {
   return word;
 }
 
+// A multiplication carries a difference only towards the high bits, so the high
+// half is folded into the low one before it as well as after: otherwise names
+// that differ only in their last bytes (which load into a word's high bytes)
+// would share the low bits the tables index by, and crowd into one run of slots.
 constexpr uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
   h *= 0xFF51AFD7ED558CCDULL;
   return h ^ (h >> 32);
 }
