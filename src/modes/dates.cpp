@@ -23,8 +23,24 @@ std::optional<int> ReadPart(std::string_view text) {
   return static_cast<int>(*value);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Eight digits, the form nearly every date comes in, read without the lenient
+// reader; any other text goes through it, which gives the same parts for these.
+std::optional<DateParts> ReadDigitDate(std::string_view text) {
+  int digits[8];
+  for (size_t i = 0; i < 8; ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    digits[i] = text[i] - '0';
+  }
+  return DateParts{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                   digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]};
+}
+
+// Called only on texts of eight characters.
 std::optional<DateParts> ReadDate(const std::string& text) {
   std::string_view view(text);
+  if (auto date = ReadDigitDate(view)) return date;
   auto year = ReadPart(view.substr(0, 4));
   auto month = ReadPart(view.substr(4, 2));
   auto day = ReadPart(view.substr(6, 2));

@@ -72,9 +72,10 @@ void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
   if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);
 }
 
-void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
-                                std::string_view replacement, int64_t& run) const {
-  if (episode.itemOrEmpty(items::kHrg) != "XB06Z" || episode.itemOrEmpty(items::kDomCc) != code) {
+void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
+                                std::string_view code, std::string_view replacement,
+                                int64_t& run) const {
+  if (grouped.hrg != "XB06Z" || grouped.dominant != code) {
     run = 0;
     return;
   }
@@ -97,8 +98,11 @@ void PCCHierarchyStep::group(EpisodeRecord& episode, PCCActivityRuns& runs) cons
   size_t position = 0;
   if (!chooseDominant(episode, position)) return;
   groupAt(episode, position);
-  limitRun(episode, "52", "57", runs.count52);
-  limitRun(episode, "53", "58", runs.count53);
+  // Looked up once for both runs. Regrouping changes the values in place, and
+  // only an episode at XB06Z is regrouped, so an HRG absent here stays absent.
+  const GroupedOn grouped{episode.itemOrEmpty(items::kHrg), episode.itemOrEmpty(items::kDomCc)};
+  limitRun(episode, grouped, "52", "57", runs.count52);
+  limitRun(episode, grouped, "53", "58", runs.count53);
 }
 
 }  // namespace talvik
