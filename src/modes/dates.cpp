@@ -1,5 +1,6 @@
 #include "modes/dates.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,13 +29,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Eight digits, the form nearly every date comes in, read without the lenient
 // reader; any other text goes through it, which gives the same parts for these.
 std::optional<DateParts> ReadDigitDate(std::string_view text) {
-  int digits[8];
-  for (size_t i = 0; i < 8; ++i) {
-    if (!IsDigit(text[i])) return std::nullopt;
-    digits[i] = text[i] - '0';
-  }
-  return DateParts{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
-                   digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]};
+  if (!std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
+  auto number = [text](size_t from, size_t count) {
+    int value = 0;
+    for (size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  return DateParts{number(0, 4), number(4, 2), number(6, 2)};
 }
 
 // Called only on texts of eight characters.

@@ -38,9 +38,11 @@ class PCCHierarchyStep {
   void group(EpisodeRecord& episode, PCCActivityRuns& runs) const;
 
  private:
-  // Writes "DomCC" and returns true when some code ranks above 0.
-  bool chooseDominant(EpisodeRecord& episode, size_t& position) const;
-  void groupAt(EpisodeRecord& episode, size_t position) const;
+  // Writes "DomCC" when some code ranks above 0 and returns that item's value
+  // (which stays in place in the record); null, and nothing written, otherwise.
+  const std::string* chooseDominant(EpisodeRecord& episode, size_t& position) const;
+  // Groups on `code`, the episode's "DomCC", at `position` in "CCAC".
+  void groupAt(EpisodeRecord& episode, size_t position, const std::string& code) const;
   // The episode's "HRG" and "DomCC" as they stand (references into the record).
   struct GroupedOn {
     const std::string& hrg;
