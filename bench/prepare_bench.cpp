@@ -9,11 +9,22 @@
 //                    and then frees them
 //   BM_ReadWrongKey, BM_RecordWithoutLineFeed  damaged input at full size
 // After the run the first and the repeated preparation are each given as a
-// ratio to the floor (target: at most 2).
+// ratio to the floor (target: at most 2). A benchmark here runs only a few
+// iterations; on a loaded machine take the medians of interleaved repetitions:
+//   --benchmark_filter='BM_ReadFields|BM_Prepare|BM_Reprepare'
+//   --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // Counters: plain bytes per second, and peak_x_plain, the peak resident memory
 // that one load or preparation adds, as a multiple of the plain text size. It
 // is measured in a fresh process (this program run with --peak-of WHAT DIR),
 // because memory freed by earlier iterations stays with the allocator.
+// On a shared machine the clock is noisy; instruction counts are not. With
+// --count the program instead reads the set once as the floor does (in
+// CountFloor), prepares a processor (CountPrepare) and prepares it again
+// (CountReprepare), for a count of each under callgrind:
+//   valgrind --tool=callgrind --toggle-collect='*CountReprepare*'
+//       talvik_prepare_bench --count
+// (and the same with CountFloor, CountPrepare); the ratio of two counts is
+// the figure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -258,6 +269,35 @@ void BM_Reprepare(benchmark::State& state) {
 }
 BENCHMARK(BM_Reprepare)->Unit(benchmark::kMillisecond);
 
+__attribute__((noipa)) bool CountFloor(const std::string& prefix) {
+  bool clean = true;
+  for (const TableLayout& layout : kTableLayouts) {
+    TableScan scan = ScanTable(prefix + std::string(layout.fileName), layout, kTableKey);
+    benchmark::DoNotOptimize(scan);
+    clean = scan.clean() && clean;
+  }
+  return clean;
+}
+
+__attribute__((noipa)) bool CountPrepare(Processor& processor, const std::string& prefix) {
+  processor.Prepare(prefix.c_str());
+  return processor.lastPrepare().loaded;
+}
+
+__attribute__((noipa)) bool CountReprepare(Processor& processor, const std::string& prefix) {
+  processor.Prepare(prefix.c_str());
+  return processor.lastPrepare().loaded;
+}
+
+int CountAll() {
+  const std::string& prefix = Set().prefix();
+  Processor processor;
+  const bool counted =
+      CountFloor(prefix) && CountPrepare(processor, prefix) && CountReprepare(processor, prefix);
+  if (!counted) std::fprintf(stderr, "the generated set does not read or load cleanly\n");
+  return counted ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace talvik
 
@@ -265,6 +305,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak-of") {
     return talvik::MeasurePeak(argv[2], argv[3]);
   }
+  if (argc == 2 && std::string(argv[1]) == "--count") return talvik::CountAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   talvik::RatioReporter reporter(

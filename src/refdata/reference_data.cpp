@@ -1,9 +1,9 @@
 #include "refdata/reference_data.h"
 
 #include <algorithm>
-
 #include <array>
-#include <boost/lexical_cast/try_lexical_convert.hpp>
+#include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "model/grouping_codes.h"
@@ -36,9 +36,19 @@ bool ParseRuleType(std::string_view text, RuleType& type) {
 }
 
 // A whole decimal integer of that type: an optional sign, digits, nothing else.
+// Read without a locale, so that a host's global locale with digit grouping
+// cannot make "1,000" a number (and no locale is made for each field).
 template <typename Int>
-bool ParseWholeInteger(const std::string& text, Int& value) {
-  return !text.empty() && boost::conversion::try_lexical_convert(text, value);
+bool ParseWholeInteger(std::string_view text, Int& value) {
+  const char* first = text.data();
+  const char* const last = first + text.size();
+  // from_chars takes a minus but no plus, and a plus takes no second sign.
+  if (first != last && *first == '+' && ++first != last && *first == '-') return false;
+  Int parsed;
+  const auto [end, error] = std::from_chars(first, last, parsed);
+  if (error != std::errc() || end != last) return false;
+  value = parsed;
+  return true;
 }
 
 bool OpenTable(TableReader& reader, const std::string& path, const TableLayout& layout) {
@@ -65,25 +75,66 @@ class RunCache {
   typename Map::mapped_type* entry_ = nullptr;
 };
 
-// Rule sets by name, remembering the last one looked up: a gate repeats over
-// the rows of its group.
+// Rule sets by name, remembering the names looked up last in a few slots
+// chosen by hash: a gate repeats over the rows of its group, and the rows of
+// one hierarchy draw on a small pool of rule sets again and again, so most
+// lookups end here instead of in the store's map of every rule set.
 class RuleSetCache {
  public:
   explicit RuleSetCache(const ReferenceData& data) : data_(data) {}
   const RuleSet* find(const std::string& name) {
-    if (!looked_ || name != name_) {
-      name_ = name;
-      set_ = data_.ruleSet(name);
-      looked_ = true;
+    // The hash's top bits: names that differ only in their last digits, as
+    // numbered rule sets do, differ little in its low ones.
+    const uint64_t hash = TextHash()(name) * 0x9E3779B97F4A7C15ULL;
+    Slot& slot = slots_[hash >> (64 - kSlotBits)];
+    if (!slot.used || slot.name != name) {
+      slot.name = name;
+      slot.set = data_.ruleSet(name);
+      slot.used = true;
     }
-    return set_;
+    return slot.set;
   }
 
  private:
+  static constexpr int kSlotBits = 8;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  struct Slot {
+    std::string name;
+    const RuleSet* set = nullptr;
+    bool used = false;
+  };
   const ReferenceData& data_;
-  std::string name_;
-  const RuleSet* set_ = nullptr;
-  bool looked_ = false;
+  std::array<Slot, kSlots> slots_;
+};
+
+// The consecutive elements bound for one vector, appended to it at once with
+// the room they need. The tables give the rules of a rule set and the rows of
+// a trigger group or a combination as one run; added one by one, each vector
+// would be reallocated as it grows and keep spare room, in every set.
+template <typename Element>
+class AppendRun {
+ public:
+  // Adds an element for `target`, ending the run of another vector first. A
+  // target must not move while its run is open.
+  void add(std::vector<Element>& target, Element&& element) {
+    if (&target != target_) {
+      end();
+      target_ = &target;
+    }
+    elements_.push_back(std::move(element));
+  }
+  // Appends the open run to its target.
+  void end() {
+    if (target_ == nullptr) return;
+    target_->reserve(target_->size() + elements_.size());
+    std::move(elements_.begin(), elements_.end(), std::back_inserter(*target_));
+    elements_.clear();
+    target_ = nullptr;
+  }
+
+ private:
+  std::vector<Element>* target_ = nullptr;
+  std::vector<Element> elements_;
 };
 
 const TableLayout& Layout(TableIndex index) { return kTableLayouts[index]; }
@@ -161,6 +212,7 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
+  AppendRun<RuleDef> run;  // the map's entries never move
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -183,6 +235,7 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
       if (rule.list == nullptr) {
+        run.end();
         throw LoadError("InputRules - Rule list missing from list database",
                         "RuleDefs record " + std::to_string(record) + " (rule set \"" +
                             fields[RuleDefsColumn::kRuleSet] + "\") names the list \"" + listName +
@@ -197,8 +250,9 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     }
     rule.kind = KindOf(rule.dataItem);
     rule.oldDataItem = rule.dataItem + "Old";
-    ruleSets.at(fields[RuleDefsColumn::kRuleSet]).push_back(std::move(rule));
+    run.add(ruleSets.at(fields[RuleDefsColumn::kRuleSet]), std::move(rule));
   }
+  run.end();
   return true;
 }
 
@@ -214,15 +268,17 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   std::string lastValue;
   TriggerValueMap* values = nullptr;
   TriggerGroups* groups = nullptr;
-  RuleSetCache gates(*this);
+  RuleSetCache ruleSets(*this);
+  AppendRun<TriggerRow> run;
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
     auto fields = reader.fields();
     if (fields[TriggersColumn::kHrg].empty()) continue;
-    const RuleSet* rules = ruleSet(fields[TriggersColumn::kRuleSet]);
-    const RuleSet* gate = gates.find(fields[TriggersColumn::kGateRuleSet]);
+    const RuleSet* rules = ruleSets.find(fields[TriggersColumn::kRuleSet]);
+    const RuleSet* gate = ruleSets.find(fields[TriggersColumn::kGateRuleSet]);
     if (rules == nullptr || gate == nullptr) {
+      run.end();
       throw LoadError("ImportTriggers  - Rule missing from table",
                       "TriggerAndRulesToHrg record " + std::to_string(record) + " (hierarchy \"" +
                           fields[TriggersColumn::kHierarchy] + "\") names the rule set \"" +
@@ -236,6 +292,7 @@ bool ReferenceData::loadTriggers(const std::string& path) {
       item = "OPCS";
     }
     if (values == nullptr || hierarchy != lastHierarchy || item != lastItem) {
+      run.end();
       lastHierarchy = hierarchy;
       lastItem = item;
       values = &triggers_[std::move(hierarchy)][std::move(item)];
@@ -243,15 +300,19 @@ bool ReferenceData::loadTriggers(const std::string& path) {
     }
     std::string& value = fields[TriggersColumn::kTriggerValue];
     if (groups == nullptr || value != lastValue) {
+      // A new value may move the groups of the others.
+      run.end();
       lastValue = value;
       groups = &(*values)[std::move(value)];
     }
     if (groups->empty() || groups->back().gate != gate) {
+      run.end();  // the new group may move the ones before it
       groups->push_back(TriggerGroup{gate, {}});
     }
-    groups->back().rows.push_back(TriggerRow{std::move(fields[TriggersColumn::kHrg]),
-                                             std::move(fields[TriggersColumn::kCode2]), rules});
+    run.add(groups->back().rows, TriggerRow{std::move(fields[TriggersColumn::kHrg]),
+                                            std::move(fields[TriggersColumn::kCode2]), rules});
   }
+  run.end();
   return true;
 }
 
@@ -261,22 +322,25 @@ bool ReferenceData::loadCombinations(const std::string& path) {
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
   RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
+  RuleSetCache ruleSets(*this);
+  AppendRun<TriggerRow> run;  // the map's entries never move
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
     auto fields = reader.fields();
     if (fields[CombinationColumn::kCode].empty()) continue;
-    const RuleSet* rules = ruleSet(fields[CombinationColumn::kRuleSet]);
+    const RuleSet* rules = ruleSets.find(fields[CombinationColumn::kRuleSet]);
     if (rules == nullptr) {
+      run.end();
       throw LoadError("ImportCombination - Rule missing from table",
                       "Combination record " + std::to_string(record) + " (code \"" +
                           fields[CombinationColumn::kCode] + "\") names the rule set \"" +
                           fields[CombinationColumn::kRuleSet] + "\", which RuleDefs does not hold");
     }
-    combinations.at(fields[CombinationColumn::kCode])
-        .push_back(
+    run.add(combinations.at(fields[CombinationColumn::kCode]),
             TriggerRow{std::move(fields[CombinationColumn::kReplacement]), std::string(), rules});
   }
+  run.end();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,12 @@ TEST(ListsTest, ValuesAreWholeIntegersOrMinusOne) {
                                         {"0x10", -1},
                                         {"7a", -1},
                                         {"+", -1},
+                                        {"-", -1},
+                                        {"+-7", -1},
+                                        {"-+7", -1},
+                                        {"--7", -1},
+                                        {"-0", 0},
+                                        {"\"1,000\"", -1},  // quoted, so one field
                                         {"2147483647", 2147483647},
                                         {"2147483648", -1},
                                         {"-2147483648", INT32_MIN},
@@ -281,7 +288,7 @@ TEST(TriggersTest, FirstLineIsNeverLoadedAndShortRecordsEndTheTable) {
 
 TEST(CombinationsTest, RowsInFileOrderWithTheReplacementCode) {
   PlainTables t = BaseTables();
-  t.combinations = "H011,R1,H011X\n,R1,ZZZZ\nH011,TRUE,H011Y\nH012,R1,\n";
+  t.combinations = "H011,R1,H011X\n,R1,ZZZZ\nH012,R1,\nH011,TRUE,H011Y\n";
   TableDirectory dir(t);
   ReferenceData data;
   ASSERT_TRUE(data.load(dir.prefix()));
@@ -351,6 +358,43 @@ TEST(LoaderMessagesTest, InconsistentTablesStopLoadingWithTheirMessage) {
     // What was read before stays; the later files are not read.
     EXPECT_NE(data.list("L1"), nullptr) << c.what;
     EXPECT_TRUE(data.codes().empty()) << c.what;
+  }
+}
+
+// What the stopped table read before the record that stopped it stays, the
+// earlier records of that record's own rule set, group or code among it.
+TEST(LoaderMessagesTest, RecordsBeforeTheInconsistentOneStay) {
+  struct KeptCase {
+    const char* what;
+    std::string PlainTables::*table;
+    std::string records;  // a good record, then one of the same run naming what is missing
+    std::function<size_t(const ReferenceData&)> kept;
+  };
+  const KeptCase cases[] = {
+      {"rule set", &PlainTables::ruleDefs, "R,True,,,,,\nR,True,,,,,Missing\n",
+       [](const ReferenceData& data) {
+         const RuleSet* set = data.ruleSet("R");
+         return set == nullptr ? 0 : set->size();
+       }},
+      {"trigger group", &PlainTables::triggers,
+       "H,Item,V,R1,FF01A,,G_A,\nH,Item,V,Missing,FF01B,,G_A,\n",
+       [](const ReferenceData& data) {
+         const TriggerGroups* groups = data.triggerGroups("H", "Item", "V");
+         return groups == nullptr || groups->size() != 1 ? 0 : groups->front().rows.size();
+       }},
+      {"combination", &PlainTables::combinations, "H011,R1,H011W\nH011,Missing,H011X\n",
+       [](const ReferenceData& data) {
+         const std::vector<TriggerRow>* rows = data.combination("H011");
+         return rows == nullptr ? 0 : rows->size();
+       }},
+  };
+  for (const KeptCase& c : cases) {
+    PlainTables t = BaseTables();
+    t.*c.table += c.records;
+    TableDirectory dir(t);
+    ReferenceData data;
+    EXPECT_THROW(data.load(dir.prefix()), LoadError) << c.what;
+    EXPECT_EQ(c.kept(data), 1u) << c.what;
   }
 }
 
