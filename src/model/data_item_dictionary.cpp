@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/item_name.h"
 #include "model/item_names.h"
 #include "model/text_hash.h"
 
@@ -120,5 +121,7 @@ DataItemKind KindOf(const std::string& name) {
   auto it = kDictionary.find(name);
   return it == kDictionary.end() ? kNotInDictionary : it->second;
 }
+
+OutputName ResolveOutputName(const std::string& name) { return {KindOf(name), ItemNameHash(name)}; }
 
 }  // namespace talvik

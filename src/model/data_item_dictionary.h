@@ -4,6 +4,7 @@
 #ifndef TALVIK_MODEL_DATA_ITEM_DICTIONARY_H_
 #define TALVIK_MODEL_DATA_ITEM_DICTIONARY_H_
 
+#include <cstdint>
 #include <string>
 
 namespace talvik {
@@ -16,6 +17,15 @@ enum DataItemKind : int {
 
 // Exact, case-sensitive lookup.
 DataItemKind KindOf(const std::string& name);
+
+// What writing an output item needs to know of its name, worked out once for a
+// name looked up in every record of a response: its kind and its ItemNameHash.
+struct OutputName {
+  DataItemKind kind;
+  uint32_t hash;
+};
+
+OutputName ResolveOutputName(const std::string& name);
 
 }  // namespace talvik
 

@@ -1,7 +1,8 @@
 // ItemName: the name of a data item known when the program is built, with its
 // hash worked out by the compiler, so that looking an item up by one of the
 // constants of model/item_names.h never hashes the name again. ItemNameHash is
-// the hash the records' item tables use for every name, constant or not.
+// the hash the records' item tables use for every name, constant or not;
+// HashedItemName carries a name hashed at run time.
 #ifndef TALVIK_MODEL_ITEM_NAME_H_
 #define TALVIK_MODEL_ITEM_NAME_H_
 
@@ -32,7 +33,12 @@ constexpr uint64_t LoadWord(const char* p) {
   return word;
 }
 
+// A multiplication carries a difference only towards the high bits, so the high
+// half is folded into the low one before it as well as after: otherwise names
+// that differ only in their last bytes (which load into a word's high bytes)
+// would share the low bits the tables index by, and crowd into one run of slots.
 constexpr uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
   h *= 0xFF51AFD7ED558CCDULL;
   return h ^ (h >> 32);
 }
@@ -79,6 +85,25 @@ class ItemName {
   constexpr operator std::string_view() const { return text_; }
 
   friend constexpr bool operator==(const ItemName& a, std::string_view b) { return a.text_ == b; }
+
+ private:
+  std::string_view text_;
+  uint32_t hash_;
+};
+
+// A name known only at run time, hashed once where it is made, for a caller
+// that looks the one name up in many records or many times (the request
+// reader's member names, the response's output names). It holds a view: the
+// text must outlive it.
+class HashedItemName {
+ public:
+  explicit HashedItemName(std::string_view text) : text_(text), hash_(ItemNameHash(text)) {}
+  // `hash` is ItemNameHash(text), worked out earlier (see OutputName).
+  HashedItemName(std::string_view text, uint32_t hash) : text_(text), hash_(hash) {}
+  HashedItemName(ItemName name) : text_(name.text()), hash_(name.hash()) {}
+
+  std::string_view text() const { return text_; }
+  uint32_t hash() const { return hash_; }
 
  private:
   std::string_view text_;

@@ -4,8 +4,9 @@
 // map), yet a record costs a handful of allocations instead of one or two per
 // item, and lookups probe one flat array of entry numbers. Names are hashed once
 // when an item is created; the hash is kept beside the entry, so probing
-// compares hashes before it compares text. A lookup by an ItemName takes the
-// hash the name carries.
+// compares hashes before it compares text. A lookup by an ItemName or a
+// HashedItemName takes the hash the name carries. Names are views: of the
+// constant's text for an ItemName, else of a copy in the table's ItemNameStore.
 #ifndef TALVIK_MODEL_ITEM_TABLE_H_
 #define TALVIK_MODEL_ITEM_TABLE_H_
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "model/item_name.h"
+#include "model/item_name_store.h"
 #include "model/record_arena.h"
 
 namespace talvik {
@@ -30,9 +32,9 @@ namespace talvik {
 template <typename Value>
 class ItemTable {
  public:
-  using key_type = std::string;
+  using key_type = std::string_view;
   using mapped_type = Value;
-  using value_type = std::pair<const std::string, Value>;
+  using value_type = std::pair<const std::string_view, Value>;
   using size_type = size_t;
 
   template <bool kConst>
@@ -76,11 +78,11 @@ class ItemTable {
   using iterator = Iterator<false>;
   using const_iterator = Iterator<true>;
 
-  ItemTable() = default;
-  ItemTable(std::initializer_list<std::pair<std::string_view, Value>> items) {
+  ItemTable() : ItemTable(RecordArena::current()) {}
+  ItemTable(std::initializer_list<std::pair<std::string_view, Value>> items) : ItemTable() {
     for (const auto& [name, value] : items) emplace(name, value);
   }
-  ItemTable(const ItemTable& other) { copyFrom(other); }
+  ItemTable(const ItemTable& other) : ItemTable() { copyFrom(other); }
   ItemTable& operator=(const ItemTable& other) {
     if (this != &other) {
       clear();
@@ -116,6 +118,10 @@ class ItemTable {
   const_iterator find(ItemName name) const {
     return const_iterator(this, lookup(name.text(), name.hash()));
   }
+  iterator find(HashedItemName name) { return iterator(this, lookup(name.text(), name.hash())); }
+  const_iterator find(HashedItemName name) const {
+    return const_iterator(this, lookup(name.text(), name.hash()));
+  }
   size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
 
   Value& at(std::string_view name) {
@@ -132,11 +138,28 @@ class ItemTable {
   // Inserts when absent; an existing value is kept.
   template <typename... Args>
   std::pair<iterator, bool> emplace(std::string_view name, Args&&... args) {
-    return emplaceHashed(name, nameHash(name), std::forward<Args>(args)...);
+    return emplaceHashed(name, nameHash(name), kCopiedName, std::forward<Args>(args)...);
   }
   template <typename... Args>
   std::pair<iterator, bool> emplace(ItemName name, Args&&... args) {
-    return emplaceHashed(name.text(), name.hash(), std::forward<Args>(args)...);
+    return emplaceHashed(name.text(), name.hash(), kConstantName, std::forward<Args>(args)...);
+  }
+
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(HashedItemName name, Args&&... args) {
+    return emplaceHashed(name.text(), name.hash(), kCopiedName, std::forward<Args>(args)...);
+  }
+
+  // Assigns the value of a present name, else inserts it with the value.
+  template <typename Arg>
+  std::pair<iterator, bool> insert_or_assign(HashedItemName name, Arg&& value) {
+    const size_t found = lookup(name.text(), name.hash());
+    if (found != hashes_.size()) {
+      stored(found).second = std::forward<Arg>(value);
+      return {iterator(this, found), false};
+    }
+    return {iterator(this, append(name.text(), name.hash(), kCopiedName, std::forward<Arg>(value))),
+            true};
   }
 
   // Inserts each absent name, as emplace does.
@@ -150,6 +173,7 @@ class ItemTable {
 
   Value& operator[](std::string_view name) { return emplace(name).first->second; }
   Value& operator[](ItemName name) { return emplace(name).first->second; }
+  Value& operator[](HashedItemName name) { return emplace(name).first->second; }
 
   size_t erase(std::string_view name) {
     const uint32_t hash = nameHash(name);
@@ -166,6 +190,7 @@ class ItemTable {
 
   void clear() {
     blocks_.clear();
+    names_.clear();
     hashes_.clear();
     slots_.clear();
     size_ = 0;
@@ -182,16 +207,31 @@ class ItemTable {
 
  private:
   static constexpr size_t kBlockSize = 16;
+
+  // From the request's arena while one is open (see RecordArena).
+  explicit ItemTable(std::pmr::memory_resource* memory)
+      : blocks_(memory), hashes_(memory), slots_(memory), names_(memory) {}
   static constexpr uint32_t kErased = 0;  // ItemNameHash never gives it
   static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
 
+  // A constant's text is in the program for good, so an entry takes a view of
+  // it; any other name is copied into the table's name store.
+  enum NameLife { kConstantName, kCopiedName };
+
   static uint32_t nameHash(std::string_view name) { return ItemNameHash(name); }
 
+  // An item made and looked up by one constant holds that constant's very
+  // text, which spares comparing the bytes.
+  static bool SameName(std::string_view held, std::string_view name) {
+    return held.size() == name.size() && (held.data() == name.data() || held == name);
+  }
+
   template <typename... Args>
-  std::pair<iterator, bool> emplaceHashed(std::string_view name, uint32_t hash, Args&&... args) {
+  std::pair<iterator, bool> emplaceHashed(std::string_view name, uint32_t hash, NameLife life,
+                                          Args&&... args) {
     const size_t found = lookup(name, hash);
     if (found != hashes_.size()) return {iterator(this, found), false};
-    return {iterator(this, append(name, hash, std::forward<Args>(args)...)), true};
+    return {iterator(this, append(name, hash, life, std::forward<Args>(args)...)), true};
   }
 
   value_type& stored(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
@@ -207,19 +247,20 @@ class ItemTable {
       const uint32_t held = slots_[slot];
       if (held == kNoSlot) return hashes_.size();
       const size_t entry = held - 1;
-      if (hashes_[entry] == hash && stored(entry).first == name) return entry;
+      if (hashes_[entry] == hash && SameName(stored(entry).first, name)) return entry;
     }
   }
 
   template <typename... Args>
-  size_t append(std::string_view name, uint32_t hash, Args&&... args) {
+  size_t append(std::string_view name, uint32_t hash, NameLife life, Args&&... args) {
     const size_t entry = hashes_.size();
     // Blocks are reserved whole and never filled past that, so entries never move.
     if (entry % kBlockSize == 0) {
       blocks_.emplace_back().reserve(kBlockSize);
       hashes_.reserve(entry + kBlockSize);
     }
-    blocks_.back().emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+    const std::string_view kept = life == kConstantName ? name : names_.keep(name);
+    blocks_.back().emplace_back(std::piecewise_construct, std::forward_as_tuple(kept),
                                 std::forward_as_tuple(std::forward<Args>(args)...));
     hashes_.push_back(hash);
     ++size_;
@@ -253,10 +294,10 @@ class ItemTable {
     for (const value_type& item : other) emplace(item.first, item.second);
   }
 
-  // From the request's arena while one is open (see RecordArena).
-  std::pmr::vector<std::pmr::vector<value_type>> blocks_{RecordArena::current()};
-  std::pmr::vector<uint32_t> hashes_{RecordArena::current()};  // per entry; kErased marks a gap
-  std::pmr::vector<uint32_t> slots_{RecordArena::current()};   // a power of two in size
+  std::pmr::vector<std::pmr::vector<value_type>> blocks_;
+  std::pmr::vector<uint32_t> hashes_;  // per entry; kErased marks a gap
+  std::pmr::vector<uint32_t> slots_;   // a power of two in size
+  ItemNameStore names_;
   size_t size_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // The in-memory records of one grouping request: a spell holding its episodes.
 // Every value is text; single items live in `items`, list items in `arrays`
 // (which map a name belongs to follows its kind in the data item dictionary).
+// The tables and the lists take their storage from the request's RecordArena
+// when one is open.
 #ifndef TALVIK_MODEL_RECORDS_H_
 #define TALVIK_MODEL_RECORDS_H_
 
@@ -12,12 +14,13 @@
 #include "model/grouping_error.h"
 #include "model/item_name.h"
 #include "model/item_table.h"
+#include "model/record_allocator.h"
 
 namespace talvik {
 
 struct RecordTrace;
 
-using StringList = std::vector<std::string>;
+using StringList = std::vector<std::string, RecordAllocator<std::string>>;
 
 // Items are looked up by name only, never walked in order by the modes.
 using ItemMap = ItemTable<std::string>;
@@ -25,7 +28,8 @@ using ArrayMap = ItemTable<StringList>;
 
 struct EpisodeRecord {
   // Each call takes a name as text, or as an ItemName (the constants of
-  // model/item_names.h), whose hash was worked out beforehand.
+  // model/item_names.h) or a HashedItemName, whose hash was worked out
+  // beforehand.
 
   // Find without creating; null when absent.
   const std::string* findItem(std::string_view name) const { return Find(items, name); }
@@ -36,6 +40,8 @@ struct EpisodeRecord {
   std::string* findItem(ItemName name) { return Find(items, name); }
   const StringList* findArray(ItemName name) const { return Find(arrays, name); }
   StringList* findArray(ItemName name) { return Find(arrays, name); }
+  const std::string* findItem(HashedItemName name) const { return Find(items, name); }
+  const StringList* findArray(HashedItemName name) const { return Find(arrays, name); }
 
   // The value, or an empty text when absent; never creates the item.
   const std::string& itemOrEmpty(std::string_view name) const {
@@ -48,9 +54,10 @@ struct EpisodeRecord {
 
   // Index-and-create: an absent item or list is created empty.
   std::string& item(std::string_view name) { return items[name]; }
-  StringList& array(std::string_view name) { return arrays[name]; }
+  StringList& array(std::string_view name) { return WithRoom(arrays.emplace(name)); }
   std::string& item(ItemName name) { return items[name]; }
-  StringList& array(ItemName name) { return arrays[name]; }
+  StringList& array(ItemName name) { return WithRoom(arrays.emplace(name)); }
+  StringList& array(HashedItemName name) { return WithRoom(arrays.emplace(name)); }
 
   // Assignment replaces the value (creating the item when absent).
   void setItem(std::string_view name, std::string value) { item(name) = std::move(value); }
@@ -78,6 +85,14 @@ struct EpisodeRecord {
     return it == table.end() ? nullptr : &it->second;
   }
   static const std::string& ValueOrEmpty(const std::string* value);
+  // A list made by array() has room for a few values at once: lists of codes
+  // are mostly a few to a dozen long, and one grown from nothing is copied
+  // three times before it holds eight.
+  static StringList& WithRoom(std::pair<ArrayMap::iterator, bool> made) {
+    if (made.second) made.first->second.reserve(kListRoom);
+    return made.first->second;
+  }
+  static constexpr size_t kListRoom = 8;
   static bool HasText(const std::string* value) { return value && !value->empty(); }
 };
 

@@ -33,7 +33,12 @@ struct TextHash {
              uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
              uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
     }
-    uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
+    // The high half is folded in before the multiplication as well as after:
+    // texts that differ only in their last bytes (a word's high bytes) must not
+    // share the low bits a table indexes by.
+    uint64_t h = head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n;
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDULL;
     return static_cast<size_t>(h ^ (h >> 32));
   }
   size_t operator()(const std::string& text) const { return (*this)(std::string_view(text)); }

@@ -12,11 +12,11 @@ class ListedFieldsMode : public IModeProcessor {
  public:
   const StringList& OutputSpellFields() const final { return fields_.outputSpell.names(); }
   const StringList& OutputEpisodeFields() const final { return fields_.outputEpisode.names(); }
-  const std::vector<DataItemKind>* OutputSpellKinds() const final {
-    return &fields_.outputSpell.kinds();
+  const std::vector<OutputName>* OutputSpellNames() const final {
+    return &fields_.outputSpell.resolved();
   }
-  const std::vector<DataItemKind>* OutputEpisodeKinds() const final {
-    return &fields_.outputEpisode.kinds();
+  const std::vector<OutputName>* OutputEpisodeNames() const final {
+    return &fields_.outputEpisode.resolved();
   }
   const StringList& InputSpellFields() const final { return fields_.inputSpell; }
   const StringList& InputEpisodeFields() const final { return fields_.inputEpisode; }

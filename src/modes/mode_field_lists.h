@@ -13,24 +13,25 @@
 
 namespace talvik {
 
-// An output field list with each name's kind in the data item dictionary,
-// looked up once when the list is made rather than on every response.
+// An output field list with each name's kind in the data item dictionary and
+// its hash, worked out once when the list is made rather than on every
+// response.
 class OutputFieldList {
  public:
   OutputFieldList() = default;
   // Implicit, so that a mode assigns its list of names.
   OutputFieldList(StringList names) : names_(std::move(names)) {
-    kinds_.reserve(names_.size());
-    for (const std::string& name : names_) kinds_.push_back(KindOf(name));
+    resolved_.reserve(names_.size());
+    for (const std::string& name : names_) resolved_.push_back(ResolveOutputName(name));
   }
 
   const StringList& names() const { return names_; }
   // One per name, in the same order.
-  const std::vector<DataItemKind>& kinds() const { return kinds_; }
+  const std::vector<OutputName>& resolved() const { return resolved_; }
 
  private:
   StringList names_;
-  std::vector<DataItemKind> kinds_;
+  std::vector<OutputName> resolved_;
 };
 
 struct ModeFieldLists {

@@ -26,11 +26,11 @@ class IModeProcessor {
   virtual bool Process(SpellRecord& spell) = 0;
   virtual const StringList& OutputSpellFields() const = 0;
   virtual const StringList& OutputEpisodeFields() const = 0;
-  // The kind in the data item dictionary of each name of the output lists above,
-  // in their order, when the mode resolved them beforehand; null has the
-  // response writer look each name up.
-  virtual const std::vector<DataItemKind>* OutputSpellKinds() const { return nullptr; }
-  virtual const std::vector<DataItemKind>* OutputEpisodeKinds() const { return nullptr; }
+  // The kind in the data item dictionary and the hash of each name of the
+  // output lists above, in their order, when the mode resolved them
+  // beforehand; null has the response writer resolve each name per response.
+  virtual const std::vector<OutputName>* OutputSpellNames() const { return nullptr; }
+  virtual const std::vector<OutputName>* OutputEpisodeNames() const { return nullptr; }
   virtual const StringList& InputSpellFields() const = 0;
   virtual const StringList& InputEpisodeFields() const = 0;
   virtual int32_t MaxEpisodes() const = 0;

@@ -2,7 +2,11 @@
 
 #include <rapidjson/reader.h>
 
+#include <string>
 #include <string_view>
+
+#include "model/record_allocator.h"
+#include "plugin/reader_stack_memory.h"
 
 namespace talvik {
 
@@ -13,7 +17,9 @@ constexpr std::string_view kEpisodesPrefix = "Episodes";
 // Fills the records as RapidJSON's reader reports the text, event by event: no
 // document is built. It keeps a frame for each open container it reads from
 // (at most five deep); a container it ignores is only counted, so nesting of
-// any depth costs no memory beyond the reader's own stack.
+// any depth costs no memory beyond the reader's own stack. The text is read in
+// place, so every name and value it is given stays valid for the whole read; a
+// member name read into a record is hashed once, when its key is read.
 class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestHandler> {
  public:
   RequestHandler(GroupingRequest& request, SpellRecord& spell) : request_(request), spell_(spell) {}
@@ -36,7 +42,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
         top().list->emplace_back(value);
         break;
       case kRecord:
-        top().record->item(key_).assign(value);
+        top().record->items.insert_or_assign(recordKey_, value);
         break;
       case kTop:
       case kEpisodes:
@@ -46,7 +52,9 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
   }
 
   bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
-    if (ignored_ == 0) key_.assign(text, length);
+    if (ignored_ > 0) return true;
+    key_ = std::string_view(text, length);
+    if (top().kind == kRecord) recordKey_ = HashedItemName(key_);
     return true;
   }
 
@@ -94,7 +102,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
         if (top().record == &spell_ && key_.starts_with(kEpisodesPrefix)) {
           return push({kEpisodes, nullptr, nullptr});
         }
-        return push({kStrings, nullptr, &list(*top().record)});
+        return push({kStrings, nullptr, &top().record->array(recordKey_)});
       case kTop:
       case kStrings:
       case kEpisodes:
@@ -122,17 +130,8 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     StringList* list;       // kStrings
   };
   static constexpr int kMaxFrames = 6;
-  static constexpr size_t kListRoom = 8;
 
   Frame& top() { return frames_[depth_]; }
-
-  // The list the array of the current member fills. Lists of codes are mostly
-  // a few to a dozen long; room for them at once spares the growing.
-  StringList& list(EpisodeRecord& record) {
-    StringList& list = record.array(key_);
-    if (list.capacity() == 0) list.reserve(kListRoom);
-    return list;
-  }
 
   bool push(const Frame& frame) {
     frames_[++depth_] = frame;
@@ -171,7 +170,9 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 
   GroupingRequest& request_;
   SpellRecord& spell_;
-  std::string key_;  // the name of the member whose value comes next
+  std::string_view key_;  // the name of the member whose value comes next
+  // key_ hashed, when the member is one of a record's
+  HashedItemName recordKey_{std::string_view()};
   Frame frames_[kMaxFrames] = {{kTop, nullptr, nullptr}};
   int depth_ = 0;
   long ignored_ = 0;  // open containers inside one that is not read
@@ -185,10 +186,17 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 }  // namespace
 
 bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell) {
+  // Read in place from a copy beside the records: the reader then unescapes
+  // each string where it stands instead of copying it byte by byte to a stack
+  // of its own, and hands over names that need no copy.
+  std::basic_string<char, std::char_traits<char>, RecordAllocator<char>> copy(text);
   RequestHandler handler(request, spell);
-  rapidjson::Reader reader;
-  rapidjson::StringStream stream(text);
-  if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+  ReaderStackMemory stackMemory;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackMemory> reader(
+      &stackMemory);
+  rapidjson::InsituStringStream stream(copy.data());
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
+  if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
   return handler.understood();
 }
 

@@ -1,5 +1,7 @@
 #include "plugin/response_writer.h"
 
+#include <optional>
+
 #include "model/data_item_dictionary.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
@@ -8,8 +10,26 @@
 namespace talvik {
 
 namespace {
-const std::string kIdName(items::kId);
+const OutputName kIdOutput = {kSingleItem, items::kId.hash()};
 }  // namespace
+
+ResponseWriter::ResolvedNames::ResolvedNames(const StringList& names,
+                                             const std::vector<OutputName>* resolved)
+    : names(names) {
+  if (resolved != nullptr) {
+    this->resolved = *resolved;
+  } else if (!names.empty()) {
+    own_ = std::make_unique<OutputName[]>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) own_[i] = ResolveOutputName(names[i]);
+    this->resolved = std::span<const OutputName>(own_.get(), names.size());
+  }
+}
+
+ResponseWriter::OutputLists::OutputLists(const IModeProcessor& mode, const GroupingRequest& request)
+    : spell(mode.OutputSpellFields(), mode.OutputSpellNames()),
+      episode(mode.OutputEpisodeFields(), mode.OutputEpisodeNames()),
+      extraSpell(request.extraSpellItems, nullptr),
+      extraEpisode(request.extraEpisodeItems, nullptr) {}
 
 void ResponseWriter::WriteEmpty() {
   writer_.startObject();
@@ -22,32 +42,35 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
   WriteKey(writer_, "Success");
   writer_.boolean(spell.success);
   if (!spell.errors.empty()) WriteErrors(spell.errors, kSectionSpell);
+  std::optional<OutputLists> lists;
   if (ranMode) {
-    WriteItem(kIdName, kSingleItem, spell);
-    WriteItems(ranMode->OutputSpellFields(), ranMode->OutputSpellKinds(), *spell.outputRecord);
-    WriteItems(request.extraSpellItems, nullptr, *spell.outputRecord);
+    lists.emplace(*ranMode, request);
+    WriteItem(items::kId, kIdOutput, spell);
+    WriteItems(lists->spell, *spell.outputRecord);
+    WriteItems(lists->extraSpell, *spell.outputRecord);
   }
   WriteKey(writer_, "Episodes");
   writer_.startArray();
   for (size_t i = 0; i < spell.episodes.size(); ++i) {
     const bool traced = trace && i < trace->episodes.size();
-    WriteEpisode(spell.episodes[i], ranMode, request, traced ? &trace->episodes[i] : nullptr);
+    WriteEpisode(spell.episodes[i], lists ? &*lists : nullptr,
+                 traced ? &trace->episodes[i] : nullptr);
   }
   writer_.endArray();
   if (trace) WriteExplain(writer_, trace->spell);
   Close();
 }
 
-void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                                  const GroupingRequest& request, const RecordTrace* trace) {
+void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const OutputLists* lists,
+                                  const RecordTrace* trace) {
   writer_.startObject();
-  WriteItem(kIdName, kSingleItem, episode);
+  WriteItem(items::kId, kIdOutput, episode);
   WriteKey(writer_, "Success");
   writer_.boolean(episode.success);
   if (!episode.errors.empty()) WriteErrors(episode.errors, kSectionEpisode);
-  if (ranMode) {
-    WriteItems(ranMode->OutputEpisodeFields(), ranMode->OutputEpisodeKinds(), episode);
-    WriteItems(request.extraEpisodeItems, nullptr, episode);
+  if (lists) {
+    WriteItems(lists->episode, episode);
+    WriteItems(lists->extraEpisode, episode);
   }
   if (trace) WriteExplain(writer_, *trace);
   writer_.endObject();
@@ -80,24 +103,24 @@ void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Secti
   writer_.endArray();
 }
 
-void ResponseWriter::WriteItems(const StringList& names, const std::vector<DataItemKind>* kinds,
-                                const EpisodeRecord& record) {
-  for (size_t i = 0; i < names.size(); ++i) {
-    WriteItem(names[i], kinds ? (*kinds)[i] : KindOf(names[i]), record);
+void ResponseWriter::WriteItems(const ResolvedNames& names, const EpisodeRecord& record) {
+  for (size_t i = 0; i < names.names.size(); ++i) {
+    WriteItem(names.names[i], names.resolved[i], record);
   }
 }
 
-void ResponseWriter::WriteItem(const std::string& name, DataItemKind kind,
+void ResponseWriter::WriteItem(std::string_view name, OutputName resolved,
                                const EpisodeRecord& record) {
-  switch (kind) {
+  const HashedItemName hashed(name, resolved.hash);
+  switch (resolved.kind) {
     case kSingleItem:
-      if (const std::string* value = record.findItem(name)) {
+      if (const std::string* value = record.findItem(hashed)) {
         WriteKey(writer_, name);
         WriteString(writer_, *value);
       }
       break;
     case kListItem:
-      if (const StringList* values = record.findArray(name)) {
+      if (const StringList* values = record.findArray(hashed)) {
         WriteKey(writer_, name);
         writer_.startArray();
         for (const std::string& value : *values) WriteString(writer_, value);

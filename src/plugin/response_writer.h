@@ -4,7 +4,10 @@
 #define TALVIK_PLUGIN_RESPONSE_WRITER_H_
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/data_item_dictionary.h"
@@ -35,16 +38,38 @@ class ResponseWriter {
              const GroupingRequest& request, const GroupingTrace* trace = nullptr);
 
  private:
-  void WriteEpisode(const EpisodeRecord& episode, const IModeProcessor* ranMode,
-                    const GroupingRequest& request, const RecordTrace* trace);
+  // A list of output names with the kind and hash of each: the mode's, when it
+  // resolved its list beforehand, else worked out once for the whole response.
+  class ResolvedNames {
+   public:
+    ResolvedNames(const StringList& names, const std::vector<OutputName>* resolved);
+    ResolvedNames(const ResolvedNames&) = delete;
+    ResolvedNames& operator=(const ResolvedNames&) = delete;
+
+    const StringList& names;
+    std::span<const OutputName> resolved;
+
+   private:
+    std::unique_ptr<OutputName[]> own_;
+  };
+  // The four lists of names a mode that ran contributes.
+  struct OutputLists {
+    OutputLists(const IModeProcessor& mode, const GroupingRequest& request);
+
+    ResolvedNames spell;
+    ResolvedNames episode;
+    ResolvedNames extraSpell;
+    ResolvedNames extraEpisode;
+  };
+
+  void WriteEpisode(const EpisodeRecord& episode, const OutputLists* lists,
+                    const RecordTrace* trace);
   // `level` is the section of the record holding the list; an error about
   // another level says so with "Section" (free-text errors never do).
   void WriteErrors(const std::vector<GroupingError>& errors, Section level);
-  // `kinds`, when given, holds the dictionary kind of each of `names`.
-  void WriteItems(const StringList& names, const std::vector<DataItemKind>* kinds,
-                  const EpisodeRecord& record);
+  void WriteItems(const ResolvedNames& names, const EpisodeRecord& record);
   // Writes nothing for a name outside the dictionary or absent from the record.
-  void WriteItem(const std::string& name, DataItemKind kind, const EpisodeRecord& record);
+  void WriteItem(std::string_view name, OutputName resolved, const EpisodeRecord& record);
   void Close();
 
   BoundedOutputStream& stream_;

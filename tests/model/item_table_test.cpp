@@ -54,6 +54,18 @@ TEST(ItemTableTest, ConstantNamesFindWhatTextNamesStoredAndTheReverse) {
   }
   EXPECT_EQ(byConstant.at(""), "empty");
   EXPECT_EQ(byText.find(items::kLoopback1), byText.end());
+  // A name hashed at run time finds the same items, and insert_or_assign by one
+  // replaces a present value where emplace keeps it.
+  for (const ItemName& name : kNames) {
+    const std::string text(name.text());
+    const HashedItemName hashed(text);
+    EXPECT_EQ(hashed.hash(), name.hash()) << text;
+    ASSERT_NE(byConstant.find(hashed), byConstant.end()) << text;
+    EXPECT_FALSE(byConstant.insert_or_assign(hashed, "again").second) << text;
+    EXPECT_EQ(byConstant.at(text), "again");
+  }
+  EXPECT_TRUE(byConstant.insert_or_assign(HashedItemName("New"), "1").second);
+  EXPECT_EQ(byConstant.at("New"), "1");
 }
 
 TEST(ItemTableTest, LooksUpInsertsAndErasesLikeAMap) {
@@ -71,6 +83,28 @@ TEST(ItemTableTest, LooksUpInsertsAndErasesLikeAMap) {
   EXPECT_EQ(walked, 3u);  // the erased entry is passed over
   items["LongerThanSixteenBytes"] = "back";
   EXPECT_EQ(items.size(), 3u);
+}
+
+// A name that is not a constant is copied: the table keeps finding it after the
+// text it came from is gone, through a move too, whatever its length.
+TEST(ItemTableTest, NamesAreCopiesThatOutliveTheirText) {
+  ItemTable<std::string> items;
+  for (size_t length = 1; length <= 1000; length += 37) {
+    std::string name(length, static_cast<char>('a' + length % 26));
+    items.emplace(name, std::to_string(length));
+    items.insert_or_assign(HashedItemName(name), std::to_string(length));
+    name.assign(length, '?');
+  }
+  items[items::kHrg] = "constant";
+  const ItemTable<std::string> moved = std::move(items);
+  for (size_t length = 1; length <= 1000; length += 37) {
+    const std::string name(length, static_cast<char>('a' + length % 26));
+    ASSERT_NE(moved.find(name), moved.end()) << length;
+    EXPECT_EQ(moved.find(name)->first, name);
+    EXPECT_EQ(moved.find(name)->second, std::to_string(length));
+  }
+  EXPECT_EQ(moved.at("HRG"), "constant");
+  EXPECT_EQ(moved.size(), 29u);
 }
 
 // A table made inside an arena's scope, moved into one made outside, keeps

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
+#include <string>
+#include <thread>
+
+#include "model/record_arena.h"
+
 namespace talvik {
 namespace {
 
@@ -45,6 +51,30 @@ TEST(RecordsTest, AssignReplacesInsertKeeps) {
   // Names are exact: case and blanks count.
   EXPECT_EQ(record.findItem("age"), nullptr);
   EXPECT_EQ(record.findItem("Age "), nullptr);
+}
+
+// A record's lists grow in the arena open when they are made; a copy or an
+// assignment made outside it lives on the heap and outlasts the arena's reset.
+TEST(RecordsTest, ListsTakeTheArenaOpenWhereTheyAreMade) {
+  RecordArena arena;
+  StringList kept;
+  StringList copied;
+  {
+    const RecordArena::Scope scope(arena);
+    EpisodeRecord record;
+    StringList& codes = record.array("Diagnosis");
+    for (int i = 0; i < 100; ++i)
+      codes.push_back("A code too long for a small string " + std::to_string(i));
+    EXPECT_EQ(codes.get_allocator().resource(), RecordArena::current());
+    kept = codes;
+    std::thread([&] { copied = StringList(codes); }).join();
+    EXPECT_EQ(StringList(codes).get_allocator().resource(), RecordArena::current());
+  }
+  for (const StringList* list : {&kept, &copied}) {
+    EXPECT_EQ(list->get_allocator().resource(), std::pmr::new_delete_resource());
+    ASSERT_EQ(list->size(), 100u);
+    EXPECT_EQ(list->back(), "A code too long for a small string 99");
+  }
 }
 
 TEST(RecordsTest, SpellIsAnEpisodeShapedRecord) {

@@ -15,11 +15,11 @@ using namespace std::string_literals;
 std::string Dump(const EpisodeRecord& record) {
   std::string out = "items{";
   for (const auto& [name, value] : std::map(record.items.begin(), record.items.end())) {
-    out += name + "=" + value + ";";
+    out += std::string(name) + "=" + value + ";";
   }
   out += "} arrays{";
   for (const auto& [name, values] : std::map(record.arrays.begin(), record.arrays.end())) {
-    out += name + "=[";
+    out += std::string(name) + "=[";
     for (const std::string& value : values) out += value + ",";
     out += "];";
   }
@@ -83,6 +83,9 @@ TEST(RequestReaderTest, ReadsTheSpellAndTheSettings) {
       {"a first Group that is not a string is still the one read",
        R"({"Group":null,"Group":"APC","Spell":{"Id":"S","Deep":[[["x"]]],"O":{"Id":"no"}}})",
        "items{Id=S;} arrays{Deep=[];} episodes[]", ""},
+      {"names are told apart by their unescaped text",
+       R"({"Group":"APC","Spell":{"A\u0042":"1","AB":"2","L\u0069st":["a\\b"],"List":["c"]}})",
+       "items{AB=2;} arrays{List=[a\\b,c,];} episodes[]"},
       {"escaped text and a NUL are kept", R"({"Group":"A\u0000B","Spell":{"I\td":"a\"\u0000b"}})",
        "items{I\td=a\"\0b;} arrays{} episodes[]"s, "A\0B"s},
   };
