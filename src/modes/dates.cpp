@@ -1,5 +1,6 @@
 #include "modes/dates.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,8 +24,24 @@ std::optional<int> ReadPart(std::string_view text) {
   return static_cast<int>(*value);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Eight digits, the form nearly every date comes in, read without the lenient
+// reader; any other text goes through it, which gives the same parts for these.
+std::optional<DateParts> ReadDigitDate(std::string_view text) {
+  if (!std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
+  auto number = [text](size_t from, size_t count) {
+    int value = 0;
+    for (size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  return DateParts{number(0, 4), number(4, 2), number(6, 2)};
+}
+
+// Called only on texts of eight characters.
 std::optional<DateParts> ReadDate(const std::string& text) {
   std::string_view view(text);
+  if (auto date = ReadDigitDate(view)) return date;
   auto year = ReadPart(view.substr(0, 4));
   auto month = ReadPart(view.substr(4, 2));
   auto day = ReadPart(view.substr(6, 2));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,9 @@ namespace talvik {
 namespace {
 
 // The day counts in the order the trigger rules read them from "ACCDays".
-constexpr std::string_view kDayItems[] = {items::kBcsd,  items::kAcsd, items::kBrsd, items::kArsd,
-                                          items::kRsd,   items::kNsd,  items::kDsd,  items::kLsd,
-                                          items::kCcl2D, items::kCcl3D};
+constexpr ItemName kDayItems[] = {items::kBcsd,  items::kAcsd, items::kBrsd, items::kArsd,
+                                  items::kRsd,   items::kNsd,  items::kDsd,  items::kLsd,
+                                  items::kCcl2D, items::kCcl3D};
 
 // Validation of the day counts against "ACCDays". The four counts that the Flag
 // arithmetic reads fall back to "0" when invalid; the others stay as given.
@@ -127,7 +128,8 @@ bool ACCProcessor::Process(SpellRecord& spell) {
     if (validator_) validator_->Validate(episode);
 
     StringList& days = episode.array(items::kAccDays);
-    for (std::string_view name : kDayItems) days.push_back(episode.itemOrEmpty(name));
+    days.reserve(days.size() + std::size(kDayItems));
+    for (ItemName name : kDayItems) days.push_back(episode.itemOrEmpty(name));
 
     group(episode);
     DeriveDays(episode);

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "model/item_names.h"
 #include "modes/dates.h"
 
 namespace talvik {
 
 namespace {
 
-bool CheckDate(EpisodeRecord& episode, const char* name) {
+bool CheckDate(EpisodeRecord& episode, ItemName name) {
   const std::string* date = episode.findItem(name);
   if (date == nullptr || date->empty()) {
     episode.errors.emplace_back(name, std::string(), kMessageBlank, kSectionEpisode);
@@ -24,8 +25,8 @@ bool CheckDate(EpisodeRecord& episode, const char* name) {
 }  // namespace
 
 bool CheckCareDates(EpisodeRecord& episode) {
-  const bool careDate = CheckDate(episode, "CCDate");
-  const bool dischargeDate = CheckDate(episode, "DISDATE");
+  const bool careDate = CheckDate(episode, items::kCcDate);
+  const bool dischargeDate = CheckDate(episode, items::kDisdate);
   return careDate && dischargeDate;
 }
 

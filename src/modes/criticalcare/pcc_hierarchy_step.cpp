@@ -31,9 +31,10 @@ bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceDa
   return true;
 }
 
-bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) const {
+const std::string* PCCHierarchyStep::chooseDominant(EpisodeRecord& episode,
+                                                    size_t& position) const {
   const StringList* codes = episode.findArray(items::kCcac);
-  if (codes == nullptr) return false;
+  if (codes == nullptr) return nullptr;
   // Strictly greater ranks win, so ties keep the earlier code; a code ranked 0
   // is never dominant.
   int32_t best = 0;
@@ -45,8 +46,9 @@ bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) 
     position = i;
     dominant = &(*codes)[i];
   }
-  if (dominant == nullptr) return false;
-  episode.setItem(items::kDomCc, *dominant);
+  if (dominant == nullptr) return nullptr;
+  std::string& chosen = episode.item(items::kDomCc);
+  chosen = *dominant;
   if (episode.trace != nullptr) {
     episode.trace->addValue(
         std::string(items::kDomCc), *dominant,
@@ -54,11 +56,11 @@ bool PCCHierarchyStep::chooseDominant(EpisodeRecord& episode, size_t& position) 
     episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), *dominant,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
-  return true;
+  return &chosen;
 }
 
-void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
-  const std::string code = episode.itemOrEmpty(items::kDomCc);
+void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position,
+                               const std::string& code) const {
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   // The paediatric rules name "Procedure" as the gate field, not "CCAC".
   episode.setItem(items::kGateTriggerField, "Procedure");
@@ -72,9 +74,10 @@ void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position) const {
   if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);
 }
 
-void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
-                                std::string_view replacement, int64_t& run) const {
-  if (episode.itemOrEmpty(items::kHrg) != "XB06Z" || episode.itemOrEmpty(items::kDomCc) != code) {
+void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
+                                std::string_view code, std::string_view replacement,
+                                int64_t& run) const {
+  if (grouped.hrg != "XB06Z" || grouped.dominant != code) {
     run = 0;
     return;
   }
@@ -89,16 +92,22 @@ void PCCHierarchyStep::limitRun(EpisodeRecord& episode, std::string_view code,
                                " days it counts as " + std::string(replacement));
   }
   size_t position = 0;
-  if (chooseDominant(episode, position)) groupAt(episode, position);
+  if (const std::string* dominant = chooseDominant(episode, position)) {
+    groupAt(episode, position, *dominant);
+  }
 }
 
 void PCCHierarchyStep::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
   if (!prepared()) return;
   size_t position = 0;
-  if (!chooseDominant(episode, position)) return;
-  groupAt(episode, position);
-  limitRun(episode, "52", "57", runs.count52);
-  limitRun(episode, "53", "58", runs.count53);
+  const std::string* dominant = chooseDominant(episode, position);
+  if (dominant == nullptr) return;
+  groupAt(episode, position, *dominant);
+  // Looked up once for both runs. Regrouping changes the values in place, and
+  // only an episode at XB06Z is regrouped, so an HRG absent here stays absent.
+  const GroupedOn grouped{episode.itemOrEmpty(items::kHrg), *dominant};
+  limitRun(episode, grouped, "52", "57", runs.count52);
+  limitRun(episode, grouped, "53", "58", runs.count53);
 }
 
 }  // namespace talvik

@@ -8,6 +8,7 @@
 #define TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_STEP_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "model/records.h"
@@ -37,13 +38,21 @@ class PCCHierarchyStep {
   void group(EpisodeRecord& episode, PCCActivityRuns& runs) const;
 
  private:
-  // Writes "DomCC" and returns true when some code ranks above 0.
-  bool chooseDominant(EpisodeRecord& episode, size_t& position) const;
-  void groupAt(EpisodeRecord& episode, size_t position) const;
+  // Writes "DomCC" when some code ranks above 0 and returns that item's value
+  // (which stays in place in the record); null, and nothing written, otherwise.
+  const std::string* chooseDominant(EpisodeRecord& episode, size_t& position) const;
+  // Groups on `code`, the episode's "DomCC", at `position` in "CCAC".
+  void groupAt(EpisodeRecord& episode, size_t position, const std::string& code) const;
+  // The episode's "HRG" and "DomCC" as they stand (references into the record).
+  struct GroupedOn {
+    const std::string& hrg;
+    const std::string& dominant;
+  };
+
   // Counts the episode into the run of `code`, or ends the run; past 90
   // episodes the code is replaced and the episode grouped again.
-  void limitRun(EpisodeRecord& episode, std::string_view code, std::string_view replacement,
-                int64_t& run) const;
+  void limitRun(EpisodeRecord& episode, const GroupedOn& grouped, std::string_view code,
+                std::string_view replacement, int64_t& run) const;
 
   const ValueList* ranks_ = nullptr;
   TriggerStep activity_;

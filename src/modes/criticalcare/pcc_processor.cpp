@@ -26,7 +26,7 @@ const ModeFieldLists& FieldLists() {
 }
 
 // Creates the list when absent, so that it is validated as present.
-void UpperCase(EpisodeRecord& episode, const char* name) {
+void UpperCase(EpisodeRecord& episode, ItemName name) {
   for (std::string& code : episode.array(name)) {
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
@@ -83,8 +83,8 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
 bool PCCProcessor::check(EpisodeRecord& episode) const {
   if (!validator_) return false;
   const bool datesValid = CheckCareDates(episode);
-  UpperCase(episode, "Diagnosis");
-  UpperCase(episode, "Procedure");
+  UpperCase(episode, items::kDiagnosis);
+  UpperCase(episode, items::kProcedure);
   const bool itemsValid = validator_->Validate(episode);
   return datesValid && itemsValid;
 }

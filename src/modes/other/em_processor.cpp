@@ -59,9 +59,8 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
   return validator_ == nullptr || validator_->Validate(episode);
 }
 
-void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
+void EMProcessor::groupCombinations(EpisodeRecord& episode, std::string& hrg) const {
   if (!combinations_.prepared()) return;
-  std::string& hrg = episode.item(items::kHrg);
   const StringList& invest = episode.array(items::kInvest);
   const StringList& treat = episode.array(items::kTreat);
   std::string key;
@@ -101,9 +100,8 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode) const {
   }
 }
 
-void EMProcessor::groupPatientGroup(EpisodeRecord& episode) const {
+void EMProcessor::groupPatientGroup(EpisodeRecord& episode, std::string& hrg) const {
   if (!patientGroupStep_.prepared()) return;
-  std::string& hrg = episode.item(items::kHrg);
   if (!episode.errors.empty() || hrg.empty()) return;
   const TriggerRow* row = patientGroupStep_.match(episode, episode.item(items::kAePatGroup), false);
   if (row != nullptr && row->hrg != kErrorHrg) hrg = row->hrg;
@@ -112,12 +110,14 @@ void EMProcessor::groupPatientGroup(EpisodeRecord& episode) const {
 bool EMProcessor::Process(SpellRecord& spell) {
   bool allValid = true;
   for (EpisodeRecord& episode : spell.episodes) {
-    if (prepareEpisode(episode)) {
-      episode.item(items::kHrg);
-      groupCombinations(episode);
-      groupPatientGroup(episode);
-    }
+    const bool valid = prepareEpisode(episode);
+    // Created here whether or not the episode is grouped; items never move, so
+    // the steps take the one reference.
     std::string& hrg = episode.item(items::kHrg);
+    if (valid) {
+      groupCombinations(episode, hrg);
+      groupPatientGroup(episode, hrg);
+    }
     if (hrg.empty() || !episode.errors.empty()) {
       hrg = kErrorHrg;
       allValid = false;

@@ -6,6 +6,7 @@
 #define TALVIK_MODES_OTHER_EM_PROCESSOR_H_
 
 #include <memory>
+#include <string>
 
 #include "modes/listed_fields_mode.h"
 #include "modes/trigger_step.h"
@@ -28,11 +29,11 @@ class EMProcessor final : public ListedFieldsMode {
   // Fills in a missing investigation or treatment and validates; true when the
   // episode may be grouped.
   bool prepareEpisode(EpisodeRecord& episode) const;
-  // The lowest HRG over all investigation and treatment pairs, with the pair
-  // that gave it in "PINV" and "PTRE".
-  void groupCombinations(EpisodeRecord& episode) const;
+  // The lowest HRG over all investigation and treatment pairs into `hrg` (the
+  // episode's "HRG"), with the pair that gave it in "PINV" and "PTRE".
+  void groupCombinations(EpisodeRecord& episode, std::string& hrg) const;
   // Replaces an HRG the combinations found by the patient group's HRG.
-  void groupPatientGroup(EpisodeRecord& episode) const;
+  void groupPatientGroup(EpisodeRecord& episode, std::string& hrg) const;
 
   // Trigger item "Combination" of hierarchy "EM"; keys are "I <inv>+T <treat>".
   TriggerStep combinations_;

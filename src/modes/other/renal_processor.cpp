@@ -1,6 +1,7 @@
 #include "modes/other/renal_processor.h"
 
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "model/grouping_codes.h"
@@ -12,9 +13,9 @@ namespace talvik {
 namespace {
 
 // The virus markers, normalised in this order.
-const char* const kMarkers[] = {"HBV", "HCV", "HIV"};
+constexpr ItemName kMarkers[] = {items::kHbv, items::kHcv, items::kHiv};
 // ... and gathered into "RenalBBV" in this one.
-const char* const kBloodBorneViruses[] = {"HCV", "HBV", "HIV"};
+constexpr ItemName kBloodBorneViruses[] = {items::kHcv, items::kHbv, items::kHiv};
 
 void UpperCase(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -49,14 +50,15 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
 bool RenalProcessor::checkEpisode(EpisodeRecord& episode) const {
   if (validator_ == nullptr) return false;
   episode.item(items::kRenalAccess);
-  for (const char* marker : kMarkers) UpperCase(episode.item(marker));
+  for (ItemName marker : kMarkers) UpperCase(episode.item(marker));
   return validator_->Validate(episode);
 }
 
 bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   episode.success = checkEpisode(episode);
   StringList& viruses = episode.array(items::kRenalBbv);
-  for (const char* marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
+  viruses.reserve(viruses.size() + std::size(kBloodBorneViruses));
+  for (ItemName marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
   if (episode.trace != nullptr) {
     std::string joined;
     for (const std::string& marker : viruses) joined += (joined.empty() ? "" : ", ") + marker;
