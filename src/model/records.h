@@ -41,7 +41,9 @@ struct EpisodeRecord {
   const StringList* findArray(ItemName name) const { return Find(arrays, name); }
   StringList* findArray(ItemName name) { return Find(arrays, name); }
   const std::string* findItem(HashedItemName name) const { return Find(items, name); }
+  std::string* findItem(HashedItemName name) { return Find(items, name); }
   const StringList* findArray(HashedItemName name) const { return Find(arrays, name); }
+  StringList* findArray(HashedItemName name) { return Find(arrays, name); }
 
   // The value, or an empty text when absent; never creates the item.
   const std::string& itemOrEmpty(std::string_view name) const {
@@ -67,6 +69,9 @@ struct EpisodeRecord {
     return items.emplace(name, std::move(value)).second;
   }
   bool insertItem(ItemName name, std::string value) {
+    return items.emplace(name, std::move(value)).second;
+  }
+  bool insertItem(HashedItemName name, std::string value) {
     return items.emplace(name, std::move(value)).second;
   }
 

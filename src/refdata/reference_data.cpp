@@ -141,6 +141,14 @@ const TableLayout& Layout(TableIndex index) { return kTableLayouts[index]; }
 
 }  // namespace
 
+void RuleDef::setDataItem(std::string name) {
+  dataItem = std::move(name);
+  kind = KindOf(dataItem);
+  oldDataItem = dataItem + "Old";
+  dataItemHash = ItemNameHash(dataItem);
+  oldDataItemHash = ItemNameHash(oldDataItem);
+}
+
 const std::vector<std::string>& ReferenceData::FileNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> result;
@@ -242,14 +250,13 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
                             "\", which Lists does not hold");
       }
     }
-    rule.dataItem = std::move(fields[RuleDefsColumn::kDataItem]);
-    if (rule.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
-      rule.dataItem = "DiagnosisCC";
-    } else if (rule.dataItem == "EpiDur" && to == "4") {
-      rule.dataItem = "EpiDurArray";
+    std::string& dataItem = fields[RuleDefsColumn::kDataItem];
+    if (dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
+      dataItem = "DiagnosisCC";
+    } else if (dataItem == "EpiDur" && to == "4") {
+      dataItem = "EpiDurArray";
     }
-    rule.kind = KindOf(rule.dataItem);
-    rule.oldDataItem = rule.dataItem + "Old";
+    rule.setDataItem(std::move(dataItem));
     run.add(ruleSets.at(fields[RuleDefsColumn::kRuleSet]), std::move(rule));
   }
   run.end();

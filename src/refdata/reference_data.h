@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "model/item_name.h"
 #include "model/text_hash.h"
 #include "refdata/code_table.h"
 #include "refdata/rule_type.h"
@@ -23,16 +24,25 @@ using TextMap = boost::unordered_map<std::string, Value, TextHash>;
 using ValueList = CodeMap<int32_t>;
 
 struct RuleDef {
+  // Sets dataItem and what is resolved from it when the rule is loaded, so
+  // that evaluation builds and hashes no names: its dictionary kind, the name
+  // dataItem + "Old", and the hash of each.
+  void setDataItem(std::string name);
+  // The names for record lookups. Made on each call rather than kept, because
+  // a view kept into dataItem would dangle once the rule is copied or moved.
+  HashedItemName dataItemName() const { return HashedItemName(dataItem, dataItemHash); }
+  HashedItemName oldDataItemName() const { return HashedItemName(oldDataItem, oldDataItemHash); }
+
   RuleType type = RuleType::kTrue;
   std::string dataItem;
   const ValueList* list = nullptr;
   int32_t from = 0;
   int32_t to = 0;
   int16_t threshold = 0;
-  // Resolved when the rule is loaded so that evaluation builds no names:
-  // the dictionary kind of dataItem, and dataItem + "Old".
   DataItemKind kind = kNotInDictionary;
   std::string oldDataItem;
+  uint32_t dataItemHash = ItemNameHash("");
+  uint32_t oldDataItemHash = ItemNameHash("Old");
 };
 
 // The rules filed under one rule-set name, in file order; a conjunction.

@@ -55,7 +55,7 @@ bool ExcludesDgvp(const RuleDef& rule, bool excludeDgvp) {
 }
 
 // DataItemInList on the array `name` (the rule's item or its "Old" twin).
-bool ArrayInList(EpisodeRecord& record, const RuleDef& rule, const std::string& name,
+bool ArrayInList(EpisodeRecord& record, const RuleDef& rule, HashedItemName name,
                  bool excludeDgvp) {
   const StringList* values = record.findArray(name);
   if (values == nullptr) return false;
@@ -65,18 +65,18 @@ bool ArrayInList(EpisodeRecord& record, const RuleDef& rule, const std::string& 
 bool DataItemInList(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp) {
   switch (rule.kind) {
     case kSingleItem: {
-      const std::string* value = record.findItem(rule.dataItem);
+      const std::string* value = record.findItem(rule.dataItemName());
       return value != nullptr && InList(*rule.list, *value);
     }
     case kListItem:
-      return ArrayInList(record, rule, rule.dataItem, excludeDgvp);
+      return ArrayInList(record, rule, rule.dataItemName(), excludeDgvp);
     default:
       return false;
   }
 }
 
 std::optional<int64_t> ListValueSum(const EpisodeRecord& record, const RuleDef& rule) {
-  const StringList* values = record.findArray(rule.dataItem);
+  const StringList* values = record.findArray(rule.dataItemName());
   if (values == nullptr) return std::nullopt;
   const IndexRange range(rule, values->size());
   int64_t sum = 0;
@@ -87,7 +87,7 @@ std::optional<int64_t> ListValueSum(const EpisodeRecord& record, const RuleDef& 
 }
 
 std::optional<int64_t> DistinctValueSum(const EpisodeRecord& record, const RuleDef& rule) {
-  const StringList* values = record.findArray(rule.dataItem);
+  const StringList* values = record.findArray(rule.dataItemName());
   if (values == nullptr) return std::nullopt;
   // Equal texts find the same list entry, so distinct entries are distinct texts.
   boost::container::small_vector<const ValueList::value_type*, 16> found;
@@ -117,7 +117,7 @@ bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
 // the current trigger lookup is not about that array.
 const StringList* TriggerArray(EpisodeRecord& record, const RuleDef& rule, long long& k) {
   if (rule.kind != kListItem) return nullptr;
-  const StringList* values = record.findArray(rule.dataItem);
+  const StringList* values = record.findArray(rule.dataItemName());
   if (values == nullptr) return nullptr;
   if (record.item(items::kGateTriggerField) != rule.dataItem) return nullptr;
   k = TriggerPosition(record);
@@ -204,7 +204,7 @@ bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
     case RuleType::kNestedDataItemInList: {
       // A chain: an element valued 1, then approach or site codes whose distinct
       // values (up to Threshold) are counted until Threshold values are seen.
-      const StringList* values = record.findArray(rule.dataItem);
+      const StringList* values = record.findArray(rule.dataItemName());
       if (values == nullptr) return false;
       const std::string* dgvp = excludeDgvp ? &record.item(items::kDgvp) : nullptr;
       boost::container::small_vector<int32_t, 8> seen;
@@ -262,8 +262,8 @@ bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
 
     case RuleType::kAllDataItemInList:
       if (rule.kind != kListItem) return DataItemInList(record, rule, excludeDgvp);
-      return ArrayInList(record, rule, rule.dataItem, excludeDgvp) ||
-             ArrayInList(record, rule, rule.oldDataItem, excludeDgvp);
+      return ArrayInList(record, rule, rule.dataItemName(), excludeDgvp) ||
+             ArrayInList(record, rule, rule.oldDataItemName(), excludeDgvp);
 
     case RuleType::kNextDataItemInList: {
       long long k = 0;

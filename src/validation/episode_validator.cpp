@@ -26,6 +26,8 @@ bool EpisodeValidator::AddRule(const RuleDeclaration& declaration) {
   rule.replacement = std::string(declaration.replacement);
   rule.errorField = std::string(declaration.errorField);
   rule.flagItem = std::string(declaration.flagItem);
+  rule.itemHash = ItemNameHash(rule.itemName);
+  rule.flagHash = ItemNameHash(rule.flagItem);
   if (!declaration.list.empty()) {
     rule.list = data_.validationList(std::string(declaration.list));
     if (rule.list == nullptr) return false;
@@ -40,24 +42,24 @@ bool EpisodeValidator::Validate(EpisodeRecord& record) const {
   for (const ValidationRule& rule : rules_) {
     if (rule.kind == kSingleItem) {
       const std::string& field = rule.errorField.empty() ? rule.itemName : rule.errorField;
-      std::string* value = record.findItem(rule.itemName);
+      std::string* value = record.findItem(rule.item());
       if (value != nullptr && !value->empty()) {
         if (rule.list == nullptr || InList(*rule.list, *value)) continue;
         result = false;
         record.errors.emplace_back(field, *value, kMessageInvalid, section);
         if (!rule.replacement.empty()) *value = rule.replacement;
-        if (!rule.flagItem.empty()) record.insertItem(rule.flagItem, "F");
+        if (!rule.flagItem.empty()) record.insertItem(rule.flag(), "F");
       } else if (!rule.blankAllowed) {
         result = false;
-        if (value == nullptr) record.insertItem(rule.itemName, std::string());
+        if (value == nullptr) record.insertItem(rule.item(), std::string());
         record.errors.emplace_back(field, std::string(), kMessageBlank, section);
       }
     } else if (rule.kind == kListItem) {
-      StringList* elements = record.findArray(rule.itemName);
+      StringList* elements = record.findArray(rule.item());
       if (elements == nullptr) {
         if (rule.blankAllowed) continue;
         result = false;
-        record.array(rule.itemName);
+        record.array(rule.item());
         record.errors.emplace_back(rule.itemName, std::string(), 0, kMessageBlank, section);
         continue;
       }

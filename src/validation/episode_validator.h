@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/data_item_dictionary.h"
+#include "model/item_name.h"
 #include "model/records.h"
 #include "refdata/reference_data.h"
 #include "validation/rule_declaration.h"
@@ -16,6 +17,12 @@
 namespace talvik {
 
 struct ValidationRule {
+  // The names for record lookups, hashed when the rule was added. Made on each
+  // call rather than kept, because a view kept into the texts would dangle once
+  // the rule is moved.
+  HashedItemName item() const { return HashedItemName(itemName, itemHash); }
+  HashedItemName flag() const { return HashedItemName(flagItem, flagHash); }
+
   std::string itemName;
   const CodeSet* list = nullptr;  // null: any non-blank value passes
   bool blankAllowed = false;
@@ -23,6 +30,8 @@ struct ValidationRule {
   std::string replacement;  // replaces an invalid value when not empty
   std::string errorField;   // reported instead of itemName (single items)
   std::string flagItem;     // set to "F" when a single value is invalid
+  uint32_t itemHash = ItemNameHash("");
+  uint32_t flagHash = ItemNameHash("");
 };
 
 class EpisodeValidator {

@@ -24,7 +24,7 @@ SpellValidator::SpellValidator(const ReferenceData& data) : EpisodeValidator(dat
 Section SpellValidator::errorSection() const { return kSectionSpell; }
 
 void SpellValidator::AddConsistencyField(const std::string& name) {
-  consistencyFields_.push_back(name);
+  consistencyFields_.push_back({name, ItemNameHash(name)});
 }
 
 bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
@@ -49,9 +49,11 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
     const EpisodeRecord& previous = episodes[i - 1];
     const EpisodeRecord& current = episodes[i];
 
-    for (const std::string& name : consistencyFields_) {
-      const std::string* before = previous.findItem(name);
-      const std::string* now = current.findItem(name);
+    for (const ConsistencyField& field : consistencyFields_) {
+      const std::string& name = field.name;
+      const HashedItemName key(name, field.hash);
+      const std::string* before = previous.findItem(key);
+      const std::string* now = current.findItem(key);
       if (before != nullptr && now != nullptr && *before == *now) continue;
       result = false;
       if (std::find(inconsistentReported.begin(), inconsistentReported.end(), name) !=

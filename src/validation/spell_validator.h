@@ -3,6 +3,7 @@
 #ifndef TALVIK_VALIDATION_SPELL_VALIDATOR_H_
 #define TALVIK_VALIDATION_SPELL_VALIDATOR_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,13 @@ class SpellValidator : public EpisodeValidator {
   bool ValidateSpell(SpellRecord& spell) const;
 
  private:
-  std::vector<std::string> consistencyFields_;
+  // A field's name is hashed once, when it is added, for the lookups in every
+  // pair of episodes.
+  struct ConsistencyField {
+    std::string name;
+    uint32_t hash;
+  };
+  std::vector<ConsistencyField> consistencyFields_;
 };
 
 }  // namespace talvik

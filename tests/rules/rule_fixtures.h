@@ -24,9 +24,7 @@ inline RuleDef Rule(RuleType type, std::string dataItem, const ValueList* list, 
                     int32_t to = 99, int16_t threshold = 0) {
   RuleDef rule;
   rule.type = type;
-  rule.kind = KindOf(dataItem);
-  rule.oldDataItem = dataItem + "Old";
-  rule.dataItem = std::move(dataItem);
+  rule.setDataItem(std::move(dataItem));
   rule.list = list;
   rule.from = from;
   rule.to = to;
