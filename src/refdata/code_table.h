@@ -56,14 +56,19 @@ class PackedCode {
   // The word a lookup probes by: the code itself, or the hash of a longer one
   // (whose top byte is 0, so it never equals a code held whole).
   static uint64_t keyOf(std::string_view text) {
-    if (text.size() < 8) return inlineWord(text);
+    if (heldWhole(text)) return inlineWord(text);
     return TextHash()(text) & kAddressBits;
   }
+  // True for a code of up to seven bytes, which the word holds itself.
+  static bool heldWhole(std::string_view text) { return text.size() < 8; }
   uint64_t key() const { return inlined() ? word_ : keyOf(view()); }
   // True when this code is `text`, whose Key is `key`.
   bool is(std::string_view text, uint64_t key) const {
     return inlined() ? word_ == key : view() == text;
   }
+  // As `is` for a code held whole: its word is its key, which no code held on
+  // the heap has, so the words alone decide.
+  bool isWhole(uint64_t key) const { return word_ == key; }
 
   friend bool operator==(const PackedCode& a, const PackedCode& b) {
     return a.inlined() && b.inlined() ? a.word_ == b.word_ : a.view() == b.view();
@@ -79,13 +84,28 @@ class PackedCode {
   bool inlined() const { return (word_ >> 56) != 0; }
   const char* heap() const { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word_)); }
 
+  // Every lookup packs the code it looks for, so the bytes are read with loads
+  // of fixed size (two overlapping words of four, or three single bytes)
+  // rather than by a copy of variable length, which is a call.
   static uint64_t inlineWord(std::string_view text) {
+    const char* p = text.data();
+    const size_t n = text.size();
     uint64_t word = 0;
-    std::memcpy(&word, text.data(), text.size());
-    return word | (text.size() + 1) * kLengthUnit;
+    if (n >= 4) {
+      uint32_t head;
+      uint32_t tail;
+      std::memcpy(&head, p, sizeof head);
+      std::memcpy(&tail, p + n - sizeof tail, sizeof tail);
+      word = head | uint64_t{tail} << (8 * (n - sizeof tail));
+    } else if (n > 0) {
+      word = uint64_t{static_cast<unsigned char>(p[0])} |
+             uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2)) |
+             uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1));
+    }
+    return word | (n + 1) * kLengthUnit;
   }
   static uint64_t pack(std::string_view text) {
-    if (text.size() < 8) return inlineWord(text);
+    if (heldWhole(text)) return inlineWord(text);
     const auto size = static_cast<uint32_t>(text.size());
     char* heap = new char[sizeof size + size];
     std::memcpy(heap, &size, sizeof size);
@@ -121,7 +141,8 @@ class CodeTable {
   bool empty() const { return entries_.empty(); }
 
   const_iterator find(std::string_view code) const {
-    const size_t entry = lookup(code, PackedCode::keyOf(code));
+    const size_t entry =
+        PackedCode::heldWhole(code) ? lookupWhole(PackedCode::keyOf(code)) : lookupLong(code);
     return entry == kNone ? end() : entries_.begin() + static_cast<std::ptrdiff_t>(entry);
   }
   size_t count(std::string_view code) const { return find(code) == end() ? 0 : 1; }
@@ -172,6 +193,24 @@ class CodeTable {
       if (entry == kEmpty) return kNone;
       if (CodeOf()(entries_[entry]).is(code, key)) return entry;
     }
+  }
+
+  // As lookup for a code held whole. Most codes are, and their probe compares
+  // words only, without the text comparison that a longer code needs.
+  size_t lookupWhole(uint64_t key) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = start(key, mask);; slot = (slot + 1) & mask) {
+      const uint32_t entry = slots_[slot];
+      if (entry == kEmpty) return kNone;
+      if (CodeOf()(entries_[entry]).isWhole(key)) return entry;
+    }
+  }
+
+  // Out of line, so that a lookup of a code held whole, the common case, does
+  // not pay for the registers that hashing and comparing a longer one take.
+  [[gnu::noinline]] size_t lookupLong(std::string_view code) const {
+    return lookup(code, PackedCode::keyOf(code));
   }
 
   void place(uint64_t key, size_t entry) {

@@ -14,12 +14,12 @@ bool CombinationLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluat
                                const ReferenceData& data) {
   ready_ = false;
   evaluator_ = nullptr;
-  combinations_ = nullptr;
+  combinations_ = {};
   deleter_ = nullptr;
   // The rules of the table read these lists; without them no row can be judged.
   if (data.list("Approach") == nullptr || data.list("Site") == nullptr) return false;
   evaluator_ = &evaluator;
-  combinations_ = &data.combinations();
+  for (const auto& [code, rows] : data.combinations()) combinations_.insert_or_assign(code, &rows);
   deleter_ = &deleter;
   ready_ = true;
   return true;
@@ -31,10 +31,10 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
   record.item(items::kGateTriggerField) = items::kProcedure;
   ProcedureMarks marks;
   for (size_t i = 0; i < procedures.size(); ++i) {
-    auto found = combinations_->find(procedures[i]);
-    if (found == combinations_->end()) continue;
+    auto found = combinations_.find(procedures[i]);
+    if (found == combinations_.end()) continue;
     SetTriggerPosition(record, i);
-    for (const TriggerRow& row : found->second) {
+    for (const TriggerRow& row : *found->second) {
       if (!evaluator_->evaluate(record, row.rules, false)) continue;
       // Every mark is known before anything is emptied, so marking scans the
       // procedures as they stood.

@@ -4,8 +4,11 @@
 #ifndef TALVIK_RULES_COMBINATION_LOGIC_H_
 #define TALVIK_RULES_COMBINATION_LOGIC_H_
 
+#include <vector>
+
 #include "model/grouping_trace.h"
 #include "model/records.h"
+#include "refdata/code_table.h"
 #include "refdata/reference_data.h"
 #include "rules/code_delete_logic.h"
 #include "rules/procedure_marks.h"
@@ -27,7 +30,9 @@ class CombinationLogic {
 
   bool ready_ = false;
   const RuleEvaluator* evaluator_ = nullptr;
-  const TextMap<std::vector<TriggerRow>>* combinations_ = nullptr;
+  // The Combination table's rows by procedure code, in a table that looks a
+  // code up by its packed word rather than by hashing its text.
+  CodeMap<const std::vector<TriggerRow>*> combinations_;
   const CodeDeleteLogic* deleter_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,7 +20,7 @@ namespace talvik {
 namespace {
 
 struct Candidate {
-  std::string_view item;
+  ItemName item;
   const char* flag;
 };
 
@@ -46,9 +47,14 @@ bool IsCodeFinding(const GroupingError& error) {
   }
 }
 
+// Codes arrive mostly in capitals and digits already, which std::toupper leaves
+// as they are in every locale; only the other bytes are passed to it.
 void UpperCase(StringList& codes) {
   for (std::string& code : codes) {
-    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : code) {
+      if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) continue;
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
   }
 }
 
@@ -191,7 +197,7 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   episode.setItem(items::kSpellReportFlag, "0");
   StringList& procedures = episode.array(items::kProcedure);
   if (episode.findArray(items::kProcedureOld) == nullptr)
-    episode.arrays.emplace("ProcedureOld", procedures);
+    episode.arrays.emplace(items::kProcedureOld, procedures);
 
   // Map entries stay where they are while other items are added.
   std::string& duration = episode.item(items::kEpiDur);
@@ -204,9 +210,11 @@ void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   // Days counted under critical, rehabilitation or palliative care can exceed the
   // episode; the core stay never goes below nothing.
   const int64_t clamped = std::clamp<int64_t>(net, 0, std::numeric_limits<int32_t>::max());
-  duration = std::to_string(clamped);
+  char digits[24];
+  duration.assign(digits, std::to_chars(digits, digits + sizeof digits, clamped).ptr);
 
   StringList& durations = episode.array(items::kEpiDurArray);
+  durations.reserve(durations.size() + 4);
   durations.push_back(duration);
   durations.push_back(criticalCare);
   durations.push_back(rehabilitation);
@@ -254,6 +262,7 @@ void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
   StringList& comorbidities = record.array(items::kDiagnosisCc);
   if (diagnoses.empty()) return;
   const std::string& primary = diagnoses.front();
+  comorbidities.reserve(comorbidities.size() + diagnoses.size());
   comorbidities.push_back(primary);
   for (size_t i = 1; i < diagnoses.size(); ++i) {
     const std::string& code = diagnoses[i];
@@ -289,8 +298,8 @@ void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
       }
     }
     if (chosen != nullptr && !errorCandidate) {
-      record.setItem(items::kHrg, *chosenHrg);
-      record.setItem(items::kGroupingMethodFlag, chosen->flag);
+      record.item(items::kHrg) = *chosenHrg;
+      record.item(items::kGroupingMethodFlag) = chosen->flag;
     }
     if (record.trace != nullptr) traceCandidates(record, chosen != nullptr && !errorCandidate);
   }
@@ -309,7 +318,7 @@ void APCProcessor::traceCandidates(EpisodeRecord& record, bool chosen) {
     if (hrg == nullptr || hrg->empty()) continue;
     const bool won = chosen && first;
     first = false;
-    trace.candidates.push_back({std::string(candidate.item), *hrg, candidate.flag, won});
+    trace.candidates.push_back({std::string(candidate.item.text()), *hrg, candidate.flag, won});
     if (!won) continue;
     // The code that drove the winning chapter.
     if (candidate.item == items::kProcHrg) {
@@ -437,10 +446,22 @@ void APCProcessor::mergeProcedures(SpellRecord& spell) {
   StringList& merged = spell.array(items::kProcedure);
   StringList& mergedReceived = spell.array(items::kProcedureOld);
   std::vector<const EpisodeRecord*>& sources = spell.procedureSources;
+  // Room for every element at once: the lists grow by one element at a time.
+  size_t elements = spell.episodes.size();
+  size_t received = 0;
+  for (const EpisodeRecord& episode : spell.episodes) {
+    if (const StringList* procedures = episode.findArray(items::kProcedure)) {
+      elements += procedures->size();
+    }
+    if (const StringList* old = episode.findArray(items::kProcedureOld)) received += old->size();
+  }
+  merged.reserve(merged.size() + elements);
+  sources.reserve(sources.size() + elements);
+  mergedReceived.reserve(mergedReceived.size() + received);
   for (size_t e = 0; e < spell.episodes.size(); ++e) {
     const EpisodeRecord& episode = spell.episodes[e];
-    auto append = [&](std::string code) {
-      merged.push_back(std::move(code));
+    auto append = [&](std::string_view code) {
+      merged.emplace_back(code);
       sources.push_back(&episode);
     };
     if (const StringList* procedures = episode.findArray(items::kProcedure)) {
@@ -451,7 +472,7 @@ void APCProcessor::mergeProcedures(SpellRecord& spell) {
           gapPending = true;
           continue;
         }
-        if (gapPending) append(std::string());
+        if (gapPending) append({});
         gapPending = false;
         append(code);
       }

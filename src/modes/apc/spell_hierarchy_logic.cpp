@@ -21,15 +21,14 @@ constexpr int64_t kFixedRank = 9999;
 constexpr int64_t kProcedureThreshold = 2;
 
 // The items the spell takes from its dominant episode.
-constexpr std::string_view kDominantItems[] = {"Age",      "SEX",      "CLASSPAT",
-                                               "MAINSPEF", "TRETSPEF", "NEOCARE"};
+constexpr ItemName kDominantItems[] = {items::kAge,      items::kSex,      items::kClasspat,
+                                       items::kMainspef, items::kTretspef, items::kNeocare};
 
-void CopyItem(EpisodeRecord& to, std::string_view toName, const EpisodeRecord& from,
-              std::string_view fromName) {
-  to.setItem(toName, from.itemOrEmpty(fromName));
+void CopyItem(EpisodeRecord& to, ItemName toName, const EpisodeRecord& from, ItemName fromName) {
+  to.item(toName) = from.itemOrEmpty(fromName);
 }
 
-int64_t NumberOf(const EpisodeRecord& episode, std::string_view name) {
+int64_t NumberOf(const EpisodeRecord& episode, ItemName name) {
   return LeadingInteger(episode.itemOrEmpty(name));
 }
 
@@ -62,10 +61,10 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   if (dominant != kNone) rank = kFixedRank;
 
   const EpisodeRecord& first = episodes.front();
-  CopyItem(spell, "ADMIMETH", first, "ADMIMETH");
-  CopyItem(spell, "ADMISORC", first, "ADMISORC");
-  CopyItem(spell, "PSSCLASSPAT", first, "CLASSPAT");
-  CopyItem(spell, "PSSAge", first, "Age");
+  CopyItem(spell, items::kAdmimeth, first, items::kAdmimeth);
+  CopyItem(spell, items::kAdmisorc, first, items::kAdmisorc);
+  CopyItem(spell, items::kPssclasspat, first, items::kClasspat);
+  CopyItem(spell, items::kPssAge, first, items::kAge);
   if (first.hasValue(items::kTraumaHrg)) {
     dominant = 0;
     rank = kFixedRank;
@@ -73,6 +72,12 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   }
 
   StringList& diagnoses = spell.array(items::kDiagnosis);
+  // Room for every episode's diagnoses at once: the list grows episode by episode.
+  size_t diagnosisCount = diagnoses.size() + episodes.size();
+  for (const EpisodeRecord& episode : episodes) {
+    if (const StringList* own = episode.findArray(items::kDiagnosis)) diagnosisCount += own->size();
+  }
+  diagnoses.reserve(diagnosisCount);
   bool blankPnco = false;
   int64_t duration = 0;
   int64_t durationValue = 0;
@@ -100,9 +105,9 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
                        own->end());
     }
     if (!blankPnco && lacksPnco(own)) blankPnco = true;
-    duration += NumberOf(episode, "EpiDur");
-    durationValue += NumberOf(episode, "EpiDurValue");
-    criticalCareDays += NumberOf(episode, "CRITICALCAREDAYS");
+    duration += NumberOf(episode, items::kEpiDur);
+    durationValue += NumberOf(episode, items::kEpiDurValue);
+    criticalCareDays += NumberOf(episode, items::kCriticalcaredays);
   }
   if (rank == kNoRank || dominant == kNone) {
     dominant = 0;
@@ -111,15 +116,15 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
 
   EpisodeRecord& chosen = episodes[dominant];
   chosen.setItem(items::kSpellReportFlag, "1");
-  for (std::string_view name : kDominantItems) CopyItem(spell, name, chosen, name);
+  for (ItemName name : kDominantItems) CopyItem(spell, name, chosen, name);
   if (const StringList* own = chosen.findArray(items::kDiagnosis);
       own != nullptr && !own->empty()) {
     spell.insertItem(items::kPDiag, own->front());
     if (own->size() >= 2) spell.insertItem(items::kSDiag, (*own)[1]);
   }
   const EpisodeRecord& last = episodes.back();
-  CopyItem(spell, "DISMETH", last, "DISMETH");
-  CopyItem(spell, "DISDEST", last, "DISDEST");
+  CopyItem(spell, items::kDismeth, last, items::kDismeth);
+  CopyItem(spell, items::kDisdest, last, items::kDisdest);
 
   cleanDiagnoses(diagnoses, blankPnco);
 

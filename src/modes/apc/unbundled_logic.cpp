@@ -1,5 +1,6 @@
 #include "modes/apc/unbundled_logic.h"
 
+#include <charconv>
 #include <string>
 
 #include "model/grouping_codes.h"
@@ -51,7 +52,8 @@ bool UnbundledLogic::group(EpisodeRecord& record) const {
   // meaning; an entry emptied by an earlier match is passed over.
   for (size_t i = 0; i < procedures.size(); ++i) {
     if (procedures[i].empty()) continue;
-    position = std::to_string(i);
+    char digits[24];
+    position.assign(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
     const Candidates* candidates = candidatesOf(procedures[i]);
     // A match consumes the procedure: the second list then sees it emptied.
     if (tryList(record, procedures, i, candidates, true, result)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "refdata/code_table.h"
 #include "refdata/reference_data.h"
 #include "rules/code_delete_logic.h"
 #include "rules/rule_evaluator.h"
@@ -63,8 +64,8 @@ class UnbundledLogic {
   const RuleEvaluator* evaluator_ = nullptr;
   const CodeDeleteLogic* deleter_ = nullptr;
   // Every code of the procedure hierarchies with its groups in each of them, so
-  // that a procedure costs one hash lookup rather than one per hierarchy.
-  TextMap<Candidates> candidates_;
+  // that a procedure costs one lookup rather than one per hierarchy.
+  CodeMap<Candidates> candidates_;
 };
 
 }  // namespace talvik
