@@ -1,8 +1,8 @@
 // ItemTable: the items of one record, a name-to-value table shaped for records
 // of a few dozen short names. Entries sit in fixed blocks that never move, so a
 // reference to a value stays valid while other items are added (as with a node
-// map), yet a record costs a handful of allocations instead of one or two per
-// item, and lookups probe one flat array of entry numbers. Names are hashed once
+// map), yet a record of up to sixteen items costs one allocation instead of one
+// or two per item, and lookups probe one flat array of entry numbers. Names are hashed once
 // when an item is created; the hash is kept beside the entry, so probing
 // compares hashes before it compares text. A lookup by an ItemName or a
 // HashedItemName takes the hash the name carries. Names are views: of the
@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <memory_resource>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ class ItemTable {
 
    private:
     void skipErased() {
-      while (table_ && entry_ < table_->hashes_.size() && table_->hashes_[entry_] == kErased) {
+      while (table_ && entry_ < table_->entries_ && table_->hashOf(entry_) == kErased) {
         ++entry_;
       }
     }
@@ -92,7 +93,16 @@ class ItemTable {
   }
   // A move keeps the source's storage; a move assignment moves the items over
   // into this table's, since the two may come from different arenas.
-  ItemTable(ItemTable&&) noexcept = default;
+  ItemTable(ItemTable&& other) noexcept
+      : memory_(other.memory_),
+        first_(std::exchange(other.first_, nullptr)),
+        moreBlocks_(std::move(other.moreBlocks_)),
+        slots_(std::exchange(other.slots_, nullptr)),
+        slotCount_(std::exchange(other.slotCount_, 0)),
+        entries_(std::exchange(other.entries_, 0)),
+        names_(std::move(other.names_)),
+        size_(std::exchange(other.size_, 0)) {}
+  ~ItemTable() { release(); }
   ItemTable& operator=(ItemTable&& other) {
     if (this != &other) {
       clear();
@@ -103,9 +113,9 @@ class ItemTable {
   }
 
   iterator begin() { return iterator(this, 0); }
-  iterator end() { return iterator(this, hashes_.size()); }
+  iterator end() { return iterator(this, entries_); }
   const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, hashes_.size()); }
+  const_iterator end() const { return const_iterator(this, entries_); }
 
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
@@ -154,7 +164,7 @@ class ItemTable {
   template <typename Arg>
   std::pair<iterator, bool> insert_or_assign(HashedItemName name, Arg&& value) {
     const size_t found = lookup(name.text(), name.hash());
-    if (found != hashes_.size()) {
+    if (found != entries_) {
       stored(found).second = std::forward<Arg>(value);
       return {iterator(this, found), false};
     }
@@ -178,22 +188,19 @@ class ItemTable {
   size_t erase(std::string_view name) {
     const uint32_t hash = nameHash(name);
     const size_t entry = lookup(name, hash);
-    if (entry == hashes_.size()) return 0;
+    if (entry == entries_) return 0;
     // Erasing is rare (tests and repairs), so the entry stays as a gap and the
     // index is rebuilt without it.
     stored(entry).second = Value();
-    hashes_[entry] = kErased;
+    hashOf(entry) = kErased;
     --size_;
-    reindex(slots_.size());
+    reindex(slotCount_);
     return 1;
   }
 
   void clear() {
-    blocks_.clear();
+    release();
     names_.clear();
-    hashes_.clear();
-    slots_.clear();
-    size_ = 0;
   }
 
   friend bool operator==(const ItemTable& a, const ItemTable& b) {
@@ -207,10 +214,25 @@ class ItemTable {
 
  private:
   static constexpr size_t kBlockSize = 16;
+  static constexpr size_t kFirstSlots = 64;
+
+  // Entries sit in blocks of kBlockSize that never move, each with the hashes
+  // of its entries beside them. The first block also holds the table's first
+  // slots, so that a record of up to kBlockSize items costs one allocation:
+  // made one by one (entries, hashes, slots, the list of blocks) they cost a
+  // small record more than its lookups do.
+  struct Block {
+    uint32_t hashes[kBlockSize];  // kErased marks a gap
+    alignas(value_type) std::byte entries[kBlockSize * sizeof(value_type)];
+    value_type* entry(size_t i) { return std::launder(reinterpret_cast<value_type*>(entries)) + i; }
+  };
+  struct FirstBlock : Block {
+    uint32_t slots[kFirstSlots];
+  };
 
   // From the request's arena while one is open (see RecordArena).
   explicit ItemTable(std::pmr::memory_resource* memory)
-      : blocks_(memory), hashes_(memory), slots_(memory), names_(memory) {}
+      : memory_(memory), moreBlocks_(memory), names_(memory) {}
   static constexpr uint32_t kErased = 0;  // ItemNameHash never gives it
   static constexpr uint32_t kNoSlot = 0;  // slots hold entry numbers plus one
 
@@ -230,42 +252,50 @@ class ItemTable {
   std::pair<iterator, bool> emplaceHashed(std::string_view name, uint32_t hash, NameLife life,
                                           Args&&... args) {
     const size_t found = lookup(name, hash);
-    if (found != hashes_.size()) return {iterator(this, found), false};
+    if (found != entries_) return {iterator(this, found), false};
     return {iterator(this, append(name, hash, life, std::forward<Args>(args)...)), true};
   }
 
-  value_type& stored(size_t entry) { return blocks_[entry / kBlockSize][entry % kBlockSize]; }
-  const value_type& stored(size_t entry) const {
-    return blocks_[entry / kBlockSize][entry % kBlockSize];
+  Block* block(size_t entry) const {
+    return entry < kBlockSize ? first_ : moreBlocks_[entry / kBlockSize - 1];
   }
+  value_type& stored(size_t entry) { return *block(entry)->entry(entry % kBlockSize); }
+  const value_type& stored(size_t entry) const { return *block(entry)->entry(entry % kBlockSize); }
+  uint32_t& hashOf(size_t entry) { return block(entry)->hashes[entry % kBlockSize]; }
+  uint32_t hashOf(size_t entry) const { return block(entry)->hashes[entry % kBlockSize]; }
 
   // The entry number of `name`, or the number of entries when it is absent.
   size_t lookup(std::string_view name, uint32_t hash) const {
-    if (slots_.empty()) return hashes_.size();
-    const size_t mask = slots_.size() - 1;
+    if (slotCount_ == 0) return entries_;
+    const size_t mask = slotCount_ - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uint32_t held = slots_[slot];
-      if (held == kNoSlot) return hashes_.size();
+      if (held == kNoSlot) return entries_;
       const size_t entry = held - 1;
-      if (hashes_[entry] == hash && SameName(stored(entry).first, name)) return entry;
+      if (hashOf(entry) == hash && SameName(stored(entry).first, name)) return entry;
     }
   }
 
   template <typename... Args>
   size_t append(std::string_view name, uint32_t hash, NameLife life, Args&&... args) {
-    const size_t entry = hashes_.size();
-    // Blocks are reserved whole and never filled past that, so entries never move.
-    if (entry % kBlockSize == 0) {
-      blocks_.emplace_back().reserve(kBlockSize);
-      hashes_.reserve(entry + kBlockSize);
+    const size_t entry = entries_;
+    if (entry == 0) {
+      first_ = new (memory_->allocate(sizeof(FirstBlock), alignof(FirstBlock))) FirstBlock;
+      slots_ = static_cast<FirstBlock*>(first_)->slots;
+      slotCount_ = kFirstSlots;
+      std::memset(slots_, 0, sizeof(FirstBlock::slots));
+    } else if (entry % kBlockSize == 0) {
+      moreBlocks_.push_back(new (memory_->allocate(sizeof(Block), alignof(Block))) Block);
     }
     const std::string_view kept = life == kConstantName ? name : names_.keep(name);
-    blocks_.back().emplace_back(std::piecewise_construct, std::forward_as_tuple(kept),
-                                std::forward_as_tuple(std::forward<Args>(args)...));
-    hashes_.push_back(hash);
+    std::construct_at(block(entry)->entry(entry % kBlockSize), std::piecewise_construct,
+                      std::forward_as_tuple(kept),
+                      std::forward_as_tuple(std::forward<Args>(args)...));
+    hashOf(entry) = hash;
+    ++entries_;
     ++size_;
-    if (hashes_.size() * 2 > slots_.size()) {
-      reindex(slots_.empty() ? 64 : slots_.size() * 2);
+    if (entries_ * 2 > slotCount_) {
+      reindex(slotCount_ * 2);
     } else {
       place(entry);
     }
@@ -273,30 +303,61 @@ class ItemTable {
   }
 
   void place(size_t entry) {
-    const size_t mask = slots_.size() - 1;
-    size_t slot = hashes_[entry] & mask;
+    const size_t mask = slotCount_ - 1;
+    size_t slot = hashOf(entry) & mask;
     while (slots_[slot] != kNoSlot) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<uint32_t>(entry + 1);
   }
 
+  // Past the first block's slots, the slots have an allocation of their own.
   void reindex(size_t slots) {
-    // Cleared as one block of bytes: filled slot by slot, it costs a record
-    // more than its lookups do.
     static_assert(kNoSlot == 0);
-    slots_.resize(slots);
-    std::memset(slots_.data(), 0, slots * sizeof(uint32_t));
-    for (size_t entry = 0; entry < hashes_.size(); ++entry) {
-      if (hashes_[entry] != kErased) place(entry);
+    if (slots != slotCount_) {
+      freeOwnSlots();
+      slots_ =
+          static_cast<uint32_t*>(memory_->allocate(slots * sizeof(uint32_t), alignof(uint32_t)));
+      slotCount_ = slots;
     }
+    std::memset(slots_, 0, slotCount_ * sizeof(uint32_t));
+    for (size_t entry = 0; entry < entries_; ++entry) {
+      if (hashOf(entry) != kErased) place(entry);
+    }
+  }
+
+  bool ownSlots() const {
+    return first_ != nullptr && slots_ != static_cast<FirstBlock*>(first_)->slots;
+  }
+  void freeOwnSlots() {
+    if (ownSlots()) memory_->deallocate(slots_, slotCount_ * sizeof(uint32_t), alignof(uint32_t));
+  }
+
+  // Destroys every entry and gives the storage back, leaving the table empty.
+  void release() {
+    for (size_t entry = 0; entry < entries_; ++entry) std::destroy_at(&stored(entry));
+    freeOwnSlots();
+    for (Block* more : moreBlocks_) memory_->deallocate(more, sizeof(Block), alignof(Block));
+    moreBlocks_.clear();
+    if (first_ != nullptr) {
+      memory_->deallocate(static_cast<FirstBlock*>(first_), sizeof(FirstBlock),
+                          alignof(FirstBlock));
+    }
+    first_ = nullptr;
+    slots_ = nullptr;
+    slotCount_ = 0;
+    entries_ = 0;
+    size_ = 0;
   }
 
   void copyFrom(const ItemTable& other) {
     for (const value_type& item : other) emplace(item.first, item.second);
   }
 
-  std::pmr::vector<std::pmr::vector<value_type>> blocks_;
-  std::pmr::vector<uint32_t> hashes_;  // per entry; kErased marks a gap
-  std::pmr::vector<uint32_t> slots_;   // a power of two in size
+  std::pmr::memory_resource* memory_;
+  Block* first_ = nullptr;  // a FirstBlock
+  std::pmr::vector<Block*> moreBlocks_;
+  uint32_t* slots_ = nullptr;  // slotCount_ of them, a power of two
+  size_t slotCount_ = 0;
+  size_t entries_ = 0;  // erased gaps included
   ItemNameStore names_;
   size_t size_ = 0;
 };

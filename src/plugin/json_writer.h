@@ -33,6 +33,16 @@ class JsonWriter {
     stream_.put(':');
     afterKey_ = true;
   }
+  // A key known to need no escaping (a literal of this program's, or a data
+  // item's name, which is letters and digits): copied whole, without looking
+  // at each byte.
+  void plainKey(std::string_view name) {
+    separate();
+    stream_.put('"');
+    stream_.write(name);
+    stream_.write("\":");
+    afterKey_ = true;
+  }
   void string(std::string_view text) {
     separate();
     quoted(text);

@@ -39,7 +39,7 @@ void ResponseWriter::WriteEmpty() {
 void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMode,
                            const GroupingRequest& request, const GroupingTrace* trace) {
   writer_.startObject();
-  WriteKey(writer_, "Success");
+  writer_.plainKey("Success");
   writer_.boolean(spell.success);
   if (!spell.errors.empty()) WriteErrors(spell.errors, kSectionSpell);
   std::optional<OutputLists> lists;
@@ -49,7 +49,7 @@ void ResponseWriter::Write(const SpellRecord& spell, const IModeProcessor* ranMo
     WriteItems(lists->spell, *spell.outputRecord);
     WriteItems(lists->extraSpell, *spell.outputRecord);
   }
-  WriteKey(writer_, "Episodes");
+  writer_.plainKey("Episodes");
   writer_.startArray();
   for (size_t i = 0; i < spell.episodes.size(); ++i) {
     const bool traced = trace && i < trace->episodes.size();
@@ -65,7 +65,7 @@ void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const OutputList
                                   const RecordTrace* trace) {
   writer_.startObject();
   WriteItem(items::kId, kIdOutput, episode);
-  WriteKey(writer_, "Success");
+  writer_.plainKey("Success");
   writer_.boolean(episode.success);
   if (!episode.errors.empty()) WriteErrors(episode.errors, kSectionEpisode);
   if (lists) {
@@ -78,24 +78,24 @@ void ResponseWriter::WriteEpisode(const EpisodeRecord& episode, const OutputList
 
 void ResponseWriter::WriteErrors(const std::vector<GroupingError>& errors, Section level) {
   static const std::string kNothing;
-  WriteKey(writer_, "Errors");
+  writer_.plainKey("Errors");
   writer_.startArray();
   for (const GroupingError& error : errors) {
     const bool custom = error.messageCode == kMessageCustom;
     writer_.startObject();
-    WriteKey(writer_, "Field");
+    writer_.plainKey("Field");
     WriteString(writer_, error.field);
-    WriteKey(writer_, "Message");
+    writer_.plainKey("Message");
     WriteString(writer_, custom ? error.value : MessageText(error.messageCode));
-    WriteKey(writer_, "Value");
+    writer_.plainKey("Value");
     WriteString(writer_, custom ? kNothing : error.value);
-    WriteKey(writer_, "Index");
+    writer_.plainKey("Index");
     WriteString(writer_, custom ? kNothing : error.index);
     // A free-text error (the plug-in's own, such as the unknown method) speaks
     // for the record whose list holds it and never names a section.
     const std::string& section = SectionText(error.section);
     if (!custom && !section.empty() && error.section != level) {
-      WriteKey(writer_, "Section");
+      writer_.plainKey("Section");
       WriteString(writer_, section);
     }
     writer_.endObject();
@@ -112,16 +112,18 @@ void ResponseWriter::WriteItems(const ResolvedNames& names, const EpisodeRecord&
 void ResponseWriter::WriteItem(std::string_view name, OutputName resolved,
                                const EpisodeRecord& record) {
   const HashedItemName hashed(name, resolved.hash);
+  // Only names the data item dictionary knows are written, and those need no
+  // escaping.
   switch (resolved.kind) {
     case kSingleItem:
       if (const std::string* value = record.findItem(hashed)) {
-        WriteKey(writer_, name);
+        writer_.plainKey(name);
         WriteString(writer_, *value);
       }
       break;
     case kListItem:
       if (const StringList* values = record.findArray(hashed)) {
-        WriteKey(writer_, name);
+        writer_.plainKey(name);
         writer_.startArray();
         for (const std::string& value : *values) WriteString(writer_, value);
         writer_.endArray();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -105,6 +106,31 @@ TEST(ItemTableTest, NamesAreCopiesThatOutliveTheirText) {
   }
   EXPECT_EQ(moved.at("HRG"), "constant");
   EXPECT_EQ(moved.size(), 29u);
+}
+
+// The first sixteen items share one allocation with the table's first slots;
+// later items and larger slot arrays have their own. Around each of those
+// edges, a table that is erased from, cleared or moved from is filled again.
+TEST(ItemTableTest, TablesAreReusedAcrossTheirStorageEdges) {
+  for (const int count : {1, 16, 17, 32, 33, 70}) {
+    SCOPED_TRACE(count);
+    ItemTable<std::string> items;
+    const auto fill = [&](ItemTable<std::string>& table) {
+      for (int i = 0; i < count; ++i) table["Name" + std::to_string(i)] = std::string(20, 'v');
+    };
+    fill(items);
+    ASSERT_EQ(items.erase("Name" + std::to_string(count - 1)), 1u);
+    EXPECT_EQ(static_cast<int>(std::distance(items.begin(), items.end())), count - 1);
+    items.clear();
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(items.begin(), items.end());
+    fill(items);
+    ItemTable<std::string> moved = std::move(items);
+    EXPECT_EQ(static_cast<int>(moved.size()), count);
+    fill(items);  // NOLINT(bugprone-use-after-move): a moved-from table is empty and usable
+    EXPECT_EQ(items, moved);
+    EXPECT_EQ(moved.at("Name0"), std::string(20, 'v'));
+  }
 }
 
 // A table made inside an arena's scope, moved into one made outside, keeps

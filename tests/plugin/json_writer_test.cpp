@@ -78,5 +78,27 @@ TEST(JsonWriterTest, WritesWhatRapidJsonWroteForAnyBytes) {
   }
 }
 
+// The writer's own keys and data item names are written without a scan; they
+// must come out as a scanned key does.
+TEST(JsonWriterTest, PlainKeysAreWrittenAsScannedKeys) {
+  for (const std::string_view name : {"Success", "HRG", "Ccl2D", "A", ""}) {
+    std::string written[2];
+    for (const bool plain : {false, true}) {
+      char buffer[64];
+      BoundedOutputStream stream(buffer, sizeof buffer);
+      JsonWriter writer(stream);
+      writer.startObject();
+      writer.key("first");
+      writer.boolean(true);
+      plain ? writer.plainKey(name) : writer.key(name);
+      writer.boolean(false);
+      writer.endObject();
+      stream.Terminate();
+      written[plain] = buffer;
+    }
+    EXPECT_EQ(written[true], written[false]) << name;
+  }
+}
+
 }  // namespace
 }  // namespace talvik
