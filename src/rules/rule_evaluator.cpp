@@ -103,16 +103,6 @@ std::optional<int64_t> DistinctValueSum(const EpisodeRecord& record, const RuleD
   return sum;
 }
 
-bool SumListValues(const EpisodeRecord& record, const RuleDef& rule) {
-  const std::optional<int64_t> sum = ListValueSum(record, rule);
-  return sum && *sum >= rule.threshold;
-}
-
-bool SumDistinctValues(const EpisodeRecord& record, const RuleDef& rule) {
-  const std::optional<int64_t> sum = DistinctValueSum(record, rule);
-  return sum && *sum >= rule.threshold;
-}
-
 // The array a positional rule reads and the trigger index k in it, or null when
 // the current trigger lookup is not about that array.
 const StringList* TriggerArray(EpisodeRecord& record, const RuleDef& rule, long long& k) {
@@ -142,6 +132,39 @@ bool ReadsList(RuleType type) {
 
 }  // namespace
 
+// The sums worked out during one evaluation. Trigger rows often differ only in
+// the threshold they compare one sum with (a score of at least 6, at least 5,
+// ...), and nothing a sum reads changes while rules are evaluated, so each sum
+// is worked out once and then compared with every threshold.
+class RuleEvaluator::RuleSums {
+ public:
+  std::optional<int64_t> of(const EpisodeRecord& record, const RuleDef& rule) {
+    for (const Entry& entry : entries_) {
+      if (entry.type == rule.type && entry.list == rule.list && entry.from == rule.from &&
+          entry.to == rule.to && entry.item == rule.dataItem) {
+        return entry.sum;
+      }
+    }
+    const std::optional<int64_t> sum = rule.type == RuleType::kSumListValues
+                                           ? ListValueSum(record, rule)
+                                           : DistinctValueSum(record, rule);
+    entries_.push_back({rule.type, rule.list, rule.from, rule.to, rule.dataItem, sum});
+    return sum;
+  }
+
+ private:
+  // What decides a sum: the rule's type, list, positions and data item.
+  struct Entry {
+    RuleType type;
+    const ValueList* list;
+    int32_t from;
+    int32_t to;
+    std::string_view item;  // the rule's dataItem; rules outlive the evaluation
+    std::optional<int64_t> sum;
+  };
+  boost::container::small_vector<Entry, 4> entries_;
+};
+
 std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule) {
   if (rule.list == nullptr) return std::nullopt;
   if (rule.type == RuleType::kSumListValues) return ListValueSum(record, rule);
@@ -162,9 +185,15 @@ bool RuleEvaluator::prepare(const ReferenceData& data) {
 }
 
 bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const {
+  RuleSums sums;
+  return evaluate(record, rules, excludeDgvp, sums);
+}
+
+bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp,
+                             RuleSums& sums) const {
   if (rules == nullptr) return false;
   for (const RuleDef& rule : *rules) {
-    if (!evaluateRule(record, rule, excludeDgvp)) return false;
+    if (!evaluateRule(record, rule, excludeDgvp, sums)) return false;
   }
   return true;
 }
@@ -172,10 +201,11 @@ bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool e
 bool RuleEvaluator::matchTrigger(EpisodeRecord& record, const TriggerGroups& groups,
                                  TriggerMatch& match, bool excludeDgvp) const {
   match = TriggerMatch();
+  RuleSums sums;
   for (const TriggerGroup& group : groups) {
-    if (!evaluate(record, group.gate, excludeDgvp)) continue;
+    if (!evaluate(record, group.gate, excludeDgvp, sums)) continue;
     for (const TriggerRow& row : group.rows) {
-      if (evaluate(record, row.rules, excludeDgvp)) {
+      if (evaluate(record, row.rules, excludeDgvp, sums)) {
         match.group = &group;
         match.row = &row;
         return true;
@@ -191,8 +221,8 @@ bool RuleEvaluator::isApproachOrSite(const std::string& code) const {
          (site_ != nullptr && InList(*site_, code));
 }
 
-bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
-                                 bool excludeDgvp) const {
+bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp,
+                                 RuleSums& sums) const {
   if (ReadsList(rule.type) && rule.list == nullptr) return false;
   switch (rule.type) {
     case RuleType::kTrue:
@@ -244,10 +274,10 @@ bool RuleEvaluator::evaluateRule(EpisodeRecord& record, const RuleDef& rule,
     }
 
     case RuleType::kSumListValues:
-      return SumListValues(record, rule);
-
-    case RuleType::kSumDistinctValues:
-      return SumDistinctValues(record, rule);
+    case RuleType::kSumDistinctValues: {
+      const std::optional<int64_t> sum = sums.of(record, rule);
+      return sum && *sum >= rule.threshold;
+    }
 
     case RuleType::kRelDataItemInList: {
       long long k = 0;

@@ -42,7 +42,11 @@ class RuleEvaluator {
   bool isApproachOrSite(const std::string& code) const;
 
  private:
-  bool evaluateRule(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp) const;
+  class RuleSums;
+  bool evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp,
+                RuleSums& sums) const;
+  bool evaluateRule(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp,
+                    RuleSums& sums) const;
 
   const ValueList* approach_ = nullptr;
   const ValueList* site_ = nullptr;
