@@ -586,6 +586,32 @@ TEST_F(MatchTriggerTest, FirstMatchInFileOrder) {
   EXPECT_EQ(match.row, &groups[3].rows[1]);
 }
 
+// A search works each sum out once; rows that differ only in threshold share
+// it, rows whose sum differs in type, list, positions or item do not.
+TEST_F(MatchTriggerTest, SumsAreSharedOnlyByTheSameSum) {
+  const auto S = RuleType::kSumListValues;
+  const auto D = RuleType::kSumDistinctValues;
+  // Diagnosis A, A, B sums to 7 through kWeights; each row but the last fails
+  // unless it is given that 7.
+  const RuleSet above{Rule(S, "Diagnosis", &kWeights, 1, 99, 8)};
+  const RuleSet distinct{Rule(D, "Diagnosis", &kWeights, 1, 99, 7)};
+  const RuleSet otherPositions{Rule(S, "Diagnosis", &kWeights, 2, 3, 7)};
+  const RuleSet otherList{Rule(S, "Diagnosis", &kCodes, 1, 99, 7)};
+  const RuleSet otherItem{Rule(S, "Scratch", &kWeights, 1, 99, 7)};
+  const RuleSet reached{Rule(S, "Diagnosis", &kWeights, 1, 99, 7)};
+  const TriggerGroups groups = {{&holds_,
+                                 {{"AA01A", "", &above},
+                                  {"AA02A", "", &distinct},
+                                  {"AA03A", "", &otherPositions},
+                                  {"AA04A", "", &otherList},
+                                  {"AA05A", "", &otherItem},
+                                  {"AA06A", "", &reached}}}};
+  EpisodeRecord record = Record({}, {{"Diagnosis", {"A", "A", "B"}}, {"Scratch", {"A"}}});
+  TriggerMatch match;
+  ASSERT_TRUE(evaluator_.matchTrigger(record, groups, match, false));
+  EXPECT_EQ(match.row->hrg, "AA06A");
+}
+
 TEST_F(MatchTriggerTest, NothingMatchesClearsTheMatch) {
   const TriggerGroups groups = {{&holds_, {{"AA01A", "", &fails_}}},
                                 {&fails_, {{"AA02A", "", &holds_}}}};
