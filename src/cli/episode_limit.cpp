@@ -3,6 +3,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace talvik::cli {
@@ -75,6 +76,20 @@ class EpisodeCounter : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Ep
   bool inEpisodes_ = false;
 };
 
+// Whether the text holds at least `needed` '{' characters. Every object begins
+// with one (one may also stand inside a string, which only counts too many),
+// so a request with fewer than its root, its spell and one episode beyond the
+// limit cannot exceed the limit and needs no reading: that is nearly every
+// request, and reading one cost a fifth as much as grouping it.
+bool HasOpeningBraces(const char* text, size_t needed) {
+  const char* end = text + std::strlen(text);
+  for (const char* at = text; needed > 0; ++at, --needed) {
+    at = static_cast<const char*>(std::memchr(at, '{', static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 EpisodeLimit EpisodeLimit::Default(const ModeCatalog& catalog) {
@@ -84,6 +99,7 @@ EpisodeLimit EpisodeLimit::Default(const ModeCatalog& catalog) {
 }
 
 bool EpisodeLimit::exceededBy(const char* request) const {
+  if (!HasOpeningBraces(request, most_ + 3)) return false;
   EpisodeCounter counter(most_);
   rapidjson::Reader reader;
   rapidjson::StringStream stream(request);
