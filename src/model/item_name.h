@@ -85,6 +85,11 @@ class ItemName {
   constexpr operator std::string_view() const { return text_; }
 
   friend constexpr bool operator==(const ItemName& a, std::string_view b) { return a.text_ == b; }
+  // Spelled out: otherwise two names compare through the view of either one,
+  // which C++20's reversed candidates make ambiguous.
+  friend constexpr bool operator==(const ItemName& a, const ItemName& b) {
+    return a.text_ == b.text_;
+  }
 
  private:
   std::string_view text_;
