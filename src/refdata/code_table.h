@@ -185,26 +185,27 @@ class CodeTable {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
   }
 
-  size_t lookup(std::string_view code, uint64_t key) const {
+  // The entry whose code `matches` (given the entry's code), probing from the
+  // slot of `key`, or kNone.
+  template <typename Matches>
+  size_t probe(uint64_t key, Matches matches) const {
     if (slots_.empty()) return kNone;
     const size_t mask = slots_.size() - 1;
     for (size_t slot = start(key, mask);; slot = (slot + 1) & mask) {
       const uint32_t entry = slots_[slot];
       if (entry == kEmpty) return kNone;
-      if (CodeOf()(entries_[entry]).is(code, key)) return entry;
+      if (matches(CodeOf()(entries_[entry]))) return entry;
     }
+  }
+
+  size_t lookup(std::string_view code, uint64_t key) const {
+    return probe(key, [&](const PackedCode& held) { return held.is(code, key); });
   }
 
   // As lookup for a code held whole. Most codes are, and their probe compares
   // words only, without the text comparison that a longer code needs.
   size_t lookupWhole(uint64_t key) const {
-    if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = start(key, mask);; slot = (slot + 1) & mask) {
-      const uint32_t entry = slots_[slot];
-      if (entry == kEmpty) return kNone;
-      if (CodeOf()(entries_[entry]).isWhole(key)) return entry;
-    }
+    return probe(key, [key](const PackedCode& held) { return held.isWhole(key); });
   }
 
   // Out of line, so that a lookup of a code held whole, the common case, does

@@ -103,6 +103,12 @@ std::optional<int64_t> DistinctValueSum(const EpisodeRecord& record, const RuleD
   return sum;
 }
 
+// The sum of a rule of one of the two sum types, whose list is there.
+std::optional<int64_t> SumOf(const EpisodeRecord& record, const RuleDef& rule) {
+  return rule.type == RuleType::kSumListValues ? ListValueSum(record, rule)
+                                               : DistinctValueSum(record, rule);
+}
+
 // The array a positional rule reads and the trigger index k in it, or null when
 // the current trigger lookup is not about that array.
 const StringList* TriggerArray(EpisodeRecord& record, const RuleDef& rule, long long& k) {
@@ -145,9 +151,7 @@ class RuleEvaluator::RuleSums {
         return entry.sum;
       }
     }
-    const std::optional<int64_t> sum = rule.type == RuleType::kSumListValues
-                                           ? ListValueSum(record, rule)
-                                           : DistinctValueSum(record, rule);
+    const std::optional<int64_t> sum = SumOf(record, rule);
     entries_.push_back({rule.type, rule.list, rule.from, rule.to, rule.dataItem, sum});
     return sum;
   }
@@ -166,10 +170,10 @@ class RuleEvaluator::RuleSums {
 };
 
 std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule) {
-  if (rule.list == nullptr) return std::nullopt;
-  if (rule.type == RuleType::kSumListValues) return ListValueSum(record, rule);
-  if (rule.type == RuleType::kSumDistinctValues) return DistinctValueSum(record, rule);
-  return std::nullopt;
+  const bool sumRule =
+      rule.type == RuleType::kSumListValues || rule.type == RuleType::kSumDistinctValues;
+  if (rule.list == nullptr || !sumRule) return std::nullopt;
+  return SumOf(record, rule);
 }
 
 bool RuleEvaluator::prepare(const ReferenceData& data) {
