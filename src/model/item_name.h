@@ -2,7 +2,8 @@
 // hash worked out by the compiler, so that looking an item up by one of the
 // constants of model/item_names.h never hashes the name again. ItemNameHash is
 // the hash the records' item tables use for every name, constant or not;
-// HashedItemName carries a name hashed at run time.
+// HashedItemName carries a name hashed at run time, KeptItemName a name a
+// table keeps with its hash.
 #ifndef TALVIK_MODEL_ITEM_NAME_H_
 #define TALVIK_MODEL_ITEM_NAME_H_
 
@@ -10,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace talvik {
 
@@ -112,6 +115,23 @@ class HashedItemName {
 
  private:
   std::string_view text_;
+  uint32_t hash_;
+};
+
+// A name a table of rules keeps (a validated item, a consistency field), with
+// its hash worked out once, when the name is set, for the lookups of every
+// request. The view for a lookup is made on each call rather than kept, since
+// a view kept into the text would dangle once the name is moved.
+class KeptItemName {
+ public:
+  KeptItemName() : hash_(ItemNameHash("")) {}
+  explicit KeptItemName(std::string text) : text_(std::move(text)), hash_(ItemNameHash(text_)) {}
+
+  const std::string& text() const { return text_; }
+  HashedItemName name() const { return HashedItemName(text_, hash_); }
+
+ private:
+  std::string text_;
   uint32_t hash_;
 };
 

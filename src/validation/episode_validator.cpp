@@ -20,14 +20,12 @@ Section EpisodeValidator::errorSection() const { return kSectionEpisode; }
 
 bool EpisodeValidator::AddRule(const RuleDeclaration& declaration) {
   ValidationRule rule;
-  rule.itemName = std::string(declaration.item);
+  rule.itemName = KeptItemName(std::string(declaration.item));
   rule.blankAllowed = declaration.blankAllowed;
-  rule.kind = KindOf(rule.itemName);
+  rule.kind = KindOf(rule.itemName.text());
   rule.replacement = std::string(declaration.replacement);
   rule.errorField = std::string(declaration.errorField);
-  rule.flagItem = std::string(declaration.flagItem);
-  rule.itemHash = ItemNameHash(rule.itemName);
-  rule.flagHash = ItemNameHash(rule.flagItem);
+  rule.flagItem = KeptItemName(std::string(declaration.flagItem));
   if (!declaration.list.empty()) {
     rule.list = data_.validationList(std::string(declaration.list));
     if (rule.list == nullptr) return false;
@@ -41,26 +39,26 @@ bool EpisodeValidator::Validate(EpisodeRecord& record) const {
   bool result = true;
   for (const ValidationRule& rule : rules_) {
     if (rule.kind == kSingleItem) {
-      const std::string& field = rule.errorField.empty() ? rule.itemName : rule.errorField;
-      std::string* value = record.findItem(rule.item());
+      const std::string& field = rule.errorField.empty() ? rule.itemName.text() : rule.errorField;
+      std::string* value = record.findItem(rule.itemName.name());
       if (value != nullptr && !value->empty()) {
         if (rule.list == nullptr || InList(*rule.list, *value)) continue;
         result = false;
         record.errors.emplace_back(field, *value, kMessageInvalid, section);
         if (!rule.replacement.empty()) *value = rule.replacement;
-        if (!rule.flagItem.empty()) record.insertItem(rule.flag(), "F");
+        if (!rule.flagItem.text().empty()) record.insertItem(rule.flagItem.name(), "F");
       } else if (!rule.blankAllowed) {
         result = false;
-        if (value == nullptr) record.insertItem(rule.item(), std::string());
+        if (value == nullptr) record.insertItem(rule.itemName.name(), std::string());
         record.errors.emplace_back(field, std::string(), kMessageBlank, section);
       }
     } else if (rule.kind == kListItem) {
-      StringList* elements = record.findArray(rule.item());
+      StringList* elements = record.findArray(rule.itemName.name());
       if (elements == nullptr) {
         if (rule.blankAllowed) continue;
         result = false;
-        record.array(rule.item());
-        record.errors.emplace_back(rule.itemName, std::string(), 0, kMessageBlank, section);
+        record.array(rule.itemName.name());
+        record.errors.emplace_back(rule.itemName.text(), std::string(), 0, kMessageBlank, section);
         continue;
       }
       if (rule.list == nullptr) continue;
@@ -70,7 +68,7 @@ bool EpisodeValidator::Validate(EpisodeRecord& record) const {
         if (rule.blankAllowed && element.empty()) continue;
         if (InList(*rule.list, element)) continue;
         result = false;
-        record.errors.emplace_back(rule.itemName, element, index, kMessageInvalid, section);
+        record.errors.emplace_back(rule.itemName.text(), element, index, kMessageInvalid, section);
         if (!rule.replacement.empty()) element = rule.replacement;
       }
     }

@@ -17,21 +17,13 @@
 namespace talvik {
 
 struct ValidationRule {
-  // The names for record lookups, hashed when the rule was added. Made on each
-  // call rather than kept, because a view kept into the texts would dangle once
-  // the rule is moved.
-  HashedItemName item() const { return HashedItemName(itemName, itemHash); }
-  HashedItemName flag() const { return HashedItemName(flagItem, flagHash); }
-
-  std::string itemName;
+  KeptItemName itemName;
   const CodeSet* list = nullptr;  // null: any non-blank value passes
   bool blankAllowed = false;
   DataItemKind kind = kNotInDictionary;
   std::string replacement;  // replaces an invalid value when not empty
   std::string errorField;   // reported instead of itemName (single items)
-  std::string flagItem;     // set to "F" when a single value is invalid
-  uint32_t itemHash = ItemNameHash("");
-  uint32_t flagHash = ItemNameHash("");
+  KeptItemName flagItem;    // set to "F" when a single value is invalid
 };
 
 class EpisodeValidator {

@@ -24,7 +24,7 @@ SpellValidator::SpellValidator(const ReferenceData& data) : EpisodeValidator(dat
 Section SpellValidator::errorSection() const { return kSectionSpell; }
 
 void SpellValidator::AddConsistencyField(const std::string& name) {
-  consistencyFields_.push_back({name, ItemNameHash(name)});
+  consistencyFields_.emplace_back(name);
 }
 
 bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
@@ -49,9 +49,9 @@ bool SpellValidator::ValidateSpell(SpellRecord& spell) const {
     const EpisodeRecord& previous = episodes[i - 1];
     const EpisodeRecord& current = episodes[i];
 
-    for (const ConsistencyField& field : consistencyFields_) {
-      const std::string& name = field.name;
-      const HashedItemName key(name, field.hash);
+    for (const KeptItemName& field : consistencyFields_) {
+      const std::string& name = field.text();
+      const HashedItemName key = field.name();
       const std::string* before = previous.findItem(key);
       const std::string* now = current.findItem(key);
       if (before != nullptr && now != nullptr && *before == *now) continue;

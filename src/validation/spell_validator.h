@@ -3,7 +3,6 @@
 #ifndef TALVIK_VALIDATION_SPELL_VALIDATOR_H_
 #define TALVIK_VALIDATION_SPELL_VALIDATOR_H_
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,7 @@ class SpellValidator : public EpisodeValidator {
   bool ValidateSpell(SpellRecord& spell) const;
 
  private:
-  // A field's name is hashed once, when it is added, for the lookups in every
-  // pair of episodes.
-  struct ConsistencyField {
-    std::string name;
-    uint32_t hash;
-  };
-  std::vector<ConsistencyField> consistencyFields_;
+  std::vector<KeptItemName> consistencyFields_;
 };
 
 }  // namespace talvik

@@ -473,7 +473,7 @@ TEST_F(EpisodeValidatorTest, AddRuleResolvesListAndKind) {
   EXPECT_EQ(rules[1].replacement, "9");
   EXPECT_EQ(rules[2].kind, kNotInDictionary);
   EXPECT_EQ(rules[2].errorField, "Err");
-  EXPECT_EQ(rules[2].flagItem, "Flag");
+  EXPECT_EQ(rules[2].flagItem.text(), "Flag");
 }
 
 TEST_F(EpisodeValidatorTest, NamesOutsideTheDictionaryAreNeverChecked) {
