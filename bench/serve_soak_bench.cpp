@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/serve_test_support.h"
+#include "support/serve_test_support.h"
 #include "talvik/talvik.h"
 
 namespace {

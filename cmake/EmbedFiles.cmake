@@ -1,7 +1,7 @@
 # Writes a C++ source holding the bytes of files, so that a program serves them
 # without any file beside it. Run as a script:
 #   cmake -DOUTPUT=out.cpp -DINPUT_DIR=dir -DPATTERNS="*.html;*.js" -P EmbedFiles.cmake
-# The source defines talvik::cli::EmbeddedWebFiles() (cli/embedded_files.h),
+# The source defines talvik::server::EmbeddedWebFiles() (server/embedded_files.h),
 # one entry per file of INPUT_DIR matching PATTERNS, named by its file name.
 set(globs "")
 foreach(pattern IN LISTS PATTERNS)
@@ -29,9 +29,9 @@ foreach(file IN LISTS files)
 endforeach()
 
 set(text "// Generated from ${INPUT_DIR} by cmake/EmbedFiles.cmake; do not edit.
-#include \"cli/embedded_files.h\"
+#include \"server/embedded_files.h\"
 
-namespace talvik::cli {
+namespace talvik::server {
 
 namespace {
 
@@ -46,7 +46,7 @@ std::span<const EmbeddedFile> EmbeddedWebFiles() {
   return std::span<const EmbeddedFile>(kFiles, ${index});
 }
 
-}  // namespace talvik::cli
+}  // namespace talvik::server
 ")
 
 # Rewritten only when it changes, so an unchanged page rebuilds nothing.

@@ -19,16 +19,16 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/byte_source.h"
-#include "cli/csv_codec.h"
-#include "cli/line_reader.h"
 #include "fuzz_support.h"
+#include "host/csv/csv_codec.h"
+#include "host/io/byte_source.h"
+#include "host/io/line_reader.h"
 
 namespace talvik::fuzz::cli_lines {
 namespace internal {
 
 // Reads of 1 to `largest` bytes, the sizes cycling through the input's bytes.
-class TricklingSource final : public talvik::cli::ByteSource {
+class TricklingSource final : public talvik::host::ByteSource {
  public:
   TricklingSource(std::string_view bytes, size_t largest) : bytes_(bytes), largest_(largest) {}
   size_t read(char* data, size_t size) override {
@@ -61,17 +61,17 @@ inline std::vector<std::string_view> ReferenceLines(std::string_view bytes) {
 inline void CheckCsvRoundTrip(std::string_view line, char separator) {
   std::vector<std::string> cells;
   std::string error;
-  if (!talvik::cli::SplitCsvRow(line, separator, cells, error)) {
+  if (!talvik::host::SplitCsvRow(line, separator, cells, error)) {
     Check(!error.empty(), "a line that does not split must say why");
     return;
   }
   std::string written;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) written += separator;
-    talvik::cli::AppendCsvCell(written, cells[i], separator);
+    talvik::host::AppendCsvCell(written, cells[i], separator);
   }
   std::vector<std::string> again;
-  Check(talvik::cli::SplitCsvRow(written, separator, again, error),
+  Check(talvik::host::SplitCsvRow(written, separator, again, error),
         "cells written back do not split", written);
   Check(again == cells, "cells written back split differently", written);
 }
@@ -89,9 +89,9 @@ inline void TestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data + 3), size - 3);
 
   TricklingSource source(bytes, largest);
-  talvik::cli::LineReader reader(source, limit);
+  talvik::host::LineReader reader(source, limit);
   const std::vector<std::string_view> expected = ReferenceLines(bytes);
-  talvik::cli::Line line;
+  talvik::host::Line line;
   size_t count = 0;
   while (reader.next(line)) {
     Check(count < expected.size(), "more lines than the input holds");

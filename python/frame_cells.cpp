@@ -62,11 +62,11 @@ std::string CellText(PyObject* value, std::string& out, bool lenient) {
   py::sequence items = py::reinterpret_borrow<py::sequence>(value);
   std::string item;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += kListSeparator;
+    if (i > 0) out += host::kListSeparator;
     item.clear();
     std::string problem = ScalarText(items[i].ptr(), item);
     if (!problem.empty()) return "has an item that " + problem;
-    if (item.find(kListSeparator) != std::string::npos) return "has an item with a \";\"";
+    if (item.find(host::kListSeparator) != std::string::npos) return "has an item with a \";\"";
     out += item;
   }
   return {};
@@ -147,7 +147,7 @@ class OutputColumns::Column {
     std::vector<std::string_view> items;
     if (!cell.empty()) {
       for (;;) {
-        size_t end = cell.find(kListSeparator);
+        size_t end = cell.find(host::kListSeparator);
         items.push_back(cell.substr(0, end));
         if (end == std::string_view::npos) break;
         cell.remove_prefix(end + 1);

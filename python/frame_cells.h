@@ -12,17 +12,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cli/csv_input_layout.h"
 #include "frame_grouper.h"
+#include "host/csv/csv_input_layout.h"
 
 namespace py = pybind11;
 
 namespace talvik::python {
 
 // The frame's rows are written as CSV with this separator; lists as cells of
-// items joined by cli::kListSeparator, as the command reads them.
+// items joined by host::kListSeparator, as the command reads them.
 inline constexpr char kSeparator = ',';
-using cli::kListSeparator;
+using host::kListSeparator;
 
 // Appends the text of one cell (text, a whole number, a list or tuple of
 // those joined by ";", or a missing value) to `out`. Returns why no CSV

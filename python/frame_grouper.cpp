@@ -4,9 +4,9 @@
 #include <exception>
 #include <utility>
 
-#include "cli/csv_codec.h"
-#include "cli/csv_grouper.h"
-#include "cli/preparation_report.h"
+#include "host/batch/csv_grouper.h"
+#include "host/csv/csv_codec.h"
+#include "host/tables/preparation_report.h"
 #include "model/data_item_dictionary.h"
 
 namespace talvik::python {
@@ -19,7 +19,7 @@ void SplitOutput(std::string_view lines, size_t columns, char separator, OutputC
   std::string problem;
   while (!lines.empty()) {
     size_t end = lines.find('\n');
-    cli::SplitCsvRow(lines.substr(0, end), separator, cells, problem);
+    host::SplitCsvRow(lines.substr(0, end), separator, cells, problem);
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     cells.resize(columns);
     const size_t first = out.ends.size();
@@ -34,7 +34,7 @@ void SplitOutput(std::string_view lines, size_t columns, char separator, OutputC
 
 }  // namespace
 
-FrameGrouper::FrameGrouper(cli::TableSet& tables) : tables_(tables) {
+FrameGrouper::FrameGrouper(host::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
 }
 
@@ -42,9 +42,9 @@ FrameGrouper::~FrameGrouper() { stop(); }
 
 bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
   while (extra_.size() + 1 < jobs) {
-    auto set = std::make_unique<cli::TableSet>(tables_.directory());
+    auto set = std::make_unique<host::TableSet>(tables_.directory());
     if (!set->prepare()) {
-      error = cli::DescribePreparation(set->report(), tables_.directory());
+      error = host::DescribePreparation(set->report(), tables_.directory());
       return false;
     }
     extra_.push_back(std::move(set));
@@ -56,18 +56,18 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
                          std::vector<std::string>& columns, std::vector<bool>& known,
                          std::string& error) {
   stop();
-  cli::CsvInputOptions csv;
+  host::CsvInputOptions csv;
   csv.spellKey = options.spellKey;
   csv.spellKeyRequired = true;
   csv.episodeKey = options.episodeKey;
   // The frame's own columns come back through keep_columns, with their types,
   // rather than as text after the outcome: the columns of
   // `talvik group --format csv --keep-columns none`.
-  csv.carry = cli::CsvInputOptions::Carry::kNone;
+  csv.carry = host::CsvInputOptions::Carry::kNone;
   input_.emplace();
   std::vector<std::string> notes;
   if (!input_->build(header, csv, error, notes)) return false;
-  const cli::ModeFields* onlyMode = nullptr;
+  const host::ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
     onlyMode = catalog_.find(options.mode);
     if (!onlyMode) {
@@ -86,7 +86,7 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   std::string names = output_->headerRow(input_->separator());
   names.pop_back();
   std::string problem;
-  cli::SplitCsvRow(names, input_->separator(), columns, problem);
+  host::SplitCsvRow(names, input_->separator(), columns, problem);
   columns_ = columns.size();
   known.assign(input_->columnCount(), true);
   for (const auto& item : input_->items()) {
@@ -107,7 +107,7 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   return true;
 }
 
-void FrameGrouper::submit(cli::Batch&& batch) {
+void FrameGrouper::submit(host::Batch&& batch) {
   std::lock_guard lock(mutex_);
   queue_.emplace_back(submitted_++, std::move(batch));
   changed_.notify_all();
@@ -119,9 +119,9 @@ void FrameGrouper::close() {
   changed_.notify_all();
 }
 
-void FrameGrouper::work(cli::TableSet& tables) {
-  cli::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
-                          cli::kMaxLineBytes);
+void FrameGrouper::work(host::TableSet& tables) {
+  host::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
+                           host::kMaxLineBytes);
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || closed_ || !queue_.empty(); });
@@ -129,7 +129,7 @@ void FrameGrouper::work(cli::TableSet& tables) {
     auto [sequence, batch] = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    cli::BatchResult result;
+    host::BatchResult result;
     Result split;
     std::string failure;
     try {

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "cli/batch.h"
-#include "cli/csv_input_layout.h"
-#include "cli/csv_output_layout.h"
-#include "cli/mode_catalog.h"
-#include "cli/table_set.h"
+#include "host/batch/batch.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_output_layout.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::python {
 
@@ -52,12 +52,12 @@ struct FrameOptions {
 class FrameGrouper {
  public:
   // `tables` is prepared; more sets of its folder are prepared for jobs.
-  explicit FrameGrouper(cli::TableSet& tables);
+  explicit FrameGrouper(host::TableSet& tables);
   ~FrameGrouper();
   FrameGrouper(const FrameGrouper&) = delete;
   FrameGrouper& operator=(const FrameGrouper&) = delete;
 
-  const cli::ModeCatalog& catalog() const { return catalog_; }
+  const host::ModeCatalog& catalog() const { return catalog_; }
 
   // Starts the threads for a frame with `header`; the output's column names
   // go to `columns`, and to `known` whether each input column is a key, the
@@ -67,7 +67,7 @@ class FrameGrouper {
   bool start(const std::string& header, const FrameOptions& options,
              std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
   // Hands in the next batch: whole lines of whole spells, its firstLine set.
-  void submit(cli::Batch&& batch);
+  void submit(host::Batch&& batch);
   // No batch follows.
   void close();
   // The output of the next batch in input order. False when it is not
@@ -81,20 +81,20 @@ class FrameGrouper {
 
  private:
   bool tableSets(size_t jobs, std::string& error);
-  void work(cli::TableSet& tables);
+  void work(host::TableSet& tables);
 
-  cli::TableSet& tables_;
-  cli::ModeCatalog catalog_;
-  std::vector<std::unique_ptr<cli::TableSet>> extra_;
+  host::TableSet& tables_;
+  host::ModeCatalog catalog_;
+  std::vector<std::unique_ptr<host::TableSet>> extra_;
 
-  std::optional<cli::CsvInputLayout> input_;
-  std::optional<cli::CsvOutputLayout> output_;
+  std::optional<host::CsvInputLayout> input_;
+  std::optional<host::CsvOutputLayout> output_;
   std::string mode_;
   size_t columns_ = 0;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::pair<uint64_t, cli::Batch>> queue_;
+  std::deque<std::pair<uint64_t, host::Batch>> queue_;
   struct Result {
     OutputCells cells;
     std::string warnings;

@@ -15,12 +15,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cli/batch.h"
-#include "cli/csv_codec.h"
-#include "cli/preparation_report.h"
-#include "cli/table_set.h"
 #include "frame_cells.h"
 #include "frame_grouper.h"
+#include "host/batch/batch.h"
+#include "host/csv/csv_codec.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_set.h"
 
 namespace py = pybind11;
 
@@ -52,7 +52,7 @@ size_t CheckedRows(const std::vector<std::string>& names, const py::list& column
 // blank one makes no blank line, which would be no record.
 void AppendCell(std::string& line, std::string_view cell, bool only) {
   if (!only) {
-    cli::AppendCsvCell(line, cell, kSeparator);
+    host::AppendCsvCell(line, cell, kSeparator);
     return;
   }
   line += '"';
@@ -73,7 +73,7 @@ class Grouper {
     const PrepareReport& report = tables_.report();
     py::dict out;
     out["folder"] = tables_.directory();
-    out["text"] = cli::DescribePreparation(report, tables_.directory());
+    out["text"] = host::DescribePreparation(report, tables_.directory());
     out["loaded"] = report.loaded;
     out["missing_files"] = report.missingFiles;
     out["loader_message"] = report.loaderMessage;
@@ -92,7 +92,7 @@ class Grouper {
     std::string text(request);
     py::gil_scoped_release release;
     std::lock_guard lock(mutex_);
-    cli::ResponseBuffer buffer(tables_.processor(), true);
+    host::ResponseBuffer buffer(tables_.processor(), true);
     return std::string(buffer.process(text.c_str()));
   }
 
@@ -114,7 +114,7 @@ class Grouper {
     std::string header;
     for (size_t c = 0; c < names.size(); ++c) {
       if (c > 0) header += kSeparator;
-      cli::AppendCsvCell(header, names[c], kSeparator);
+      host::AppendCsvCell(header, names[c], kSeparator);
     }
     const FrameOptions options{mode, spellKey, episodeKey, jobs};
     std::vector<std::string> outputColumns;
@@ -159,7 +159,7 @@ class Grouper {
     for (size_t c = 0; c < names.size(); ++c) {
       if (names[c] == spellKey) keyColumn = static_cast<int>(c);
     }
-    cli::Batch batch;
+    host::Batch batch;
     batch.firstLine = kFirstRowLine;
     size_t batchRows = 0;
     std::string line;
@@ -187,7 +187,7 @@ class Grouper {
       if (newSpell && batchRows >= kBatchRows) {
         batchBytes = std::max(batchBytes, batch.text.size());
         frames_->submit(std::move(batch));
-        batch = cli::Batch();
+        batch = host::Batch();
         batch.firstLine = kFirstRowLine + r;
         batch.text.reserve(batchBytes);
         batchRows = 0;
@@ -214,12 +214,12 @@ class Grouper {
 
   py::list modes() const {
     py::list out;
-    for (const cli::ModeFields& mode : frames_->catalog().modes()) out.append(mode.name);
+    for (const host::ModeFields& mode : frames_->catalog().modes()) out.append(mode.name);
     return out;
   }
 
  private:
-  cli::TableSet tables_;
+  host::TableSet tables_;
   bool prepared_ = false;
   std::optional<FrameGrouper> frames_;
   std::mutex mutex_;

@@ -1,50 +1,78 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes a folder above its layer. The layers are
-# written down beside the subsystem targets in the top-level CMakeLists.txt;
-# this is the one place that enforces them.
-# Usage: scripts/check_layers.sh [SOURCE_DIR]
+# Fails when a file includes a folder above its layer, as src/layers.txt gives
+# the layers. Every source file is checked: src/ and python, fuzz, tools and bench.
+# Usage: scripts/check_layers.sh [ROOT]  (ROOT: the tree to check, by default
+# this one; the table is always this tree's own)
 set -euo pipefail
+table="$(cd "$(dirname "$0")/.." && pwd)/src/layers.txt"
 cd "${1:-$(dirname "$0")/..}"
 
-# The folders each layer may include from, besides the standard library and the
-# packages. A mode folder may include its own files and those of src/modes
-# itself, but not another mode's.
-allowed_for() {
+declare -A below=()
+declare -a layers=()
+while read -r layer rest; do
+  [ -n "$layer" ] && [ "${layer:0:1}" != "#" ] || continue
+  below[$layer]=$rest
+  layers+=("$layer")
+done <"$table"
+
+# The layer a folder belongs to: its own entry, else the mode pattern.
+layer_of() {
+  if [ -n "${below[$1]+set}" ]; then
+    echo "$1"
+  elif [[ "$1" == modes/* && "$1" != modes/*/* ]]; then
+    echo "modes/*"
+  else
+    return 1
+  fi
+}
+
+# Everything a layer may include, the layers it names and all below them.
+declare -A reach=()
+reach_of() {
+  local layer=$1 all="" next
+  for next in ${below[$layer]}; do
+    all+=" $next $(reach_of "$next")"
+  done
+  echo "$all" | tr ' ' '\n' | sort -u | tr '\n' ' '
+}
+for layer in "${layers[@]}"; do reach[$layer]=$(reach_of "$layer"); done
+
+folder_of() {
   case "$1" in
-    model) echo "model" ;;
-    refdata) echo "refdata model" ;;
-    rules) echo "rules refdata model" ;;
-    validation) echo "validation refdata model" ;;
-    modes) echo "modes rules validation refdata model" ;;
-    modes/*) echo "$1 modes rules validation refdata model" ;;
-    plugin) echo "plugin modes/* modes rules validation refdata model talvik" ;;
-    cli) echo "cli plugin modes/* modes rules validation refdata model talvik" ;;
-    *) return 1 ;;
+    src/*) dirname "${1#src/}" ;;
+    *) echo "${1%%/*}" ;;
   esac
 }
 
 status=0
 while IFS= read -r file; do
-  layer=$(dirname "${file#src/}")
-  if ! allowed=$(allowed_for "$layer"); then
-    echo "$file: folder src/$layer has no layer" >&2
+  folder=$(folder_of "$file")
+  if ! layer=$(layer_of "$folder"); then
+    echo "$file: folder $folder has no layer in src/layers.txt" >&2
     status=1
     continue
   fi
+  allowed="$folder ${reach[$layer]}"
   while IFS= read -r included; do
-    folder=$(dirname "$included")
+    [[ "$included" == */* ]] || continue  # a file beside it
+    target=$(dirname "$included")
     ok=0
     for pattern in $allowed; do
       # shellcheck disable=SC2053  # the pattern is meant to match as a glob
-      if [[ "$folder" == $pattern ]]; then
+      if [[ "$target" == $pattern ]]; then
         ok=1
         break
       fi
     done
     if [ "$ok" = 0 ]; then
-      echo "$file includes \"$included\", above its layer ($layer may include: $allowed)" >&2
+      echo "$file includes \"$included\", above its layer ($folder may include: $allowed)" >&2
       status=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \) | sort)
+done < <({
+  [ -d src ] && find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \)
+  for top in python fuzz tools bench; do
+    [ -d "$top" ] && find "$top" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \)
+  done
+} | sort)
 exit $status

@@ -14,31 +14,32 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_comparer.h"
-#include "cli/batch_grouper.h"
-#include "cli/batch_splitter.h"
 #include "cli/commands.h"
-#include "cli/comparison_report.h"
-#include "cli/comparison_summary.h"
-#include "cli/csv_grouper.h"
-#include "cli/csv_header.h"
-#include "cli/csv_input_layout.h"
-#include "cli/csv_output_layout.h"
 #include "cli/exit_status.h"
-#include "cli/expected_comparer.h"
-#include "cli/gzip_member.h"
-#include "cli/input_file.h"
-#include "cli/json_lines_grouper.h"
-#include "cli/line_reader.h"
-#include "cli/mode_catalog.h"
-#include "cli/output_file.h"
-#include "cli/preparation_report.h"
 #include "cli/progress_bar.h"
-#include "cli/record_form.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
+#include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
-#include "cli/worker_pool.h"
+#include "host/batch/batch_grouper.h"
+#include "host/batch/batch_splitter.h"
+#include "host/batch/csv_grouper.h"
+#include "host/batch/json_lines_grouper.h"
+#include "host/batch/worker_pool.h"
+#include "host/compare/batch_comparer.h"
+#include "host/compare/comparison_report.h"
+#include "host/compare/comparison_summary.h"
+#include "host/compare/expected_comparer.h"
+#include "host/compare/record_form.h"
+#include "host/csv/csv_header.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_output_layout.h"
+#include "host/io/gzip_member.h"
+#include "host/io/input_file.h"
+#include "host/io/line_reader.h"
+#include "host/io/output_file.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
@@ -113,7 +114,7 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
 }
 
 bool IsCsvName(std::string name) {
-  if (IsGzipName(name)) name.resize(name.size() - 3);
+  if (host::IsGzipName(name)) name.resize(name.size() - 3);
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
 }
 
@@ -155,36 +156,37 @@ ExitStatus RunCompare(const CompareOptions& options) {
     return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
-    if (!path->empty() && SameFile(options.input, *path)) {
+    if (!path->empty() && host::SameFile(options.input, *path)) {
       return Fail(kUsage, "the input is named twice: " + *path);
     }
   }
-  if (SameFile(options.input, options.output) ||
-      (againstExpected && SameFile(options.expected, options.output))) {
+  if (host::SameFile(options.input, options.output) ||
+      (againstExpected && host::SameFile(options.expected, options.output))) {
     return Fail(kUsage, "the output would overwrite the input " + options.output);
   }
 
   // Both sets are prepared here, before the workers are forked.
   std::vector<std::string> dirs = options.tables;
   if (dirs.empty()) dirs.emplace_back();
-  std::vector<std::unique_ptr<TableSet>> sets;
+  std::vector<std::unique_ptr<host::TableSet>> sets;
   for (const std::string& dir : dirs) {
-    const std::string prefix = TablesPrefix(dir);
-    sets.push_back(std::make_unique<TableSet>(prefix));
-    const CheckedPreparation preparation = PrepareChecked(*sets.back(), options.allowDamagedTables);
-    if (preparation.verdict != PreparationVerdict::kReady) {
+    const std::string prefix = host::TablesPrefix(dir);
+    sets.push_back(std::make_unique<host::TableSet>(prefix));
+    const host::CheckedPreparation preparation =
+        host::PrepareChecked(*sets.back(), options.allowDamagedTables);
+    if (preparation.verdict != host::PreparationVerdict::kReady) {
       return Fail(kTablesFailed, preparation.message);
     }
     if (!preparation.message.empty()) {
       std::cerr << "talvik compare: warning: " << preparation.message << "\n";
     }
   }
-  ModeCatalog catalog;
+  host::ModeCatalog catalog;
   if (!catalog.parse(sets.front()->schema())) {
     return Fail(kTablesFailed,
                 "the schema of the tables in " + sets.front()->directory() + " cannot be read");
   }
-  const ModeFields* onlyMode = nullptr;
+  const host::ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
     onlyMode = catalog.find(options.mode);
     if (!onlyMode) {
@@ -192,124 +194,124 @@ ExitStatus RunCompare(const CompareOptions& options) {
                   "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
     }
   }
-  const ComparisonSides sides = againstExpected
-                                    ? ComparisonSides{options.expected, SetName(dirs.front())}
-                                    : ComparisonSides{SetName(dirs[0]), SetName(dirs[1])};
+  const host::ComparisonSides sides =
+      againstExpected ? host::ComparisonSides{options.expected, SetName(dirs.front())}
+                      : host::ComparisonSides{SetName(dirs[0]), SetName(dirs[1])};
 
   std::string error;
-  std::unique_ptr<InputFile> input = InputFile::Open(options.input, error);
+  std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
   if (!input) return Fail(kInputOutputFailed, error);
-  std::unique_ptr<InputFile> expectedFile;
+  std::unique_ptr<host::InputFile> expectedFile;
   if (againstExpected) {
-    expectedFile = InputFile::Open(options.expected, error);
+    expectedFile = host::InputFile::Open(options.expected, error);
     if (!expectedFile) return Fail(kInputOutputFailed, error);
   }
-  std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
+  std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
   if (!output) return Fail(kInputOutputFailed, error);
-  const bool compress = IsGzipName(options.output);
+  const bool compress = host::IsGzipName(options.output);
   auto write = [&](const std::string& records) {
     if (records.empty()) return true;
-    return output->write(compress ? GzipMember(records) : records);
+    return output->write(compress ? host::GzipMember(records) : records);
   };
 
-  LineReader lines(*input, kMaxLineBytes);
+  host::LineReader lines(*input, host::kMaxLineBytes);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
   WarningWriter warnings("talvik compare", "", progress);
-  ComparisonSummary summary;
+  host::ComparisonSummary summary;
 
   // CSV: the header says what the rows hold; the results are rows of the
   // layout `talvik group` writes, read back as responses.
-  CsvInputLayout layout;
-  std::optional<CsvOutputLayout> outputLayout;
+  host::CsvInputLayout layout;
+  std::optional<host::CsvOutputLayout> outputLayout;
   std::string outputHeader;
   bool empty = false;
   if (csv) {
-    CsvInputOptions csvOptions;
+    host::CsvInputOptions csvOptions;
     csvOptions.separator = options.separator[0];
     csvOptions.spellKey = options.spellKey;
     csvOptions.spellKeyRequired = options.spellKeyGiven;
     csvOptions.episodeKey = options.episodeKey;
     std::vector<std::string> notes;
-    switch (ReadCsvHeader(lines, *input, csvOptions, catalog, onlyMode != nullptr, layout, notes,
-                          error)) {
-      case CsvHeaderOutcome::kRead:
+    switch (host::ReadCsvHeader(lines, *input, csvOptions, catalog, onlyMode != nullptr, layout,
+                                notes, error)) {
+      case host::CsvHeaderOutcome::kRead:
         for (const std::string& note : notes) warnings.warn(note);
         outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
         outputHeader = outputLayout->headerRow(layout.separator());
         outputHeader.pop_back();
         break;
-      case CsvHeaderOutcome::kEmpty:
+      case host::CsvHeaderOutcome::kEmpty:
         empty = true;
         break;
-      case CsvHeaderOutcome::kUnusable:
+      case host::CsvHeaderOutcome::kUnusable:
         return Fail(kUsage, error);
-      case CsvHeaderOutcome::kInputFailed:
+      case host::CsvHeaderOutcome::kInputFailed:
         return Fail(kInputOutputFailed, error);
     }
   }
   const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);
   const bool spellKeyed = layout.spellKeyColumn() >= 0;
-  std::unique_ptr<RecordForm> form;
-  std::vector<std::unique_ptr<BatchGrouper>> groupers;
+  std::unique_ptr<host::RecordForm> form;
+  std::vector<std::unique_ptr<host::BatchGrouper>> groupers;
   for (auto& set : sets) {
     if (csv && !empty) {
-      groupers.push_back(std::make_unique<CsvGrouper>(set->processor(), layout, *outputLayout,
-                                                      catalog, options.mode, kMaxLineBytes));
+      groupers.push_back(std::make_unique<host::CsvGrouper>(
+          set->processor(), layout, *outputLayout, catalog, options.mode, host::kMaxLineBytes));
     } else {
       groupers.push_back(
-          std::make_unique<JsonLinesGrouper>(set->processor(), catalog, kMaxLineBytes));
+          std::make_unique<host::JsonLinesGrouper>(set->processor(), catalog, host::kMaxLineBytes));
     }
   }
   if (csv) {
-    form = std::make_unique<CsvRowForm>(outputHeader, layout.separator(), keyColumns, spellKeyed,
-                                        catalog);
+    form = std::make_unique<host::CsvRowForm>(outputHeader, layout.separator(), keyColumns,
+                                              spellKeyed, catalog);
   } else {
-    form = std::make_unique<JsonLinesForm>(catalog);
+    form = std::make_unique<host::JsonLinesForm>(catalog);
   }
-  const CsvInputLayout* spellLayout = csv ? &layout : nullptr;
-  BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
-  BatchComparer comparer(*groupers.front(), *groupers.back(), *form, options.all);
-  std::unique_ptr<LineReader> expectedLines;
-  std::unique_ptr<RecordForm> expectedForm;
-  std::unique_ptr<ExpectedComparer> expected;
+  const host::CsvInputLayout* spellLayout = csv ? &layout : nullptr;
+  host::BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
+  host::BatchComparer comparer(*groupers.front(), *groupers.back(), *form, options.all);
+  std::unique_ptr<host::LineReader> expectedLines;
+  std::unique_ptr<host::RecordForm> expectedForm;
+  std::unique_ptr<host::ExpectedComparer> expected;
   if (againstExpected) {
-    expectedLines = std::make_unique<LineReader>(*expectedFile, kMaxLineBytes);
+    expectedLines = std::make_unique<host::LineReader>(*expectedFile, host::kMaxLineBytes);
     if (csv) {
       // Its own header says which column is which.
-      Line header;
+      host::Line header;
       const bool hasHeader = expectedLines->next(header);
       expectedForm =
-          std::make_unique<CsvRowForm>(hasHeader ? header.text : std::string_view(),
-                                       layout.separator(), keyColumns, spellKeyed, catalog);
+          std::make_unique<host::CsvRowForm>(hasHeader ? header.text : std::string_view(),
+                                             layout.separator(), keyColumns, spellKeyed, catalog);
     } else {
-      expectedForm = std::make_unique<JsonLinesForm>(catalog);
+      expectedForm = std::make_unique<host::JsonLinesForm>(catalog);
     }
     expected =
-        std::make_unique<ExpectedComparer>(*expectedLines, *expectedForm, *form, options.all);
+        std::make_unique<host::ExpectedComparer>(*expectedLines, *expectedForm, *form, options.all);
   }
   // Against a file, the workers group and the comparison is made here, in
   // order; the batches wait for their results, at most the pool's window.
-  std::deque<Batch> waiting;
+  std::deque<host::Batch> waiting;
   std::string records;
 
-  WorkerPool pool(
-      [&](Batch& batch) {
-        return againstExpected ? GroupBatch(*groupers.front(), batch, false)
+  host::WorkerPool pool(
+      [&](host::Batch& batch) {
+        return againstExpected ? host::GroupBatch(*groupers.front(), batch, false)
                                : comparer.compare(batch);
       },
-      [&](const Batch& batch) { return SplitIntoSpells(batch, spellLayout); },
-      [&](const Batch& batch, const std::string& reason) {
+      [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, spellLayout); },
+      [&](const host::Batch& batch, const std::string& reason) {
         if (!againstExpected) return comparer.fail(batch, reason);
-        BatchResult result;
+        host::BatchResult result;
         groupers.front()->fail(batch, reason, result);
         return result;
       });
-  auto next = [&](Batch& batch) {
+  auto next = [&](host::Batch& batch) {
     if (!splitter.next(batch)) return false;
     if (againstExpected) waiting.push_back(batch);
     return true;
   };
-  auto deliver = [&](BatchResult& result) {
+  auto deliver = [&](host::BatchResult& result) {
     if (!result.warnings.empty()) warnings.warn(result.warnings);
     summary.stats().add(result.stats);
     if (againstExpected) {
@@ -327,7 +329,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
     progress.update(summary.stats().records, input->position());
     return true;
   };
-  const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
+  const int jobs = options.jobs > 0 ? options.jobs : host::AvailableCores();
   std::cout.flush();
   if (!empty && (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty())) {
     progress.clear();
@@ -344,7 +346,7 @@ ExitStatus RunCompare(const CompareOptions& options) {
     if (!expectedFile->error().empty()) return Fail(kInputOutputFailed, expectedFile->error());
     if (extra > 0) {
       countsDiffer = true;
-      std::cerr << "talvik compare: " << options.expected << " holds " << WithThousands(extra)
+      std::cerr << "talvik compare: " << options.expected << " holds " << host::WithThousands(extra)
                 << " responses more than the input has records, from its line " << firstLine
                 << "\n";
     }
@@ -353,20 +355,21 @@ ExitStatus RunCompare(const CompareOptions& options) {
   // which is no evidence that the sets agree on it.
   const uint64_t uncompared = comparer.uncomparedRecords();
   if (uncompared > 0) {
-    std::cerr << "talvik compare: " << WithThousands(uncompared)
+    std::cerr << "talvik compare: " << host::WithThousands(uncompared)
               << (uncompared == 1 ? " record" : " records")
               << " could not be grouped and were not compared (see the warnings)\n";
   }
   if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
   if (!options.report.empty() &&
       !WriteFileWith(
-          options.report, [&](std::ostream& out) { WriteComparisonReport(out, summary, sides); },
-          error)) {
+          options.report,
+          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, sides); }, error)) {
     return Fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
       !WriteFileWith(
-          options.summary, [&](std::ostream& out) { WriteTransitionsCsv(out, summary); }, error)) {
+          options.summary, [&](std::ostream& out) { host::WriteTransitionsCsv(out, summary); },
+          error)) {
     return Fail(kInputOutputFailed, error);
   }
   return summary.changed() > 0 || countsDiffer || uncompared > 0 ? kProblemsFound : kSuccess;
@@ -389,7 +392,7 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--expected", options->expected,
                       "Expected responses to compare one table set's results with");
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
-  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Compare with tables that are cut short or damaged (what follows the damage "
                     "is missing); without it they are refused with exit status 3");
   command->add_option("--report", options->report, "Write the summary as an HTML page");

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/code_descriptions.h"
 #include "cli/commands.h"
-#include "cli/csv_episode_writer.h"
-#include "cli/csv_input_layout.h"
 #include "cli/exit_status.h"
-#include "cli/explain_tree.h"
-#include "cli/input_file.h"
-#include "cli/preparation_report.h"
-#include "cli/response_buffer.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
+#include "host/csv/csv_episode_writer.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/explain/code_descriptions.h"
+#include "host/explain/explain_tree.h"
+#include "host/io/input_file.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/response_buffer.h"
+#include "host/tables/table_location.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
@@ -57,7 +57,7 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
 }
 
 bool ReadAll(const std::string& path, std::string& text, std::string& error) {
-  std::unique_ptr<InputFile> file = InputFile::Open(path, error);
+  std::unique_ptr<host::InputFile> file = host::InputFile::Open(path, error);
   if (!file) return false;
   char chunk[65536];
   for (size_t n; (n = file->read(chunk, sizeof chunk)) > 0;) text.append(chunk, n);
@@ -73,7 +73,7 @@ std::vector<std::string> Lines(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!IsBlankLine(line)) lines.push_back(std::move(line));
+    if (!host::IsBlankLine(line)) lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
@@ -83,9 +83,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // the header or a row of that spell cannot be read.
 bool CsvRequest(const std::vector<std::string>& lines, const std::string& defaultMode,
                 std::string& request, std::string& mode, std::string& error) {
-  CsvInputLayout layout;
+  host::CsvInputLayout layout;
   std::vector<std::string> notes;
-  if (lines.empty() || !layout.build(lines.front(), CsvInputOptions(), error, notes)) {
+  if (lines.empty() || !layout.build(lines.front(), host::CsvInputOptions(), error, notes)) {
     if (error.empty()) error = "the CSV has no header";
     return false;
   }
@@ -120,7 +120,7 @@ bool CsvRequest(const std::vector<std::string>& lines, const std::string& defaul
   }
   writer.Key("Episodes");
   writer.StartArray();
-  CsvEpisodeWriter episodes;
+  host::CsvEpisodeWriter episodes;
   for (size_t i = 0; i < rows.size(); ++i) episodes.write(writer, layout, rows[i], i + 1);
   writer.EndArray();
   writer.EndObject();
@@ -156,27 +156,27 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     return Fail(ExitStatus::kProblemsFound, error);
   }
 
-  const std::string prefix = TablesPrefix(options.tables);
-  TableSet tables(prefix);
+  const std::string prefix = host::TablesPrefix(options.tables);
+  host::TableSet tables(prefix);
   if (!tables.prepare()) {
-    return Fail(ExitStatus::kTablesFailed, DescribePreparation(tables.report(), prefix));
+    return Fail(ExitStatus::kTablesFailed, host::DescribePreparation(tables.report(), prefix));
   }
-  CodeDescriptions descriptions;
-  const std::string descriptionsFile = DescriptionsFile(options.descriptions, prefix);
+  host::CodeDescriptions descriptions;
+  const std::string descriptionsFile = host::DescriptionsFile(options.descriptions, prefix);
   if (!descriptionsFile.empty()) {
     for (const std::string& problem : descriptions.load(descriptionsFile)) {
       std::cerr << "talvik explain: warning: " << problem << "\n";
     }
   }
 
-  ResponseBuffer buffer(tables.processor(), true);
+  host::ResponseBuffer buffer(tables.processor(), true);
   const std::string response(buffer.process(request.c_str()));
   rapidjson::Document document;
   document.Parse(response.c_str());
   if (options.json) {
     PrintIndented(document);
   } else {
-    std::cout << RenderExplainTree(document, mode, descriptions);
+    std::cout << host::RenderExplainTree(document, mode, descriptions);
   }
   std::cout.flush();
   if (!std::cout) return Fail(ExitStatus::kInputOutputFailed, "the output could not be written");

@@ -12,28 +12,29 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_grouper.h"
-#include "cli/batch_splitter.h"
-#include "cli/byte_source.h"
 #include "cli/commands.h"
-#include "cli/csv_grouper.h"
-#include "cli/csv_header.h"
-#include "cli/csv_input_layout.h"
-#include "cli/csv_output_layout.h"
 #include "cli/exit_status.h"
-#include "cli/gzip_member.h"
-#include "cli/input_file.h"
 #include "cli/interrupt_flag.h"
-#include "cli/json_lines_grouper.h"
-#include "cli/line_reader.h"
-#include "cli/mode_catalog.h"
-#include "cli/output_file.h"
-#include "cli/preparation_report.h"
 #include "cli/progress_bar.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
+#include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
-#include "cli/worker_pool.h"
+#include "host/batch/batch_grouper.h"
+#include "host/batch/batch_splitter.h"
+#include "host/batch/csv_grouper.h"
+#include "host/batch/json_lines_grouper.h"
+#include "host/batch/worker_pool.h"
+#include "host/csv/csv_header.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_output_layout.h"
+#include "host/io/byte_source.h"
+#include "host/io/gzip_member.h"
+#include "host/io/input_file.h"
+#include "host/io/line_reader.h"
+#include "host/io/output_file.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
@@ -125,7 +126,7 @@ std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& err
     return std::nullopt;
   }
   std::string name = options.input;
-  if (IsGzipName(name)) name.resize(name.size() - 3);
+  if (host::IsGzipName(name)) name.resize(name.size() - 3);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) return Format::kCsv;
   return Format::kJsonLines;
 }
@@ -133,13 +134,13 @@ std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& err
 // Writes results as they come, in order, with their warnings and counts.
 class ResultWriter {
  public:
-  ResultWriter(OutputFile& output, ProgressBar& progress, const InputFile& input)
+  ResultWriter(host::OutputFile& output, ProgressBar& progress, const host::InputFile& input)
       : output_(output),
         progress_(progress),
         input_(input),
         warnings_("talvik group", "; the summary counts them", progress) {}
 
-  bool deliver(const BatchResult& result) {
+  bool deliver(const host::BatchResult& result) {
     if (!result.warnings.empty()) warn(result.warnings);
     stats_.add(result.stats);
     progress_.update(stats_.records, input_.position());
@@ -148,13 +149,13 @@ class ResultWriter {
 
   void warn(std::string_view text) { warnings_.warn(text); }
 
-  const GroupStats& stats() const { return stats_; }
+  const host::GroupStats& stats() const { return stats_; }
 
  private:
-  OutputFile& output_;
+  host::OutputFile& output_;
   ProgressBar& progress_;
-  const InputFile& input_;
-  GroupStats stats_;
+  const host::InputFile& input_;
+  host::GroupStats stats_;
   WarningWriter warnings_;
 };
 
@@ -177,23 +178,24 @@ ExitStatus RunGroup(const GroupOptions& options) {
                                               ".csv, give --format csv)"
                                             : ""));
   }
-  if (SameFile(options.input, options.output)) {
+  if (host::SameFile(options.input, options.output)) {
     return Fail(kUsage, "the output would overwrite the input " + options.input);
   }
-  TableSet tables(TablesPrefix(options.tables));
-  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
-  if (preparation.verdict != PreparationVerdict::kReady) {
+  host::TableSet tables(host::TablesPrefix(options.tables));
+  const host::CheckedPreparation preparation =
+      host::PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict != host::PreparationVerdict::kReady) {
     return Fail(kTablesFailed, preparation.message);
   }
   if (!preparation.message.empty()) {
     std::cerr << "talvik group: warning: " << preparation.message << "\n";
   }
-  ModeCatalog catalog;
+  host::ModeCatalog catalog;
   if (!catalog.parse(tables.schema())) {
     return Fail(kTablesFailed,
                 "the schema of the tables in " + tables.directory() + " cannot be read");
   }
-  const ModeFields* onlyMode = nullptr;
+  const host::ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
     onlyMode = catalog.find(options.mode);
     if (!onlyMode) {
@@ -202,25 +204,25 @@ ExitStatus RunGroup(const GroupOptions& options) {
     }
   }
 
-  std::unique_ptr<InputFile> input = InputFile::Open(options.input, error);
+  std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
   if (!input) return Fail(kInputOutputFailed, error);
-  LineReader lines(*input, kMaxLineBytes);
+  host::LineReader lines(*input, host::kMaxLineBytes);
 
-  CsvInputLayout layout;
-  std::optional<CsvOutputLayout> outputLayout;
+  host::CsvInputLayout layout;
+  std::optional<host::CsvOutputLayout> outputLayout;
   std::vector<std::string> notes;
   bool empty = false;
   if (*format == Format::kCsv) {
-    CsvInputOptions csv;
+    host::CsvInputOptions csv;
     csv.separator = options.separator[0];
     csv.spellKey = options.spellKey;
     csv.spellKeyRequired = options.spellKeyGiven;
     csv.episodeKey = options.episodeKey;
     csv.trim = !options.noTrim;
     if (options.keepColumns == "none") {
-      csv.carry = CsvInputOptions::Carry::kNone;
+      csv.carry = host::CsvInputOptions::Carry::kNone;
     } else if (options.keepColumns != "all") {
-      csv.carry = CsvInputOptions::Carry::kNamed;
+      csv.carry = host::CsvInputOptions::Carry::kNamed;
       for (size_t begin = 0; begin <= options.keepColumns.size();) {
         size_t end = options.keepColumns.find(',', begin);
         if (end == std::string::npos) end = options.keepColumns.size();
@@ -228,67 +230,69 @@ ExitStatus RunGroup(const GroupOptions& options) {
         begin = end + 1;
       }
     }
-    switch (ReadCsvHeader(lines, *input, csv, catalog, onlyMode != nullptr, layout, notes, error)) {
-      case CsvHeaderOutcome::kRead:
+    switch (host::ReadCsvHeader(lines, *input, csv, catalog, onlyMode != nullptr, layout, notes,
+                                error)) {
+      case host::CsvHeaderOutcome::kRead:
         outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
                              options.explain);
         break;
-      case CsvHeaderOutcome::kEmpty:
+      case host::CsvHeaderOutcome::kEmpty:
         empty = true;
         break;
-      case CsvHeaderOutcome::kUnusable:
+      case host::CsvHeaderOutcome::kUnusable:
         return Fail(kUsage, error);
-      case CsvHeaderOutcome::kInputFailed:
+      case host::CsvHeaderOutcome::kInputFailed:
         return Fail(kInputOutputFailed, error);
     }
   }
 
   // From here a signal stops the run between two results, not in the middle.
   InterruptFlag interrupt;
-  std::unique_ptr<OutputFile> output = OutputFile::Open(options.output, error);
+  std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
   if (!output) return Fail(kInputOutputFailed, error);
-  const bool compress = IsGzipName(options.output);
+  const bool compress = host::IsGzipName(options.output);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
   ResultWriter writer(*output, progress, *input);
   for (const std::string& note : notes) writer.warn(note);
 
-  std::unique_ptr<BatchGrouper> grouper;
-  const CsvInputLayout* spellLayout = nullptr;
+  std::unique_ptr<host::BatchGrouper> grouper;
+  const host::CsvInputLayout* spellLayout = nullptr;
   if (*format == Format::kCsv) {
     if (outputLayout) {
       const std::string header = outputLayout->headerRow(layout.separator());
-      if (!output->write(compress ? GzipMember(header) : header)) {
+      if (!output->write(compress ? host::GzipMember(header) : header)) {
         return Fail(kInputOutputFailed, output->error());
       }
-      grouper = std::make_unique<CsvGrouper>(tables.processor(), layout, *outputLayout, catalog,
-                                             options.mode, kMaxLineBytes);
+      grouper = std::make_unique<host::CsvGrouper>(tables.processor(), layout, *outputLayout,
+                                                   catalog, options.mode, host::kMaxLineBytes);
       spellLayout = &layout;
     }
   } else {
-    grouper = std::make_unique<JsonLinesGrouper>(tables.processor(), catalog, kMaxLineBytes,
-                                                 options.explain);
+    grouper = std::make_unique<host::JsonLinesGrouper>(tables.processor(), catalog,
+                                                       host::kMaxLineBytes, options.explain);
   }
 
   uint64_t replaced = 0;
   uint64_t splitBatches = 0;
   if (grouper && !empty) {
-    BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
-    WorkerPool pool([&](Batch& batch) { return GroupBatch(*grouper, batch, compress); },
-                    [&](const Batch& batch) { return SplitIntoSpells(batch, spellLayout); },
-                    [&](const Batch& batch, const std::string& reason) {
-                      BatchResult result;
-                      grouper->fail(batch, reason, result);
-                      if (compress && !result.output.empty())
-                        result.output = GzipMember(result.output);
-                      return result;
-                    });
-    const int jobs = options.jobs > 0 ? options.jobs : AvailableCores();
+    host::BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
+    host::WorkerPool pool(
+        [&](host::Batch& batch) { return host::GroupBatch(*grouper, batch, compress); },
+        [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, spellLayout); },
+        [&](const host::Batch& batch, const std::string& reason) {
+          host::BatchResult result;
+          grouper->fail(batch, reason, result);
+          if (compress && !result.output.empty()) result.output = host::GzipMember(result.output);
+          return result;
+        });
+    const int jobs = options.jobs > 0 ? options.jobs : host::AvailableCores();
     std::cout.flush();
     if (!pool.start(jobs, error) ||
-        !pool.run(
-            [&](Batch& batch) { return !interrupt.received() && splitter.next(batch); },
-            [&](BatchResult& result) { return !interrupt.received() && writer.deliver(result); },
-            error)) {
+        !pool.run([&](host::Batch& batch) { return !interrupt.received() && splitter.next(batch); },
+                  [&](host::BatchResult& result) {
+                    return !interrupt.received() && writer.deliver(result);
+                  },
+                  error)) {
       progress.clear();
       return Fail(kInputOutputFailed, error);
     }
@@ -354,7 +358,7 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
                     "Keep the blanks around CSV cells (by default they are dropped)");
   command->add_option("-j,--jobs", options->jobs,
                       "Worker processes (default, or 0: one per available core)");
-  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Group with tables that are cut short or damaged (what follows the damage "
                     "is missing); without it they are refused with exit status 3");
   command->add_flag("--explain", options->explain,

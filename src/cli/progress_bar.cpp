@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/group_stats.h"
+#include "host/batch/group_stats.h"
 
 namespace talvik::cli {
 
@@ -32,9 +32,10 @@ void ProgressBar::update(uint64_t records, uint64_t bytesRead) {
   if (drawn_ && now - lastDrawn_ < kRedrawInterval) return;
   lastDrawn_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  std::string line = "\r\x1b[K  " + WithThousands(records) + " records";
+  std::string line = "\r\x1b[K  " + host::WithThousands(records) + " records";
   if (seconds > 0.5) {
-    line += "   " + WithThousands(static_cast<uint64_t>(static_cast<double>(records) / seconds)) +
+    line += "   " +
+            host::WithThousands(static_cast<uint64_t>(static_cast<double>(records) / seconds)) +
             " records/s";
   }
   if (totalBytes_ > 0 && bytesRead > 0) {

@@ -12,10 +12,10 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
-#include "cli/item_listing.h"
-#include "cli/preparation_report.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
+#include "host/explain/item_listing.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
@@ -44,13 +44,14 @@ void PrintIndented(const std::string& text) {
 }
 
 ExitStatus RunSchema(const SchemaOptions& options) {
-  TableSet tables(TablesPrefix(options.tables));
-  const CheckedPreparation preparation = PrepareChecked(tables, options.allowDamagedTables);
-  if (preparation.verdict == PreparationVerdict::kDamaged) {
+  host::TableSet tables(host::TablesPrefix(options.tables));
+  const host::CheckedPreparation preparation =
+      host::PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict == host::PreparationVerdict::kDamaged) {
     std::cerr << "talvik schema: " << preparation.message << "\n";
     return ExitStatus::kTablesFailed;
   }
-  const bool prepared = preparation.verdict == PreparationVerdict::kReady;
+  const bool prepared = preparation.verdict == host::PreparationVerdict::kReady;
   if (!preparation.message.empty()) {
     std::cerr << "talvik schema: warning: " << preparation.message << "\n";
   }
@@ -59,7 +60,7 @@ ExitStatus RunSchema(const SchemaOptions& options) {
   }
   const std::string text = tables.schema();
   if (options.describe) {
-    WriteItemListing(text, std::cout);
+    host::WriteItemListing(text, std::cout);
   } else if (options.compact) {
     std::cout << text << "\n";
   } else {
@@ -83,7 +84,7 @@ void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
       "Print what every grouping mode accepts and returns (exit status 1 when the tables did "
       "not prepare; the document is printed all the same; 3, with nothing printed, when a "
       "table file is damaged)");
-  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Describe tables that are cut short or damaged all the same");
   command->add_option("--tables", options->tables,
                       "Reference-data directory (default: the demonstration tables)");

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/allowed_hosts.h"
-#include "cli/code_descriptions.h"
 #include "cli/commands.h"
-#include "cli/descriptions_document.h"
-#include "cli/episode_limit.h"
 #include "cli/exit_status.h"
-#include "cli/grouping_server.h"
-#include "cli/mode_catalog.h"
-#include "cli/preparation_report.h"
-#include "cli/served_table_sets.h"
-#include "cli/server_limits.h"
 #include "cli/shutdown_signal.h"
-#include "cli/table_location.h"
+#include "host/explain/code_descriptions.h"
+#include "host/explain/descriptions_document.h"
+#include "host/tables/episode_limit.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+#include "server/allowed_hosts.h"
+#include "server/grouping_server.h"
+#include "server/served_table_sets.h"
+#include "server/server_limits.h"
 
 namespace talvik::cli {
 
@@ -85,7 +85,7 @@ Exit status
   4  the address could not be listened on)";
 
 // What a client may cost, from the limits the server applies.
-std::string LimitsHelp(const ServerLimits& limits) {
+std::string LimitsHelp(const server::ServerLimits& limits) {
   const auto mib = [](size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
   const auto seconds = [](std::chrono::milliseconds time) {
     return std::to_string(time.count() / 1000) + " seconds";
@@ -129,14 +129,14 @@ ExitStatus RunServe(const ServeOptions& options) {
   mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
-  std::vector<TableSetChoice> choices;
+  std::vector<server::TableSetChoice> choices;
   std::string error;
-  if (!ParseTableSetChoices(options.tables, choices, error)) {
+  if (!server::ParseTableSetChoices(options.tables, choices, error)) {
     std::cerr << "talvik serve: " << error << "\n";
     return kUsage;
   }
-  ServedTableSets tables;
-  for (const TableSetChoice& choice : choices) {
+  server::ServedTableSets tables;
+  for (const server::TableSetChoice& choice : choices) {
     std::string warning;
     if (!tables.add(choice, options.allowDamagedTables, error, warning)) {
       std::cerr << "talvik serve: " << error << "\n";
@@ -145,24 +145,25 @@ ExitStatus RunServe(const ServeOptions& options) {
     if (!warning.empty()) std::cerr << "talvik serve: warning: " << warning << "\n";
   }
 
-  ServerLimits limits;
+  server::ServerLimits limits;
   if (options.maxEpisodes > 0) {
     limits.maxEpisodes = options.maxEpisodes;
   } else {
-    ModeCatalog catalog;
+    host::ModeCatalog catalog;
     catalog.parse(tables.first().schema());
-    limits.maxEpisodes = EpisodeLimit::Default(catalog).most();
+    limits.maxEpisodes = host::EpisodeLimit::Default(catalog).most();
   }
-  CodeDescriptions codes;
+  host::CodeDescriptions codes;
   const std::string codesFile =
-      DescriptionsFile(options.descriptions, TablesPrefix(choices.front().directory));
+      host::DescriptionsFile(options.descriptions, host::TablesPrefix(choices.front().directory));
   if (!codesFile.empty()) {
     for (const std::string& problem : codes.load(codesFile)) {
       std::cerr << "talvik serve: warning: " << problem << "\n";
     }
   }
-  GroupingServer server(tables, limits, AllowedHosts(options.host, options.allowedHosts),
-                        DescriptionsDocument(codes));
+  server::GroupingServer server(tables, limits,
+                                server::AllowedHosts(options.host, options.allowedHosts),
+                                host::DescriptionsDocument(codes));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -195,7 +196,7 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<ServeOptions>();
   CLI::App* command =
       app.add_subcommand("serve", "Serve the grouping page: group one record by hand in a browser");
-  command->footer(kFooterStart + LimitsHelp(ServerLimits()) + kFooterEnd);
+  command->footer(kFooterStart + LimitsHelp(server::ServerLimits()) + kFooterEnd);
   command
       ->add_option("--tables", options->tables,
                    "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
@@ -204,7 +205,7 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--descriptions", options->descriptions,
                       "CSV of code and description for HRGs and flags (default: the first "
                       "table directory's Descriptions.csv, when there is one)");
-  command->add_flag(kAllowDamagedTablesOption, options->allowDamagedTables,
+  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Serve tables that are cut short or damaged (what follows the damage is "
                     "missing)");
   command->add_option("--host", options->host, "Address to listen on")->capture_default_str();

@@ -14,9 +14,9 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
-#include "cli/preparation_report.h"
-#include "cli/table_location.h"
-#include "cli/table_set.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+#include "host/tables/table_set.h"
 #include "refdata/blowfish.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_key.h"
@@ -146,15 +146,15 @@ std::string Summary(const ReferenceData& data, const TableLayout& layout) {
 }
 
 ExitStatus RunCheck(const TablesOptions& options) {
-  const std::string prefix = TablesPrefix(options.directory);
-  TableSet tables(prefix);
+  const std::string prefix = host::TablesPrefix(options.directory);
+  host::TableSet tables(prefix);
   const bool prepared = tables.prepare();
-  const std::vector<TableFileProblem> problems = ScanTableSet(prefix);
+  const std::vector<host::TableFileProblem> problems = host::ScanTableSet(prefix);
   const bool damaged = !problems.empty();
-  for (const TableFileProblem& file : problems) {
+  for (const host::TableFileProblem& file : problems) {
     std::cout << file.path << ": " << file.problem << "\n";
   }
-  if (!prepared) std::cout << DescribePreparation(tables.report(), prefix) << "\n";
+  if (!prepared) std::cout << host::DescribePreparation(tables.report(), prefix) << "\n";
   if (!prepared || damaged) {
     std::cout << "check failed: " << prefix << "\n";
     return ExitStatus::kProblemsFound;

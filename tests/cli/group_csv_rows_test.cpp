@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_codec.h"
 #include "cli/group_test_support.h"
+#include "host/csv/csv_codec.h"
 
 namespace talvik::test {
 namespace {
@@ -36,7 +36,7 @@ CsvTable ReadCsv(const std::string& text) {
   EXPECT_FALSE(lines.empty());
   for (size_t i = 0; i < lines.size(); ++i) {
     std::vector<std::string> cells;
-    EXPECT_TRUE(cli::SplitCsvRow(lines[i], ',', cells, error)) << lines[i];
+    EXPECT_TRUE(host::SplitCsvRow(lines[i], ',', cells, error)) << lines[i];
     if (i == 0) {
       table.header = cells;
       continue;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_codec.h"
-#include "cli/csv_grouper.h"
-#include "cli/table_set.h"
+#include "host/batch/csv_grouper.h"
+#include "host/csv/csv_codec.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::python {
 namespace {
@@ -38,7 +38,7 @@ std::string Lines(const OutputCells& cells, size_t columns) {
   for (size_t r = 0, index = 0; r < cells.rows; ++r) {
     for (size_t c = 0; c < columns; ++c, ++index) {
       if (c > 0) lines += ',';
-      cli::AppendCsvCell(lines, cells.cell(index), ',');
+      host::AppendCsvCell(lines, cells.cell(index), ',');
       if (r > 0) {
         EXPECT_EQ(cells.repeats[index], cells.cell(index) == cells.cell(index - columns))
             << "row " << r << " column " << c;
@@ -50,27 +50,27 @@ std::string Lines(const OutputCells& cells, size_t columns) {
 }
 
 // What one CsvGrouper writes for all the lines at once.
-std::string GroupedAlone(cli::TableSet& tables, const std::string& lines) {
+std::string GroupedAlone(host::TableSet& tables, const std::string& lines) {
   FrameGrouper frames(tables);
-  cli::CsvInputOptions options;
+  host::CsvInputOptions options;
   options.spellKeyRequired = true;
-  cli::CsvInputLayout input;
+  host::CsvInputLayout input;
   std::string error;
   std::vector<std::string> notes;
   EXPECT_TRUE(input.build(kHeader, options, error, notes)) << error;
-  const cli::CsvOutputLayout output(input, frames.catalog(), frames.catalog().find("EM"));
-  cli::CsvGrouper grouper(tables.processor(), input, output, frames.catalog(), "EM",
-                          cli::kMaxLineBytes);
-  cli::Batch batch;
+  const host::CsvOutputLayout output(input, frames.catalog(), frames.catalog().find("EM"));
+  host::CsvGrouper grouper(tables.processor(), input, output, frames.catalog(), "EM",
+                           host::kMaxLineBytes);
+  host::Batch batch;
   batch.firstLine = 2;
   batch.text = lines;
-  cli::BatchResult result;
+  host::BatchResult result;
   grouper.group(batch, result);
   return result.output;
 }
 
 TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
-  cli::TableSet tables(TALVIK_DEMO_TABLES);
+  host::TableSet tables(TALVIK_DEMO_TABLES);
   ASSERT_TRUE(tables.prepare());
   const std::vector<std::string> spells = Spells(600);
   std::string all;
@@ -87,7 +87,7 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
     EXPECT_EQ(columns.front(), "SpellId");
     std::string grouped;
     OutputCells piece;
-    cli::Batch batch;
+    host::Batch batch;
     batch.firstLine = 2;
     uint64_t line = 2;
     for (size_t n = 0; n < spells.size(); ++n) {
@@ -95,7 +95,7 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
       line += n % 3 + 1;
       if (n % 25 == 24) {
         frames.submit(std::move(batch));
-        batch = cli::Batch();
+        batch = host::Batch();
         batch.firstLine = line;
         while (frames.next(piece, false)) grouped += Lines(piece, columns.size());
       }
@@ -110,7 +110,7 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
 }
 
 TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
-  cli::TableSet tables(TALVIK_DEMO_TABLES);
+  host::TableSet tables(TALVIK_DEMO_TABLES);
   ASSERT_TRUE(tables.prepare());
   const std::vector<std::string> spells = Spells(50);
   FrameGrouper frames(tables);
@@ -119,7 +119,7 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   std::string error;
   ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
   for (const std::string& spell : spells) {
-    cli::Batch batch;
+    host::Batch batch;
     batch.firstLine = 2;
     batch.text = spell;
     frames.submit(std::move(batch));
@@ -127,7 +127,7 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   frames.stop();  // never closed: the threads end all the same
 
   ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
-  cli::Batch batch;
+  host::Batch batch;
   batch.firstLine = 2;
   batch.text = spells[4];
   frames.submit(std::move(batch));
@@ -142,7 +142,7 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
 }
 
 TEST(FrameGrouperTest, RefusesWhatTheCommandRefuses) {
-  cli::TableSet tables(TALVIK_DEMO_TABLES);
+  host::TableSet tables(TALVIK_DEMO_TABLES);
   ASSERT_TRUE(tables.prepare());
   FrameGrouper frames(tables);
   std::vector<std::string> columns;

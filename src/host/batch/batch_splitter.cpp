@@ -1,0 +1,101 @@
+#include "host/batch/batch_splitter.h"
+
+#include "host/io/byte_source.h"
+
+namespace talvik::host {
+
+BatchSplitter::BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes)
+    : lines_(lines),
+      layout_(layout && layout->spellKeyColumn() >= 0 ? layout : nullptr),
+      targetBytes_(targetBytes) {}
+
+void BatchSplitter::append(Batch& batch, std::string_view text, uint64_t number, bool oversized) {
+  if (lineStarts_.empty()) batch.firstLine = number;
+  lineStarts_.push_back(batch.text.size());
+  if (oversized) {
+    batch.oversizedLines.push_back(number);
+  } else {
+    batch.text.append(text);
+  }
+  batch.text += '\n';
+}
+
+bool BatchSplitter::next(Batch& batch) {
+  batch.text.clear();
+  batch.oversizedLines.clear();
+  batch.warnings.swap(nextWarnings_);
+  nextWarnings_.clear();
+  lineStarts_.clear();
+  keyKnown_ = false;
+  extension_ = 0;
+  if (held_) {
+    append(batch, heldText_, heldNumber_, heldOversized_);
+    held_ = false;
+  }
+  Line line;
+  while (lines_.next(line)) {
+    if (batch.text.size() >= targetBytes_ && mayBegin(batch, line)) {
+      held_ = true;
+      heldText_.assign(line.text);
+      heldNumber_ = line.number;
+      heldOversized_ = line.oversized;
+      return true;
+    }
+    append(batch, line.text, line.number, line.oversized);
+  }
+  return !lineStarts_.empty();
+}
+
+bool BatchSplitter::lastKey(const Batch& batch) {
+  if (keyKnown_) return hasKey_;
+  keyKnown_ = true;
+  hasKey_ = false;
+  for (size_t i = lineStarts_.size(); i-- > 0;) {
+    const size_t end = (i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : batch.text.size()) - 1;
+    std::string_view text(batch.text.data() + lineStarts_[i], end - lineStarts_[i]);
+    if (IsBlankLine(text) || !layout_->splitRow(text, cells_, problem_)) continue;
+    key_ = cells_[layout_->spellKeyColumn()];
+    hasKey_ = true;
+    break;
+  }
+  return hasKey_;
+}
+
+bool BatchSplitter::mayBegin(const Batch& batch, const Line& line) {
+  if (!layout_) return true;
+  const bool full = batch.text.size() >= kMaxBatchBytes;
+  if (line.oversized || IsBlankLine(line.text)) return full;
+  // Before the new line is split: lastKey splits rows into the same cells.
+  const bool hasKey = lastKey(batch);
+  // Unreadable lines take no part in spells; they stay with the rows before.
+  if (!layout_->splitRow(line.text, cells_, problem_)) return full;
+  if (!hasKey || cells_[layout_->spellKeyColumn()] != key_) return true;
+  if (++extension_ < kMaxSpellRows && !full) return false;
+  nextWarnings_ += "line " + std::to_string(line.number) + " continues a spell of more than " +
+                   (full ? std::to_string(kMaxBatchBytes >> 20) + " MiB"
+                         : std::to_string(kMaxSpellRows) + " rows") +
+                   "; it is grouped as a new spell from here\n";
+  return true;
+}
+
+std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
+  MemorySource source(batch.text);
+  LineReader lines(source, kMaxLineBytes, batch.firstLine);
+  BatchSplitter splitter(lines, layout, 1);
+  std::vector<Batch> pieces;
+  Batch piece;
+  while (splitter.next(piece)) {
+    uint64_t lineCount = 0;
+    for (char c : piece.text) lineCount += c == '\n';
+    for (uint64_t line : batch.oversizedLines) {
+      if (line >= piece.firstLine && line < piece.firstLine + lineCount) {
+        piece.oversizedLines.push_back(line);
+      }
+    }
+    pieces.push_back(piece);
+  }
+  if (!pieces.empty()) pieces.front().warnings = batch.warnings;
+  return pieces;
+}
+
+}  // namespace talvik::host

@@ -1,0 +1,58 @@
+// BatchSplitter: cuts the input into batches of about the target size, at
+// line ends, and never inside a spell: when the input has a spell key, a
+// batch ends only before a readable row whose key differs from the last one.
+// A spell beyond kMaxSpellRows rows or kMaxBatchBytes is cut all the same,
+// with a warning, so that memory stays bounded.
+#ifndef TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
+#define TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
+
+#include <string>
+#include <vector>
+
+#include "host/batch/batch.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/io/line_reader.h"
+
+namespace talvik::host {
+
+class BatchSplitter {
+ public:
+  // `layout` null: any line end may end a batch (JSON lines).
+  BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes);
+
+  // The next batch (its sequence is left to the caller); false at the end.
+  bool next(Batch& batch);
+
+ private:
+  void append(Batch& batch, std::string_view text, uint64_t number, bool oversized);
+  // Whether `line` may begin the next batch of one that reached its target.
+  bool mayBegin(const Batch& batch, const Line& line);
+  // The key of the last readable row of `batch`; false when it has none.
+  bool lastKey(const Batch& batch);
+
+  LineReader& lines_;
+  const CsvInputLayout* layout_;
+  const size_t targetBytes_;
+
+  bool held_ = false;  // a line read that begins the next batch
+  std::string heldText_;
+  uint64_t heldNumber_ = 0;
+  bool heldOversized_ = false;
+  std::string nextWarnings_;
+
+  std::vector<size_t> lineStarts_;
+  bool keyKnown_ = false;
+  bool hasKey_ = false;
+  std::string key_;
+  size_t extension_ = 0;  // rows of the last spell taken beyond the target
+  std::vector<std::string> cells_;
+  std::string problem_;
+};
+
+// The lines of `batch` cut at every spell (at every line, `layout` null), for
+// grouping them one by one when a worker died on the batch.
+std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout);
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_BATCH_BATCH_SPLITTER_H_

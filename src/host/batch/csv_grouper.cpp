@@ -1,0 +1,422 @@
+#include "host/batch/csv_grouper.h"
+
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/csv/csv_codec.h"
+#include "host/csv/csv_episode_writer.h"
+#include "host/csv/error_text.h"
+#include "host/explain/explain_tree.h"
+
+namespace talvik::host {
+
+namespace {
+
+// Room for the parsed response; larger ones take more from the heap.
+constexpr size_t kResponsePool = 64 * 1024;
+
+void WriteString(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view text) {
+  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+std::string LineText(uint64_t line) { return "line " + std::to_string(line); }
+
+}  // namespace
+
+CsvGrouper::CsvGrouper(IProcessor& processor, const CsvInputLayout& input,
+                       const CsvOutputLayout& output, const ModeCatalog& catalog,
+                       std::string defaultMode, size_t maxLineBytes)
+    : input_(input),
+      output_(output),
+      catalog_(catalog),
+      defaultMode_(std::move(defaultMode)),
+      maxLineBytes_(maxLineBytes),
+      separator_(input.separator()),
+      response_(processor, output.explained()) {}
+
+CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
+  if (rowCount_ == rows_.size()) rows_.emplace_back();
+  Row& row = rows_[rowCount_++];
+  row.line = line;
+  row.readable = false;
+  row.problem.clear();
+  return row;
+}
+
+void CsvGrouper::group(Batch& batch, BatchResult& result) {
+  std::sort(batch.oversizedLines.begin(), batch.oversizedLines.end());
+  auto oversized = batch.oversizedLines.begin();
+  const int keyColumn = input_.spellKeyColumn();
+  std::string_view rest = batch.text;
+  uint64_t line = batch.firstLine;
+  while (!rest.empty()) {
+    size_t newline = rest.find('\n');
+    std::string_view text = rest.substr(0, newline);
+    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    const uint64_t number = line++;
+    while (oversized != batch.oversizedLines.end() && *oversized < number) ++oversized;
+    if (oversized != batch.oversizedLines.end() && *oversized == number) {
+      Row& row = addRow(number);
+      row.cells.clear();
+      row.problem = "is longer than " + std::to_string(maxLineBytes_) + " bytes";
+      continue;
+    }
+    if (IsBlankLine(text)) continue;
+    Row& row = addRow(number);
+    row.readable = input_.splitRow(text, row.cells, row.problem);
+    if (!row.readable) continue;
+    if (readableCount_ > 0) {
+      const bool sameSpell =
+          keyColumn >= 0 && row.cells[keyColumn] == rows_[firstReadable_].cells[keyColumn];
+      if (sameSpell && readableCount_ >= kMaxSpellRows) {
+        result.warnings += LineText(number) + " continues a spell of more than " +
+                           std::to_string(kMaxSpellRows) +
+                           " rows; it is grouped as a new spell from here\n";
+        ++result.stats.warnings;
+      }
+      // The new row begins the next spell: group the rows before it first.
+      if (!sameSpell || readableCount_ >= kMaxSpellRows) endSpell(rowCount_ - 1, result);
+    }
+    if (readableCount_++ == 0) firstReadable_ = rowCount_ - 1;
+  }
+  endSpell(rowCount_, result);
+}
+
+void CsvGrouper::fail(const Batch& batch, std::string_view reason, BatchResult& result) {
+  std::string_view rest = batch.text;
+  uint64_t line = batch.firstLine;
+  Row row;
+  while (!rest.empty()) {
+    size_t newline = rest.find('\n');
+    std::string_view text = rest.substr(0, newline);
+    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    row.line = line++;
+    const bool oversized = std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(),
+                                     row.line) != batch.oversizedLines.end();
+    if (oversized) {
+      row.cells.clear();
+    } else if (IsBlankLine(text)) {
+      continue;
+    } else {
+      input_.splitRow(text, row.cells, row.problem);
+    }
+    row.readable = false;  // counted as an error record
+    writeUnreadableRow(row, {}, reason, result);
+  }
+}
+
+std::string_view CsvGrouper::spellMode(BatchResult& result) const {
+  const int groupColumn = input_.groupColumn();
+  if (groupColumn < 0) return defaultMode_;
+  const Row& first = rows_[firstReadable_];
+  std::string_view mode = first.cells[groupColumn];
+  if (mode.empty()) mode = defaultMode_;
+  for (size_t i = firstReadable_ + 1; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    if (!row.readable) continue;
+    std::string_view other = row.cells[groupColumn];
+    if (other.empty()) other = defaultMode_;
+    if (other != mode) {
+      result.warnings += LineText(row.line) + " gives the method \"" + std::string(other) +
+                         "\" in a spell that " + LineText(first.line) +
+                         " began; the spell is grouped as \"" + std::string(mode) + "\"\n";
+      ++result.stats.warnings;
+      break;
+    }
+  }
+  return mode;
+}
+
+void CsvGrouper::endSpell(size_t count, BatchResult& result) {
+  spellRows_ = count;
+  if (readableCount_ == 0) {
+    for (size_t i = 0; i < count; ++i) writeUnreadableRow(rows_[i], {}, rows_[i].problem, result);
+  } else {
+    groupSpell(result);
+  }
+  // Rows after the spell move to the front of the pool.
+  for (size_t i = count; i < rowCount_; ++i) std::swap(rows_[i - count], rows_[i]);
+  rowCount_ -= count;
+  readableCount_ = 0;
+  spellRows_ = 0;
+}
+
+const CsvGrouper::Row* CsvGrouper::lostRow() const {
+  const int keyColumn = input_.spellKeyColumn();
+  if (keyColumn < 0) return nullptr;
+  const std::string& key = rows_[firstReadable_].cells[keyColumn];
+  size_t lastReadable = firstReadable_;
+  for (size_t i = firstReadable_; i < spellRows_; ++i) {
+    if (rows_[i].readable) lastReadable = i;
+  }
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    if (row.readable) continue;
+    // A row whose key cell can be read names its spell; one that cannot (a
+    // line too long to keep, a broken quote) belongs to the spell around it.
+    const bool keyed = static_cast<size_t>(keyColumn) < row.cells.size();
+    if (keyed ? row.cells[keyColumn] == key : i > firstReadable_ && i < lastReadable) return &row;
+  }
+  return nullptr;
+}
+
+void CsvGrouper::writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result) {
+  const std::string& key = rows_[firstReadable_].cells[input_.spellKeyColumn()];
+  const std::string problem = "is in spell " + key + ", whose " + LineText(lost.line) +
+                              " could not be read; the spell is not grouped";
+  result.warnings +=
+      "spell " + key + " is not grouped: its " + LineText(lost.line) + " could not be read\n";
+  ++result.stats.warnings;
+  result.stats.errorRecords += readableCount_;
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    writeUnreadableRow(row, mode, row.readable ? std::string_view(problem) : row.problem, result);
+  }
+}
+
+void CsvGrouper::groupSpell(BatchResult& result) {
+  const std::string mode(spellMode(result));
+  if (const Row* lost = lostRow()) {
+    ModeCounts& counts =
+        result.stats.mode(catalog_.find(mode) ? std::string_view(mode) : kUnknownModeName);
+    counts.records += readableCount_;
+    ++counts.spells;
+    ++counts.withErrors;
+    result.stats.records += readableCount_;
+    writeIncompleteSpell(*lost, mode, result);
+    return;
+  }
+  const bool known = catalog_.find(mode) != nullptr;
+  if (!known) {
+    result.warnings += LineText(rows_[firstReadable_].line) +
+                       (mode.empty() ? std::string(" names no grouping method")
+                                     : " names an unknown grouping method \"" + mode + "\"") +
+                       "\n";
+    ++result.stats.warnings;
+    result.stats.errorRecords += readableCount_;
+  }
+  ModeCounts& counts = result.stats.mode(known ? std::string_view(mode) : kUnknownModeName);
+  counts.records += readableCount_;
+  ++counts.spells;
+  result.stats.records += readableCount_;
+  writeRequest(mode);
+  bool spellSuccess = false;  // the spell's and every episode's
+  if (writeGroupedRows(mode, spellSuccess, result)) {
+    ++(spellSuccess ? counts.successful : counts.withErrors);
+    return;
+  }
+  ++counts.withErrors;
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    writeUnreadableRow(row, mode,
+                       row.readable ? "got no readable response from the grouper" : row.problem,
+                       result);
+  }
+}
+
+void CsvGrouper::writeRequest(std::string_view mode) {
+  request_.Clear();
+  rapidjson::Writer<rapidjson::StringBuffer> writer(request_);
+  writer.StartObject();
+  writer.Key("Group");
+  WriteString(writer, mode);
+  writer.Key("Spell");
+  writer.StartObject();
+  // An empty key, like any empty cell, is an item not given.
+  if (input_.spellKeyColumn() >= 0 &&
+      !rows_[firstReadable_].cells[input_.spellKeyColumn()].empty()) {
+    writer.Key("Id");
+    WriteString(writer, rows_[firstReadable_].cells[input_.spellKeyColumn()]);
+  }
+  writer.Key("Episodes");
+  writer.StartArray();
+  size_t ordinal = 0;
+  for (size_t r = firstReadable_; r < spellRows_; ++r) {
+    const Row& row = rows_[r];
+    if (!row.readable) continue;
+    episodeWriter_.write(writer, input_, row.cells, ++ordinal);
+  }
+  writer.EndArray();
+  writer.EndObject();
+  writer.EndObject();
+}
+
+bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result) {
+  response_.process(request_.GetString());
+  char pool[kResponsePool];
+  rapidjson::MemoryPoolAllocator<> allocator(pool, sizeof pool);
+  rapidjson::Document response(&allocator);
+  response.ParseInsitu<rapidjson::kParseIterativeFlag>(response_.data());
+  if (response.HasParseError() || !response.IsObject()) return false;
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = response;
+  auto episodes = root.FindMember("Episodes");
+  if (episodes == root.MemberEnd() || !episodes->value.IsArray()) return false;
+  auto success = root.FindMember("Success");
+  spellSuccess = success != root.MemberEnd() && success->value.IsTrue();
+
+  // The spell's cells are the same on each of its rows.
+  std::string spellCells;
+  appendCell(spellCells, spellSuccess ? "true" : "false");
+  for (const std::string& name : output_.spellFields()) {
+    spellCells += separator_;
+    auto it = root.FindMember(rapidjson::StringRef(name.data(), name.size()));
+    if (it != root.MemberEnd()) appendValue(spellCells, it->value);
+  }
+  spellCells += separator_;
+  cell_.clear();
+  if (auto errors = root.FindMember("Errors"); errors != root.MemberEnd()) {
+    AppendErrorsText(cell_, errors->value);
+  }
+  appendCell(spellCells, cell_);
+  std::string spellWhy;
+  if (output_.explained()) {
+    if (auto explain = root.FindMember("Explain"); explain != root.MemberEnd()) {
+      spellWhy = OneLinePath(explain->value);
+    }
+  }
+
+  const auto& list = episodes->value.GetArray();
+  rapidjson::SizeType next = 0;
+  std::string episodeId;
+  for (size_t r = 0; r < spellRows_; ++r) {
+    const Row& row = rows_[r];
+    if (!row.readable) {
+      writeUnreadableRow(row, mode, row.problem, result);
+      continue;
+    }
+    if (next >= list.Size() || !list[next].IsObject()) {
+      spellSuccess = false;
+      writeUnreadableRow(row, mode, "got no response for its episode", result);
+      continue;
+    }
+    const rapidjson::Value& episode = list[next++];
+    if (input_.episodeKeyColumn() < 0) episodeId = NumberedEpisodeId(next);
+    std::string& out = result.output;
+    appendKeys(row, mode, episodeId, out);
+    out += separator_;
+    out += spellCells;
+    out += separator_;
+    auto ok = episode.FindMember("Success");
+    const bool episodeSuccess = ok != episode.MemberEnd() && ok->value.IsTrue();
+    spellSuccess = spellSuccess && episodeSuccess;
+    appendCell(out, episodeSuccess ? "true" : "false");
+    appendOutcome(episode, output_.episodeFields(), out);
+    out += separator_;
+    cell_.clear();
+    if (auto errors = episode.FindMember("Errors"); errors != episode.MemberEnd()) {
+      AppendErrorsText(cell_, errors->value);
+    }
+    appendCell(out, cell_);
+    if (output_.explained()) {
+      out += separator_;
+      appendCell(out, spellWhy);
+      out += separator_;
+      if (auto explain = episode.FindMember("Explain"); explain != episode.MemberEnd()) {
+        appendCell(out, OneLinePath(explain->value));
+      }
+    }
+    appendCarried(row, out);
+    out += '\n';
+  }
+  return true;
+}
+
+void CsvGrouper::appendCarried(const Row& row, std::string& out) const {
+  for (size_t column : input_.carriedColumns()) {
+    out += separator_;
+    if (column < row.cells.size()) appendCell(out, row.cells[column]);
+  }
+}
+
+void CsvGrouper::appendOutcome(const rapidjson::Value& record,
+                               const std::vector<std::string>& fields, std::string& out) const {
+  for (const std::string& name : fields) {
+    out += separator_;
+    auto it = record.FindMember(rapidjson::StringRef(name.data(), name.size()));
+    if (it != record.MemberEnd()) appendValue(out, it->value);
+  }
+}
+
+void CsvGrouper::appendValue(std::string& out, const rapidjson::Value& value) const {
+  if (value.IsString()) {
+    appendCell(out, std::string_view(value.GetString(), value.GetStringLength()));
+    return;
+  }
+  if (!value.IsArray()) return;
+  std::string joined;
+  bool first = true;
+  for (const auto& element : value.GetArray()) {
+    if (!element.IsString()) continue;
+    if (!first) joined += kListSeparator;
+    first = false;
+    joined.append(element.GetString(), element.GetStringLength());
+  }
+  appendCell(out, joined);
+}
+
+void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                            std::string& out) const {
+  auto cell = [&](int column) {
+    if (column >= 0 && static_cast<size_t>(column) < row.cells.size()) {
+      appendCell(out, row.cells[column]);
+    }
+  };
+  if (input_.spellKeyColumn() >= 0) {
+    cell(input_.spellKeyColumn());
+    out += separator_;
+  }
+  if (input_.episodeKeyColumn() >= 0) {
+    cell(input_.episodeKeyColumn());
+  } else {
+    appendCell(out, episodeId);
+  }
+  out += separator_;
+  appendCell(out, mode);
+}
+
+void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
+                                    BatchResult& result) {
+  const std::string message = LineText(row.line) + " " + std::string(problem);
+  if (!row.readable) {
+    result.warnings += message + "\n";
+    ++result.stats.warnings;
+    ++result.stats.errorRecords;
+    ++result.stats.records;
+  }
+  // A row that could not be read belongs to no spell: it shows its own method.
+  std::string_view shownMode = mode;
+  const int groupColumn = input_.groupColumn();
+  if (!row.readable) {
+    shownMode = {};
+    if (groupColumn >= 0 && static_cast<size_t>(groupColumn) < row.cells.size()) {
+      shownMode = row.cells[groupColumn];
+    }
+  }
+  std::string& out = result.output;
+  appendKeys(row, shownMode, {}, out);
+  out += separator_;
+  // A row of a spell that could not be grouped: the spell did not succeed.
+  if (row.readable) appendCell(out, "false");
+  for (size_t i = 0; i < output_.spellFields().size(); ++i) out += separator_;
+  out += separator_;  // Spell.Errors
+  out += separator_;
+  appendCell(out, "false");
+  for (size_t i = 0; i < output_.episodeFields().size(); ++i) out += separator_;
+  out += separator_;
+  appendCell(out, "INPUT: " + message);
+  if (output_.explained()) {
+    out += separator_;  // Spell.Why
+    out += separator_;  // Why
+  }
+  appendCarried(row, out);
+  out += '\n';
+}
+
+void CsvGrouper::appendCell(std::string& out, std::string_view cell) const {
+  AppendCsvCell(out, cell, separator_);
+}
+
+}  // namespace talvik::host

@@ -1,0 +1,90 @@
+// CsvGrouper: groups CSV rows, one request per spell, and writes one output
+// row per input row (see csv_input_layout.h and csv_output_layout.h for what
+// the columns mean). A row that cannot be read is written as an error row in
+// its place; the spell it belongs to (by its key cell, or by lying between
+// the spell's rows) is not grouped, and each of its rows is written as an
+// error row too. Blank lines are no records.
+#ifndef TALVIK_HOST_BATCH_CSV_GROUPER_H_
+#define TALVIK_HOST_BATCH_CSV_GROUPER_H_
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/batch/batch_grouper.h"
+#include "host/csv/csv_episode_writer.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_output_layout.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/response_buffer.h"
+
+namespace talvik::host {
+
+class CsvGrouper final : public BatchGrouper {
+ public:
+  // Groups with `processor`, prepared with the tables `catalog` was read from.
+  CsvGrouper(IProcessor& processor, const CsvInputLayout& input, const CsvOutputLayout& output,
+             const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes);
+  void group(Batch& batch, BatchResult& result) override;
+  void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
+
+ private:
+  struct Row {
+    uint64_t line = 0;
+    bool readable = false;
+    std::string problem;
+    std::vector<std::string> cells;
+  };
+
+  Row& addRow(uint64_t line);
+  // Writes the first `count` pending rows, grouped as one spell when any of
+  // them is readable, and keeps the rest pending.
+  void endSpell(size_t count, BatchResult& result);
+  void groupSpell(BatchResult& result);
+  // An unreadable row that belongs to the spell being grouped, or null.
+  const Row* lostRow() const;
+  // Writes every row of a spell that lost `lost` as an error row: grouped
+  // from the rest, it would be reported with too few episodes as a success.
+  void writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result);
+  std::string_view spellMode(BatchResult& result) const;
+  void writeRequest(std::string_view mode);
+  // Writes the readable rows from the response; false when it cannot be read.
+  // `spellSuccess`: whether the spell and each of its episodes succeeded.
+  bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
+  void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
+                          BatchResult& result);
+  // The key cells and "Group"; `episodeId` stands in for an episode key
+  // column the input does not have.
+  void appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
+                  std::string& out) const;
+  void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
+                     std::string& out) const;
+  void appendValue(std::string& out, const rapidjson::Value& value) const;
+  // The carried columns' cells, each after a separator.
+  void appendCarried(const Row& row, std::string& out) const;
+  void appendCell(std::string& out, std::string_view cell) const;
+
+  const CsvInputLayout& input_;
+  const CsvOutputLayout& output_;
+  const ModeCatalog& catalog_;
+  const std::string defaultMode_;
+  const size_t maxLineBytes_;
+  const char separator_;
+
+  std::vector<Row> rows_;  // a pool; the first rowCount_ are the pending rows
+  size_t rowCount_ = 0;
+  size_t readableCount_ = 0;
+  size_t firstReadable_ = 0;
+  size_t spellRows_ = 0;  // pending rows that make the spell being grouped
+  rapidjson::StringBuffer request_;
+  ResponseBuffer response_;
+  CsvEpisodeWriter episodeWriter_;
+  std::string cell_;
+};
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_BATCH_CSV_GROUPER_H_

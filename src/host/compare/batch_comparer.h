@@ -1,0 +1,44 @@
+// BatchComparer: the work of `talvik compare` on one batch in a worker
+// process: the batch is grouped with both table sets, and each record
+// whose results differ (or every record, with `all`) is written as a
+// comparison record. The result's stats are those of the first set, its
+// tally the changes and transitions (a ComparisonSummary's text form).
+#ifndef TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
+#define TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/batch/batch.h"
+#include "host/batch/batch_grouper.h"
+#include "host/compare/record_form.h"
+#include "host/compare/record_places.h"
+
+namespace talvik::host {
+
+class BatchComparer {
+ public:
+  // `form` reads the groupers' output records.
+  BatchComparer(BatchGrouper& first, BatchGrouper& second, const RecordForm& form, bool all);
+
+  BatchResult compare(const Batch& batch);
+  // Error records of both sides for a batch the grouper could not get
+  // through: the warnings say which records. They are no difference, but
+  // neither are they the same: they are counted as not compared.
+  BatchResult fail(const Batch& batch, const std::string& reason);
+  // Records given up by fail() so far; a run with any has not compared all.
+  uint64_t uncomparedRecords() const { return uncompared_; }
+
+ private:
+  BatchGrouper& first_;
+  BatchGrouper& second_;
+  const RecordForm& form_;
+  const bool all_;
+  std::vector<RecordPlace> places_;
+  uint64_t uncompared_ = 0;
+};
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_COMPARE_BATCH_COMPARER_H_

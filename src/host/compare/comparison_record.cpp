@@ -1,0 +1,69 @@
+#include "host/compare/comparison_record.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace talvik::host {
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void String(Writer& writer, std::string_view text) {
+  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+// The spell's Id from the first result that is an object with one.
+std::string IdOf(const rapidjson::Document& first, const rapidjson::Document& second) {
+  for (const rapidjson::Document* result : {&first, &second}) {
+    if (!result->HasParseError() && result->IsObject()) {
+      auto id = result->FindMember("Id");
+      if (id != result->MemberEnd() && id->value.IsString()) {
+        return std::string(id->value.GetString(), id->value.GetStringLength());
+      }
+    }
+  }
+  return "";
+}
+
+void Result(Writer& writer, std::string_view key, const rapidjson::Document& parsed,
+            std::string_view text) {
+  String(writer, key);
+  if (!parsed.HasParseError()) {
+    writer.RawValue(text.data(), text.size(), parsed.GetType());
+  } else {
+    String(writer, text);
+  }
+}
+
+}  // namespace
+
+void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                            const ResponseDifference& difference, const ResultKeys& keys,
+                            std::string_view first, std::string_view second) {
+  rapidjson::Document a;
+  rapidjson::Document b;
+  a.Parse(first.data(), first.size());
+  b.Parse(second.data(), second.size());
+  rapidjson::StringBuffer buffer;
+  Writer writer(buffer);
+  writer.StartObject();
+  writer.Key("Line");
+  writer.Uint64(line);
+  writer.Key("Group");
+  String(writer, mode);
+  writer.Key("Id");
+  String(writer, IdOf(a, b));
+  writer.Key("Differences");
+  writer.StartArray();
+  for (const std::string& field : difference.fields) String(writer, field);
+  writer.EndArray();
+  Result(writer, keys.first, a, first);
+  Result(writer, keys.second, b, second);
+  writer.EndObject();
+  out.append(buffer.GetString(), buffer.GetSize());
+  out += '\n';
+}
+
+}  // namespace talvik::host

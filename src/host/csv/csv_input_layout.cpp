@@ -1,0 +1,193 @@
+#include "host/csv/csv_input_layout.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "host/csv/csv_codec.h"
+#include "model/data_item_dictionary.h"
+
+namespace talvik::host {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string Trimmed(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(" \t");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+// "Diagnosis_12" -> ("Diagnosis", 12) when Diagnosis is a list item.
+bool NumberedListColumn(const std::string& name, std::string& base, unsigned& number) {
+  size_t underscore = name.rfind('_');
+  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == name.size()) {
+    return false;
+  }
+  std::string digits = name.substr(underscore + 1);
+  if (digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  base = name.substr(0, underscore);
+  if (KindOf(base) != kListItem) return false;
+  number = static_cast<unsigned>(std::stoul(digits));
+  return true;
+}
+
+}  // namespace
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string NumberedEpisodeId(size_t ordinal) {
+  std::string id = std::to_string(ordinal);
+  if (id.size() < 2) id.insert(0, 2 - id.size(), '0');
+  return id;
+}
+
+bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& options,
+                           std::string& error, std::vector<std::string>& notes) {
+  *this = CsvInputLayout();
+  separator_ = options.separator;
+  if (headerLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    headerLine.remove_prefix(kByteOrderMark.size());
+  }
+  std::vector<std::string> cells;
+  std::string problem;
+  if (IsBlankLine(headerLine)) {
+    error = "the first line must be a header of data item names, and it is blank";
+    return false;
+  }
+  if (!SplitCsvRow(headerLine, separator_, cells, problem)) {
+    error = "the header " + problem;
+    return false;
+  }
+  for (const std::string& cell : cells) header_.push_back(Trimmed(cell));
+
+  std::map<std::string, int, std::less<>> seen;
+  for (size_t i = 0; i < header_.size(); ++i) {
+    const std::string& name = header_[i];
+    if (name.empty()) {
+      error = "column " + std::to_string(i + 1) + " of the header has no name";
+      return false;
+    }
+    if (!seen.emplace(name, static_cast<int>(i)).second) {
+      error = "the header names column \"" + name + "\" twice";
+      return false;
+    }
+  }
+  auto column = [&](std::string_view name) {
+    auto it = seen.find(name);
+    return it == seen.end() ? -1 : it->second;
+  };
+  spellKey_ = column(options.spellKey);
+  if (spellKey_ < 0 && options.spellKeyRequired) {
+    error = "the header has no spell key column \"" + options.spellKey + "\"";
+    return false;
+  }
+  episodeKey_ = column(options.episodeKey);
+  const int idColumn = column("Id");
+  if (episodeKey_ < 0) {
+    episodeKey_ = idColumn;
+  } else if (idColumn >= 0 && idColumn != spellKey_) {
+    notes.push_back("column \"Id\" is ignored: the episode Id comes from \"" + options.episodeKey +
+                    "\"");
+  }
+  episodeKeyName_ = episodeKey_ >= 0 ? header_[episodeKey_] : options.episodeKey;
+  group_ = column("Group");
+
+  std::map<std::string, std::map<unsigned, size_t>> numbered;
+  std::map<std::string, size_t> plainLists;
+  std::vector<std::string> unknown;
+  for (size_t i = 0; i < header_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index == spellKey_ || index == episodeKey_ || index == group_ || header_[i] == "Id") {
+      continue;
+    }
+    const std::string& name = header_[i];
+    std::string base;
+    unsigned number = 0;
+    if (KindOf(name) == kListItem) {
+      plainLists[name] = i;
+    } else if (NumberedListColumn(name, base, number)) {
+      if (!numbered[base].emplace(number, i).second) {
+        error = "the header numbers column \"" + name + "\" twice";
+        return false;
+      }
+    } else {
+      if (KindOf(name) == kNotInDictionary) unknown.push_back(name);
+      items_.push_back({name, i});
+    }
+  }
+  std::set<std::string> listNames;
+  for (const auto& entry : plainLists) listNames.insert(entry.first);
+  for (const auto& entry : numbered) listNames.insert(entry.first);
+  for (const std::string& name : listNames) {
+    ListColumns list{name, {}};
+    if (auto plain = plainLists.find(name); plain != plainLists.end()) {
+      list.columns.push_back(plain->second);
+    }
+    if (auto it = numbered.find(name); it != numbered.end()) {
+      for (const auto& [number, index] : it->second) list.columns.push_back(index);
+    }
+    lists_.push_back(std::move(list));
+  }
+  if (!unknown.empty()) {
+    std::string text = "columns that are no data items of the grouper, passed on as they are";
+    text += options.carry == CsvInputOptions::Carry::kUnknown ? " and copied to the output:" : ":";
+    for (const std::string& name : unknown) text += " \"" + name + "\"";
+    notes.push_back(text);
+  }
+  switch (options.carry) {
+    case CsvInputOptions::Carry::kUnknown:
+      for (size_t i = 0; i < header_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (index != spellKey_ && index != episodeKey_ && index != group_ && header_[i] != "Id" &&
+            std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end()) {
+          carried_.push_back(i);
+        }
+      }
+      break;
+    case CsvInputOptions::Carry::kNone:
+      break;
+    case CsvInputOptions::Carry::kNamed:
+      for (const std::string& name : options.carried) {
+        const int index = column(name);
+        if (index < 0) {
+          error = "--keep-columns names \"" + name + "\", which the header does not have";
+          return false;
+        }
+        carried_.push_back(static_cast<size_t>(index));
+      }
+      std::sort(carried_.begin(), carried_.end());
+      carried_.erase(std::unique(carried_.begin(), carried_.end()), carried_.end());
+      break;
+  }
+  trimmed_.assign(header_.size(), options.trim);
+  for (size_t column : carried_) trimmed_[column] = false;
+  return true;
+}
+
+bool CsvInputLayout::splitRow(std::string_view line, std::vector<std::string>& cells,
+                              std::string& problem) const {
+  if (!SplitCsvRow(line, separator_, cells, problem)) return false;
+  if (cells.size() != header_.size()) {
+    problem = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
+              " where the header has " + std::to_string(header_.size());
+    return false;
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!trimmed_[i]) continue;
+    std::string& cell = cells[i];
+    const size_t end = cell.find_last_not_of(" \t");
+    cell.erase(end == std::string::npos ? 0 : end + 1);
+    cell.erase(0, cell.find_first_not_of(" \t"));
+  }
+  return true;
+}
+
+}  // namespace talvik::host

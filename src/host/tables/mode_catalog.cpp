@@ -1,0 +1,68 @@
+#include "host/tables/mode_catalog.h"
+
+#include <rapidjson/document.h>
+
+namespace talvik::host {
+
+namespace {
+
+void ReadFields(const rapidjson::Value& mode, const char* key, std::vector<std::string>& names) {
+  auto it = mode.FindMember(key);
+  if (it == mode.MemberEnd() || !it->value.IsArray()) return;
+  for (const auto& field : it->value.GetArray()) {
+    if (!field.IsObject()) continue;
+    auto name = field.FindMember("Name");
+    if (name == field.MemberEnd() || !name->value.IsString()) continue;
+    std::string text(name->value.GetString(), name->value.GetStringLength());
+    if (text == "Id" || text == "Errors") continue;
+    names.push_back(std::move(text));
+  }
+}
+
+}  // namespace
+
+bool ModeCatalog::parse(std::string_view schema) {
+  modes_.clear();
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
+  if (document.HasParseError() || !document.IsObject()) return false;
+  // Read through a const view: its iterators compare without ambiguity.
+  const rapidjson::Value& root = document;
+  auto spellEpisode = root.FindMember("SpellEpisode");
+  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+  auto list = spellEpisode->value.FindMember("Modes");
+  if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
+  for (const auto& mode : list->value.GetArray()) {
+    if (!mode.IsObject()) continue;
+    auto name = mode.FindMember("Name");
+    if (name == mode.MemberEnd() || !name->value.IsString()) continue;
+    ModeFields fields;
+    fields.name.assign(name->value.GetString(), name->value.GetStringLength());
+    ReadFields(mode, "OutputSpellFields", fields.spellOutput);
+    ReadFields(mode, "OutputEpisodeFields", fields.episodeOutput);
+    if (auto most = mode.FindMember("MaxEpisodes");
+        most != mode.MemberEnd() && most->value.IsInt()) {
+      fields.maxEpisodes = most->value.GetInt();
+    }
+    modes_.push_back(std::move(fields));
+  }
+  return true;
+}
+
+const ModeFields* ModeCatalog::find(std::string_view name) const {
+  for (const ModeFields& mode : modes_) {
+    if (mode.name == name) return &mode;
+  }
+  return nullptr;
+}
+
+std::string ModeCatalog::names() const {
+  std::string text;
+  for (const ModeFields& mode : modes_) {
+    if (!text.empty()) text += ", ";
+    text += mode.name;
+  }
+  return text;
+}
+
+}  // namespace talvik::host

@@ -1,0 +1,71 @@
+// GroupingServer: the HTTP side of talvik serve. It answers
+//   GET  /api/schema  the schema document of the prepared table sets,
+//   GET  /api/tables  the names of the table sets, the default first,
+//   POST /api/group   one request as CS_Process takes it, answered with the
+//                     response as CS_Process writes it, by the set that
+//                     ?tables=NAME picks (default: the first),
+//   POST /api/explain the same, answered as CS_ProcessExplained writes it,
+//   GET  /api/descriptions  words for the data items, HRGs and flags,
+//   GET  /, /app.js.. the grouping page, from the files built into the command,
+// and nothing else: no URL reaches the file system. Every request first passes
+// admit(), whatever its route: its Host must name this server, and a known
+// path asked with another method is refused with 405 and the methods it takes.
+#ifndef TALVIK_SERVER_GROUPING_SERVER_H_
+#define TALVIK_SERVER_GROUPING_SERVER_H_
+
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server/allowed_hosts.h"
+#include "server/http_server.h"
+#include "server/served_table_sets.h"
+#include "server/server_limits.h"
+
+namespace talvik::server {
+
+class GroupingServer {
+ public:
+  // `descriptions` is the document /api/descriptions answers with.
+  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts,
+                 std::string descriptions);
+  GroupingServer(const GroupingServer&) = delete;
+  GroupingServer& operator=(const GroupingServer&) = delete;
+
+  // Binds to host and port (0: any free port). Returns the port, or -1 when the
+  // address cannot be bound.
+  int bind(const std::string& host, int port);
+  // Serves on the bound address until stop(). False when it could not serve.
+  bool run();
+  // Ends run() (from any thread, also before run() began) and returns once it
+  // has ended. Connections being answered are finished first.
+  void stop();
+
+ private:
+  void route();
+  // Registers a route and the methods its path answers to.
+  void get(const std::string& path, httplib::Server::Handler handler);
+  void post(const std::string& path, httplib::Server::HandlerWithContentReader handler);
+  // The methods a path answers to; null for an unknown path.
+  const std::vector<std::string>* allowedMethods(const std::string& path) const;
+  httplib::Server::HandlerResponse admit(const httplib::Request& request,
+                                         httplib::Response& response) const;
+  void answerGroup(const httplib::Request& request, httplib::Response& response,
+                   const httplib::ContentReader& reader, bool explained);
+
+  ServedTableSets& tables_;
+  const ServerLimits limits_;
+  const AllowedHosts hosts_;
+  const std::string descriptions_;
+  std::map<std::string, std::vector<std::string>> methods_;  // by path
+  HttpServer server_;
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> serving_{false};
+};
+
+}  // namespace talvik::server
+
+#endif  // TALVIK_SERVER_GROUPING_SERVER_H_

@@ -1,0 +1,105 @@
+#include "server/served_table_sets.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+
+namespace talvik::server {
+
+namespace {
+
+constexpr std::string_view kDemoName = "demo";
+
+// Names travel in URLs and show on the page: a small alphabet keeps them
+// plain in both.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+  });
+}
+
+std::string LastFolder(const std::string& directory) {
+  std::filesystem::path path(directory);
+  if (!path.has_filename()) path = path.parent_path();
+  return path.filename().string();
+}
+
+}  // namespace
+
+bool ParseTableSetChoices(const std::vector<std::string>& options,
+                          std::vector<TableSetChoice>& choices, std::string& error) {
+  choices.clear();
+  if (options.empty()) choices.push_back({std::string(kDemoName), ""});
+  for (const std::string& option : options) {
+    const size_t equals = option.find('=');
+    // A '/' before the '=' makes it part of a path, not a name.
+    const bool named = equals != std::string::npos && option.find('/') > equals;
+    TableSetChoice choice =
+        named ? TableSetChoice{option.substr(0, equals), option.substr(equals + 1)}
+              : TableSetChoice{LastFolder(option), option};
+    if (choice.directory.empty()) {
+      error = "--tables " + option + " names no directory";
+      return false;
+    }
+    if (!IsPlainName(choice.name)) {
+      error = "--tables " + option + ": a table set's name is letters, digits, '-', '_' and '.'" +
+              (named ? "" : "; name it with NAME=DIR");
+      return false;
+    }
+    for (const TableSetChoice& other : choices) {
+      if (other.name == choice.name) {
+        error = "two table sets are named " + choice.name + "; name them with NAME=DIR";
+        return false;
+      }
+    }
+    choices.push_back(std::move(choice));
+  }
+  return true;
+}
+
+bool ServedTableSets::add(const TableSetChoice& choice, bool allowDamaged, std::string& error,
+                          std::string& warning) {
+  auto tables = std::make_unique<host::TableSet>(host::TablesPrefix(choice.directory));
+  const host::CheckedPreparation preparation = host::PrepareChecked(*tables, allowDamaged);
+  if (preparation.verdict != host::PreparationVerdict::kReady) {
+    error = preparation.message;
+    return false;
+  }
+  warning = preparation.message;
+  auto gate = std::make_unique<TableSetGate>(*tables);
+  sets_.push_back({choice.name, std::move(tables), std::move(gate)});
+  return true;
+}
+
+TableSetGate* ServedTableSets::find(std::string_view name) {
+  if (name.empty()) return sets_.empty() ? nullptr : sets_.front().gate.get();
+  for (Served& served : sets_) {
+    if (served.name == name) return served.gate.get();
+  }
+  return nullptr;
+}
+
+std::string ServedTableSets::listing() const {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartObject();
+  writer.Key("Tables");
+  writer.StartArray();
+  for (const Served& served : sets_) {
+    writer.StartObject();
+    writer.Key("Name");
+    writer.String(served.name.c_str(), static_cast<rapidjson::SizeType>(served.name.size()));
+    writer.EndObject();
+  }
+  writer.EndArray();
+  writer.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace talvik::server

@@ -1,0 +1,145 @@
+// What one client may cost talvik serve: the episodes of a spell and the size
+// of a response are bounded before memory is spent on them, and slow or idle
+// connections neither hold up other clients nor stay open for ever.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/serve_test_support.h"
+
+namespace talvik {
+namespace {
+
+using serve_test::Connect;
+using serve_test::HttpResponse;
+using serve_test::Post;
+using serve_test::SendAll;
+using serve_test::ServeProcess;
+using Clock = std::chrono::steady_clock;
+
+// Four times the most episodes a mode expects (87).
+constexpr int kDefaultMaxEpisodes = 348;
+
+// An admitted patient care spell of `count` episodes; `extra` names further
+// episode items to return, each as many times as it is listed.
+std::string ApcSpell(int count, const std::vector<std::string>& extra = {}) {
+  std::string episodes;
+  for (int i = 0; i < count; ++i) {
+    episodes += std::string(i ? "," : "") + R"({"Id":")" + std::to_string(i) +
+                R"(","Age":"45","Diagnosis":["K358"]})";
+  }
+  std::string names;
+  for (const std::string& name : extra) names += (names.empty() ? "\"" : ",\"") + name + "\"";
+  return R"({"Group":"APC","Spell":{"Id":"S","Episodes":[)" + episodes +
+         R"(]},"ExtraEpisodeItems":[)" + names + "]}";
+}
+
+TEST(ServeLimitsTest, SpellsBeyondTheEpisodeLimitAreRefusedBeforeGrouping) {
+  ServeProcess server({"--tables", TALVIK_DEMO_TABLES});
+  ASSERT_GT(server.port(), 0) << server.errors();
+  HttpResponse response = Post(server.port(), "/api/group", ApcSpell(kDefaultMaxEpisodes));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body.rfind("{\"Success\"", 0), 0u);
+
+  response = Post(server.port(), "/api/group", ApcSpell(kDefaultMaxEpisodes + 1));
+  EXPECT_EQ(response.status, 413);
+  EXPECT_EQ(response.header("content-type"), "application/json; charset=utf-8");
+  EXPECT_EQ(response.body,
+            "{\"Error\":\"The spell has more than 348 episodes, the most one request may hold "
+            "here (--max-episodes)\"}");
+
+  // The largest spell a 1 MiB body holds (the plug-in took 634 MB for it).
+  std::string huge = ApcSpell(0);
+  const std::string episode = R"({"Id":"1"},)";
+  std::string many;
+  while (many.size() + episode.size() + huge.size() < (1u << 20)) many += episode;
+  many.pop_back();
+  huge.insert(huge.find('[') + 1, many);
+  EXPECT_EQ(Post(server.port(), "/api/group", huge).status, 413);
+
+  // Responses beyond 8 MiB are not made: every episode lists its diagnosis again
+  // and again.
+  const std::vector<std::string> extra(2000, "Diagnosis");
+  response = Post(server.port(), "/api/group", ApcSpell(kDefaultMaxEpisodes, extra));
+  EXPECT_EQ(response.status, 413);
+  EXPECT_NE(response.body.find("more than the 8 MiB this server answers with"), std::string::npos)
+      << response.body;
+  EXPECT_EQ(server.stop(SIGTERM), 0) << server.errors();
+
+  ServeProcess lowered({"--tables", TALVIK_DEMO_TABLES, "--max-episodes", "2"});
+  ASSERT_GT(lowered.port(), 0) << lowered.errors();
+  EXPECT_EQ(Post(lowered.port(), "/api/group", ApcSpell(2)).status, 200);
+  EXPECT_EQ(Post(lowered.port(), "/api/group", ApcSpell(3)).status, 413);
+}
+
+// Twenty clients that send a header line a second, and one that sends nothing,
+// beside a client that groups requests one after another.
+TEST(ServeLimitsTest, SlowClientsDelayNoOneAndAreCutOffAtTheDeadline) {
+  ServeProcess server({"--tables", TALVIK_DEMO_TABLES});
+  ASSERT_GT(server.port(), 0) << server.errors();
+  constexpr int kSlowClients = 20;
+  // A request must arrive whole within 10 s; an idle connection is closed after 5 s.
+  constexpr auto kRequestDeadline = std::chrono::seconds(10);
+  constexpr auto kIdleTimeout = std::chrono::seconds(5);
+  std::vector<double> slowClosedAfter(kSlowClients, -1);
+  std::vector<std::thread> slow;
+  for (int i = 0; i < kSlowClients; ++i) {
+    slow.emplace_back([&, i] {
+      const int socket = Connect(server.port());
+      if (socket < 0) return;
+      const auto start = Clock::now();
+      SendAll(socket, "POST /api/group HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+      for (int line = 0; Clock::now() - start < 2 * kRequestDeadline; ++line) {
+        if (!SendAll(socket, "X-Slow: " + std::to_string(line) + "\r\n")) break;
+        pollfd ready{socket, POLLIN, 0};
+        if (poll(&ready, 1, 1000) > 0) {
+          char c;
+          if (recv(socket, &c, 1, 0) <= 0) break;  // closed by the server
+        }
+      }
+      slowClosedAfter[i] = std::chrono::duration<double>(Clock::now() - start).count();
+      close(socket);
+    });
+  }
+  double idleClosedAfter = -1;
+  std::thread idle([&] {
+    const int socket = Connect(server.port());
+    const auto start = Clock::now();
+    char c;
+    pollfd ready{socket, POLLIN, 0};
+    if (socket >= 0 && poll(&ready, 1, 20000) > 0 && recv(socket, &c, 1, 0) == 0) {
+      idleClosedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    if (socket >= 0) close(socket);
+  });
+
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // all slow clients under way
+  const std::string request = ApcSpell(3);
+  double slowest = 0;
+  int answered = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+    const auto start = Clock::now();
+    answered += Post(server.port(), "/api/group", request).status == 200;
+    slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(answered, 10);
+  EXPECT_LT(slowest, 1.0) << "a normal request waited behind the slow clients";
+
+  idle.join();
+  for (std::thread& thread : slow) thread.join();
+  EXPECT_GT(idleClosedAfter, 0.8 * std::chrono::duration<double>(kIdleTimeout).count());
+  EXPECT_LT(idleClosedAfter, 1.5 * std::chrono::duration<double>(kIdleTimeout).count());
+  for (double after : slowClosedAfter) {
+    EXPECT_GT(after, 0.8 * std::chrono::duration<double>(kRequestDeadline).count());
+    EXPECT_LT(after, 1.3 * std::chrono::duration<double>(kRequestDeadline).count());
+  }
+  EXPECT_EQ(server.stop(SIGTERM), 0) << server.errors();
+}
+
+}  // namespace
+}  // namespace talvik
