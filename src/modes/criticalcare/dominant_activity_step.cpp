@@ -1,13 +1,22 @@
 #include "modes/criticalcare/dominant_activity_step.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 
 namespace talvik {
+
+namespace {
+
+// Any code ranked 0 or more may be the dominant one.
+constexpr int32_t kNoRank = -1;
+
+}  // namespace
 
 bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   ranks_ = nullptr;
@@ -24,26 +33,16 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return;
 
-  // Strictly greater ranks win, so ties keep the earlier code; codes without a
-  // rank (read as -1) never do.
-  int32_t best = -1;
-  size_t position = 0;
-  const std::string* dominant = nullptr;
-  for (size_t i = 0; i < codes->size(); ++i) {
-    auto rank = ranks_->find((*codes)[i]);
-    if (rank == ranks_->end() || rank->second <= best) continue;
-    best = rank->second;
-    position = i;
-    dominant = &(*codes)[i];
-  }
-  if (dominant == nullptr) return;
+  const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNoRank);
+  if (!best) return;
 
-  const std::string code = *dominant;
+  const size_t position = best->position;
+  const std::string code = (*codes)[position];
   episode.setItem(items::kDomCc, code);
   if (episode.trace != nullptr) {
     episode.trace->addValue(
         std::string(items::kDomCc), code,
-        "the highest NCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+        "the highest NCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
     episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), code,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }

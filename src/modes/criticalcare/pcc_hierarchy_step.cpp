@@ -1,10 +1,13 @@
 #include "modes/criticalcare/pcc_hierarchy_step.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 
 namespace talvik {
 
@@ -12,6 +15,8 @@ namespace {
 
 // Episodes of a run that keep their code; later ones are regrouped.
 constexpr int64_t kRunLimit = 90;
+// A code ranked 0 (or less) is never dominant.
+constexpr int32_t kNeverDominant = 0;
 
 }  // namespace
 
@@ -35,24 +40,16 @@ const std::string* PCCHierarchyStep::chooseDominant(EpisodeRecord& episode,
                                                     size_t& position) const {
   const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return nullptr;
-  // Strictly greater ranks win, so ties keep the earlier code; a code ranked 0
-  // is never dominant.
-  int32_t best = 0;
-  const std::string* dominant = nullptr;
-  for (size_t i = 0; i < codes->size(); ++i) {
-    auto rank = ranks_->find((*codes)[i]);
-    if (rank == ranks_->end() || rank->second <= best) continue;
-    best = rank->second;
-    position = i;
-    dominant = &(*codes)[i];
-  }
-  if (dominant == nullptr) return nullptr;
+  const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNeverDominant);
+  if (!best) return nullptr;
+  position = best->position;
+  const std::string* dominant = &(*codes)[position];
   std::string& chosen = episode.item(items::kDomCc);
   chosen = *dominant;
   if (episode.trace != nullptr) {
     episode.trace->addValue(
         std::string(items::kDomCc), *dominant,
-        "the highest PCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+        "the highest PCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
     episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), *dominant,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
