@@ -20,7 +20,7 @@ constexpr int32_t kNoRank = -1;
 
 }  // namespace
 
-bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool ProcedureHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   prepared_ = false;
   evaluator_ = nullptr;
   procHier_ = nullptr;
@@ -36,7 +36,7 @@ bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
   return true;
 }
 
-bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
+bool ProcedureHRGLogic::group(EpisodeRecord& record) const {
   if (!prepared_) return false;
   const StringList& procedures = record.array(items::kProcedure);
   if (procedures.empty()) return false;

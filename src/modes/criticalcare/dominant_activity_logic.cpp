@@ -1,4 +1,4 @@
-#include "modes/criticalcare/dominant_activity_step.h"
+#include "modes/criticalcare/dominant_activity_logic.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@ constexpr int32_t kNoRank = -1;
 
 }  // namespace
 
-bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool DominantActivityLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   ranks_ = nullptr;
   trigger_ = TriggerStep();
   const ValueList* ranks = data.list("NCCHier");
@@ -28,13 +28,13 @@ bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const Referen
   return true;
 }
 
-void DominantActivityStep::group(EpisodeRecord& episode) const {
-  if (!prepared()) return;
+bool DominantActivityLogic::group(EpisodeRecord& episode) const {
+  if (!prepared()) return false;
   const StringList* codes = episode.findArray(items::kCcac);
-  if (codes == nullptr) return;
+  if (codes == nullptr) return false;
 
   const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNoRank);
-  if (!best) return;
+  if (!best) return false;
 
   const size_t position = best->position;
   const std::string code = (*codes)[position];
@@ -49,7 +49,7 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   episode.setItem(items::kGateTriggerField, "CCAC");
   const TriggerRow* row = trigger_.match(episode, code, /*excludeDgvp=*/true);
-  if (row == nullptr) return;
+  if (row == nullptr) return true;
 
   episode.setItem(items::kHrg, row->hrg);
   const int32_t index = static_cast<int32_t>(position);
@@ -60,6 +60,7 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   } else if (row->code2.starts_with(kErrorCodePrefix)) {
     episode.setItem(items::kHrgError, row->code2);
   }
+  return true;
 }
 
 }  // namespace talvik

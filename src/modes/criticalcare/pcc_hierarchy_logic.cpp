@@ -1,4 +1,4 @@
-#include "modes/criticalcare/pcc_hierarchy_step.h"
+#include "modes/criticalcare/pcc_hierarchy_logic.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ constexpr int32_t kNeverDominant = 0;
 
 }  // namespace
 
-bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool PCCHierarchyLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   ranks_ = nullptr;
   activity_ = TriggerStep();
   refinement_ = TriggerStep();
@@ -36,8 +36,8 @@ bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceDa
   return true;
 }
 
-const std::string* PCCHierarchyStep::chooseDominant(EpisodeRecord& episode,
-                                                    size_t& position) const {
+const std::string* PCCHierarchyLogic::chooseDominant(EpisodeRecord& episode,
+                                                     size_t& position) const {
   const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return nullptr;
   const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNeverDominant);
@@ -56,8 +56,8 @@ const std::string* PCCHierarchyStep::chooseDominant(EpisodeRecord& episode,
   return &chosen;
 }
 
-void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position,
-                               const std::string& code) const {
+void PCCHierarchyLogic::groupAt(EpisodeRecord& episode, size_t position,
+                                const std::string& code) const {
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   // The paediatric rules name "Procedure" as the gate field, not "CCAC".
   episode.setItem(items::kGateTriggerField, "Procedure");
@@ -71,9 +71,9 @@ void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position,
   if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);
 }
 
-void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
-                                std::string_view code, std::string_view replacement,
-                                int64_t& run) const {
+void PCCHierarchyLogic::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
+                                 std::string_view code, std::string_view replacement,
+                                 int64_t& run) const {
   if (grouped.hrg != "XB06Z" || grouped.dominant != code) {
     run = 0;
     return;
@@ -94,17 +94,18 @@ void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped
   }
 }
 
-void PCCHierarchyStep::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
-  if (!prepared()) return;
+bool PCCHierarchyLogic::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
+  if (!prepared()) return false;
   size_t position = 0;
   const std::string* dominant = chooseDominant(episode, position);
-  if (dominant == nullptr) return;
+  if (dominant == nullptr) return false;
   groupAt(episode, position, *dominant);
   // Looked up once for both runs. Regrouping changes the values in place, and
   // only an episode at XB06Z is regrouped, so an HRG absent here stays absent.
   const GroupedOn grouped{episode.itemOrEmpty(items::kHrg), *dominant};
   limitRun(episode, grouped, "52", "57", runs.count52);
   limitRun(episode, grouped, "53", "58", runs.count53);
+  return true;
 }
 
 }  // namespace talvik
