@@ -118,8 +118,8 @@ struct Bench {
   RuleEvaluator evaluator;
   CodeDeleteLogic deleter;
   CombinationLogic combination;
-  DiagnosisHrgLogic diagnosis;
-  ProcedureHrgLogic procedure;
+  DiagnosisHRGLogic diagnosis;
+  ProcedureHRGLogic procedure;
   EpisodeRecord record;
 };
 

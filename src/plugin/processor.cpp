@@ -4,11 +4,31 @@
 #include <memory>
 #include <string>
 
+#include "modes/apc/apc_processor.h"
+#include "modes/criticalcare/acc_processor.h"
+#include "modes/criticalcare/ncc_processor.h"
+#include "modes/criticalcare/pcc_processor.h"
+#include "modes/other/em_processor.h"
+#include "modes/other/nac_processor.h"
+#include "modes/other/renal_processor.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/request_handler.h"
 #include "plugin/schema_writer.h"
+#include "refdata/reference_data.h"
+#include "refdata/table_names.h"
 
 namespace talvik {
+
+struct Processor::PreparedSet {
+  ReferenceData referenceData;
+  RenalProcessor renal;
+  NCCProcessor ncc;
+  NACProcessor nac;
+  ACCProcessor acc;
+  APCProcessor apc;
+  EMProcessor em;
+  PCCProcessor pcc;
+};
 
 namespace {
 

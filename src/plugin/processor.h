@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "model/record_arena.h"
-#include "modes/apc/apc_processor.h"
-#include "modes/criticalcare/acc_processor.h"
-#include "modes/criticalcare/ncc_processor.h"
-#include "modes/criticalcare/pcc_processor.h"
 #include "modes/mode_processor.h"
 #include "modes/mode_registry.h"
-#include "modes/other/em_processor.h"
-#include "modes/other/nac_processor.h"
-#include "modes/other/renal_processor.h"
-#include "refdata/reference_data.h"
-#include "refdata/table_names.h"
 #include "talvik/talvik.h"
 
 namespace talvik {
+
+class TableNames;
 
 // What the last Prepare found, for the command's table tools.
 struct PrepareReport {
@@ -54,17 +47,10 @@ class Processor final : public IProcessor {
   IModeProcessor* mode(std::string_view name) const;
 
  private:
-  // The tables and one object of each mode prepared from them.
-  struct PreparedSet {
-    ReferenceData referenceData;
-    RenalProcessor renal;
-    NCCProcessor ncc;
-    NACProcessor nac;
-    ACCProcessor acc;
-    APCProcessor apc;
-    EMProcessor em;
-    PCCProcessor pcc;
-  };
+  // The tables and one object of each mode prepared from them. Defined where
+  // it is built, so that only this class knows the modes: a request reaches
+  // them through modes_.
+  struct PreparedSet;
 
   std::unique_ptr<PreparedSet> current_;  // null until a preparation loaded its tables
   ModeRegistry modes_;                    // into current_

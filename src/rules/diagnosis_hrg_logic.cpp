@@ -27,7 +27,7 @@ constexpr DiagnosisError kDiagnosisErrors[] = {
 
 }  // namespace
 
-bool DiagnosisHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool DiagnosisHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   evaluator_ = nullptr;
   icdTriggers_ = data.triggerItems("Core1", "ICD");
   if (icdTriggers_ == nullptr) return false;
@@ -35,7 +35,7 @@ bool DiagnosisHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
   return true;
 }
 
-bool DiagnosisHrgLogic::group(EpisodeRecord& record) const {
+bool DiagnosisHRGLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || icdTriggers_ == nullptr) return false;
   const StringList& diagnoses = record.array(items::kDiagnosis);
   if (diagnoses.empty()) return false;

@@ -1,4 +1,4 @@
-// DiagnosisHrgLogic: the diagnosis-driven candidate HRG ("DiagHRG") from the
+// DiagnosisHRGLogic: the diagnosis-driven candidate HRG ("DiagHRG") from the
 // primary diagnosis under hierarchy "Core1", trigger item "ICD", with the UZ
 // errors its matched row names.
 #ifndef TALVIK_RULES_DIAGNOSIS_HRG_LOGIC_H_
@@ -10,7 +10,7 @@
 
 namespace talvik {
 
-class DiagnosisHrgLogic {
+class DiagnosisHRGLogic {
  public:
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);
   // False when unprepared or the record has no diagnosis; true otherwise.

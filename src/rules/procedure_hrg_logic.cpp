@@ -2,16 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 #include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
 
-bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+namespace {
+
+// Any procedure ranked 0 or more may be the dominant one.
+constexpr int32_t kNoRank = -1;
+
+}  // namespace
+
+bool ProcedureHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   prepared_ = false;
   evaluator_ = nullptr;
   procHier_ = nullptr;
@@ -27,31 +36,23 @@ bool ProcedureHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceD
   return true;
 }
 
-bool ProcedureHrgLogic::group(EpisodeRecord& record) const {
+bool ProcedureHRGLogic::group(EpisodeRecord& record) const {
   if (!prepared_) return false;
   const StringList& procedures = record.array(items::kProcedure);
   if (procedures.empty()) return false;
 
-  // The dominant procedure: the highest rank, the earliest of equal ranks.
-  // Empty entries and spell separators are simply not in the list.
-  int64_t bestRank = -1;
-  size_t bestIndex = 0;
-  const std::string* best = nullptr;
-  for (size_t i = 0; i < procedures.size(); ++i) {
-    auto ranked = procHier_->find(procedures[i]);
-    if (ranked != procHier_->end() && ranked->second > bestRank) {
-      bestRank = ranked->second;
-      bestIndex = i;
-      best = &procedures[i];
-    }
-  }
-  if (best == nullptr) return false;
+  // The dominant procedure. Empty entries and spell separators are simply not
+  // in the list.
+  const std::optional<RankedCode> dominant = HighestRankedCode(procedures, *procHier_, kNoRank);
+  if (!dominant) return false;
+  const size_t bestIndex = dominant->position;
+  const std::string* best = &procedures[bestIndex];
 
   auto found = opcsTriggers_->find(*best);
   record.item(items::kDgvp) = *best;
   if (record.trace != nullptr) {
     record.trace->addValue(std::string(items::kDgvp), *best,
-                           "the highest ProcHier rank (" + std::to_string(bestRank) +
+                           "the highest ProcHier rank (" + std::to_string(dominant->rank) +
                                ") among the procedures, at position " +
                                std::to_string(bestIndex + 1));
   }

@@ -1,4 +1,4 @@
-// ProcedureHrgLogic: chooses the dominant procedure by its "ProcHier" rank,
+// ProcedureHRGLogic: chooses the dominant procedure by its "ProcHier" rank,
 // records it as "DGVP" and writes the procedure-driven candidate "ProcHRG" from
 // hierarchy "Core1", trigger item "OPCS".
 #ifndef TALVIK_RULES_PROCEDURE_HRG_LOGIC_H_
@@ -10,7 +10,7 @@
 
 namespace talvik {
 
-class ProcedureHrgLogic {
+class ProcedureHRGLogic {
  public:
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);
   // True when a candidate was written.

@@ -1,4 +1,4 @@
-// DiagnosisHrgLogic and ProcedureHrgLogic: candidates from the primary
+// DiagnosisHRGLogic and ProcedureHRGLogic: candidates from the primary
 // diagnosis and the dominant procedure, the trigger items they write, the UZ
 // errors of matched rows and preparation.
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ std::vector<std::string> Errors(const EpisodeRecord& record) {
   return lines;
 }
 
-class HrgLogicTest : public ::testing::Test {
+class HRGLogicTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { data_ = LoadTables(HrgTables()).release(); }
   static void TearDownTestSuite() {
@@ -80,13 +80,13 @@ class HrgLogicTest : public ::testing::Test {
 
   static const ReferenceData* data_;
   RuleEvaluator evaluator_;
-  DiagnosisHrgLogic diagnosis_;
-  ProcedureHrgLogic procedure_;
+  DiagnosisHRGLogic diagnosis_;
+  ProcedureHRGLogic procedure_;
 };
 
-const ReferenceData* HrgLogicTest::data_ = nullptr;
+const ReferenceData* HRGLogicTest::data_ = nullptr;
 
-TEST_F(HrgLogicTest, DiagnosisDrivenCandidates) {
+TEST_F(HRGLogicTest, DiagnosisDrivenCandidates) {
   const ItemMap trigger = {{"GateTriggerField", "Diagnosis"}, {"GateTriggerPos", "0"}};
   auto with = [&](ItemMap extra) {
     extra.insert(trigger.begin(), trigger.end());
@@ -158,14 +158,14 @@ TEST_F(HrgLogicTest, DiagnosisDrivenCandidates) {
   }
 }
 
-TEST_F(HrgLogicTest, NoDiagnosisWritesNothing) {
+TEST_F(HRGLogicTest, NoDiagnosisWritesNothing) {
   EpisodeRecord record;
   EXPECT_FALSE(diagnosis_.group(record));
   EXPECT_TRUE(record.items.empty());
   EXPECT_EQ(record.arrays, (ArrayMap{{"Diagnosis", {}}}));
 }
 
-TEST_F(HrgLogicTest, ProcedureDrivenCandidates) {
+TEST_F(HRGLogicTest, ProcedureDrivenCandidates) {
   auto written = [](const char* dgvp, const char* position, ItemMap more = {}) {
     more.insert({{"DGVP", dgvp}, {"GateTriggerPos", position}, {"GateTriggerField", "Procedure"}});
     return more;
@@ -228,7 +228,7 @@ TEST_F(HrgLogicTest, ProcedureDrivenCandidates) {
   }
 }
 
-TEST_F(HrgLogicTest, RegroupingKeepsDiagHrgAndReplacesProcHrg) {
+TEST_F(HRGLogicTest, RegroupingKeepsDiagHrgAndReplacesProcHrg) {
   EpisodeRecord record;
   record.arrays["Diagnosis"] = {"K358"};
   record.arrays["Procedure"] = {"P1"};
@@ -244,7 +244,7 @@ TEST_F(HrgLogicTest, RegroupingKeepsDiagHrgAndReplacesProcHrg) {
   EXPECT_EQ(record.errors.size(), 2u);
 }
 
-TEST(HrgLogicPrepareTest, MissingTablesLeaveTheStepsUnprepared) {
+TEST(HRGLogicPrepareTest, MissingTablesLeaveTheStepsUnprepared) {
   auto full = LoadTables(HrgTables());
   PlainTables noIcd = HrgTables();
   noIcd.triggers = "Core1,OPCS,P1,TRUE,HA01A,,TRUE,\n";
@@ -258,8 +258,8 @@ TEST(HrgLogicPrepareTest, MissingTablesLeaveTheStepsUnprepared) {
 
   RuleEvaluator evaluator;
   ASSERT_TRUE(evaluator.prepare(*full));
-  DiagnosisHrgLogic diagnosis;
-  ProcedureHrgLogic procedure;
+  DiagnosisHRGLogic diagnosis;
+  ProcedureHRGLogic procedure;
   EpisodeRecord record;
   record.arrays["Diagnosis"] = {"K358"};
   record.arrays["Procedure"] = {"P1"};

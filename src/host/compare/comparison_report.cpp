@@ -42,7 +42,7 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
-std::string Arrow(const HrgTransition& t) { return Escape(t.from) + " &#8594; " + Escape(t.to); }
+std::string Arrow(const HRGTransition& t) { return Escape(t.from) + " &#8594; " + Escape(t.to); }
 
 void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitions) {
   const size_t shown = std::min(transitions.size(), kChartedTransitions);

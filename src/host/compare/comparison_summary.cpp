@@ -42,7 +42,7 @@ void ComparisonSummary::count(std::string_view mode, const ResponseDifference& d
   auto it = changed_.find(mode);
   if (it == changed_.end()) it = changed_.emplace(std::string(mode), 0).first;
   ++it->second;
-  for (const HrgTransition& t : difference.transitions) {
+  for (const HRGTransition& t : difference.transitions) {
     ++transitions_[{Printable(t.from), Printable(t.to)}];
   }
 }

@@ -26,7 +26,7 @@ struct ComparisonSides {
 };
 
 struct TransitionCount {
-  HrgTransition transition;
+  HRGTransition transition;
   uint64_t count = 0;
 };
 

@@ -79,7 +79,7 @@ void CompareObjects(const Value& first, const Value& second, const std::string& 
 }
 
 void CollectTransitions(const Value& first, const Value& second,
-                        std::vector<HrgTransition>& transitions) {
+                        std::vector<HRGTransition>& transitions) {
   const std::string spellFrom = HrgOf(&first);
   const std::string spellTo = HrgOf(&second);
   if (spellFrom != kNoHrg || spellTo != kNoHrg) {

@@ -15,10 +15,10 @@ namespace talvik::host {
 inline constexpr std::string_view kNoHrg = "-";
 
 // An HRG under the first response and what became of it under the second.
-struct HrgTransition {
+struct HRGTransition {
   std::string from;
   std::string to;
-  bool operator==(const HrgTransition&) const = default;
+  bool operator==(const HRGTransition&) const = default;
 };
 
 struct ResponseDifference {
@@ -28,7 +28,7 @@ struct ResponseDifference {
   std::vector<std::string> fields;
   // The spell's HRG when either response gives one; else each episode's HRG
   // that changed, in episode order.
-  std::vector<HrgTransition> transitions;
+  std::vector<HRGTransition> transitions;
 
   bool differs() const { return !fields.empty(); }
 };

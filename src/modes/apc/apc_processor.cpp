@@ -81,17 +81,17 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   codeDeleteLogic_ = CodeDeleteLogic();
   combinationLogic_ = CombinationLogic();
   unbundledLogic_ = UnbundledLogic();
-  spcLogic_ = SpcLogic();
-  procedureHrgLogic_ = ProcedureHrgLogic();
+  spcLogic_ = SPCLogic();
+  procedureHrgLogic_ = ProcedureHRGLogic();
   ruleEvaluator_ = RuleEvaluator();
   traumaLogic_ = TraumaLogic();
   burnsLogic_ = BurnsLogic();
   globalExceptionLogic_ = GlobalExceptionLogic();
-  diagnosisHrgLogic_ = DiagnosisHrgLogic();
-  episodePbcLogic_ = PbcLogic();
-  spellPbcLogic_ = PbcLogic();
+  diagnosisHrgLogic_ = DiagnosisHRGLogic();
+  episodePbcLogic_ = PBCLogic();
+  spellPbcLogic_ = PBCLogic();
   spellHierarchyLogic_ = SpellHierarchyLogic();
-  bpLogic_ = BpLogic();
+  bpLogic_ = BPLogic();
   fields_ = ModeFieldLists();
 
   buildValidators(data);

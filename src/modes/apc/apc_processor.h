@@ -83,17 +83,17 @@ class APCProcessor final : public ListedFieldsMode {
   CodeDeleteLogic codeDeleteLogic_;
   CombinationLogic combinationLogic_;
   UnbundledLogic unbundledLogic_;
-  SpcLogic spcLogic_;
-  ProcedureHrgLogic procedureHrgLogic_;
+  SPCLogic spcLogic_;
+  ProcedureHRGLogic procedureHrgLogic_;
   RuleEvaluator ruleEvaluator_;
   TraumaLogic traumaLogic_;
   BurnsLogic burnsLogic_;
   GlobalExceptionLogic globalExceptionLogic_;
-  DiagnosisHrgLogic diagnosisHrgLogic_;
-  PbcLogic episodePbcLogic_;
-  PbcLogic spellPbcLogic_;
+  DiagnosisHRGLogic diagnosisHrgLogic_;
+  PBCLogic episodePbcLogic_;
+  PBCLogic spellPbcLogic_;
   SpellHierarchyLogic spellHierarchyLogic_;
-  BpLogic bpLogic_;
+  BPLogic bpLogic_;
 };
 
 }  // namespace talvik

@@ -7,15 +7,15 @@
 
 namespace talvik {
 
-bool BpLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
-  *this = BpLogic();
+bool BPLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = BPLogic();
   hrgTriggers_ = data.triggerItems("ABP1", "HRG7");
   if (hrgTriggers_ == nullptr) return false;
   evaluator_ = &evaluator;
   return true;
 }
 
-bool BpLogic::group(EpisodeRecord& record) const {
+bool BPLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr) return false;
   const std::string& hrg = record.item(items::kHrg);
   if (hrg.empty()) return true;

@@ -1,4 +1,4 @@
-// BpLogic: appends to the list "BP" the value that the spell's HRG triggers
+// BPLogic: appends to the list "BP" the value that the spell's HRG triggers
 // under "ABP1"/"HRG7".
 #ifndef TALVIK_MODES_APC_BP_LOGIC_H_
 #define TALVIK_MODES_APC_BP_LOGIC_H_
@@ -9,7 +9,7 @@
 
 namespace talvik {
 
-class BpLogic {
+class BPLogic {
  public:
   // False when "ABP1"/"HRG7" is missing.
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);

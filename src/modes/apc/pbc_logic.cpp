@@ -12,15 +12,15 @@ constexpr char kDefaultCategory[] = "PBC02U1";
 
 }  // namespace
 
-bool PbcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
-  *this = PbcLogic();
+bool PBCLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = PBCLogic();
   icdTriggers_ = data.triggerItems("PBC1", "ICD");
   if (icdTriggers_ == nullptr) return false;
   evaluator_ = &evaluator;
   return true;
 }
 
-bool PbcLogic::group(EpisodeRecord& record) const {
+bool PBCLogic::group(EpisodeRecord& record) const {
   const StringList& diagnoses = record.array(items::kDiagnosis);
   if (evaluator_ == nullptr || diagnoses.empty()) {
     record.insertItem(items::kPbc, kDefaultCategory);
@@ -29,7 +29,7 @@ bool PbcLogic::group(EpisodeRecord& record) const {
   return groupValue(record, diagnoses.front());
 }
 
-bool PbcLogic::groupSpell(EpisodeRecord& spell) const {
+bool PBCLogic::groupSpell(EpisodeRecord& spell) const {
   const std::string* primary = spell.findItem(items::kPDiag);
   if (evaluator_ == nullptr || primary == nullptr || primary->empty()) {
     spell.insertItem(items::kPbc, kDefaultCategory);
@@ -38,7 +38,7 @@ bool PbcLogic::groupSpell(EpisodeRecord& spell) const {
   return groupValue(spell, *primary);
 }
 
-bool PbcLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) const {
+bool PBCLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) const {
   auto found = icdTriggers_->find(diagnosis);
   TriggerMatch match;
   if (found != icdTriggers_->end() &&

@@ -1,4 +1,4 @@
-// PbcLogic: the programme budgeting category "PBC" of an episode (from its
+// PBCLogic: the programme budgeting category "PBC" of an episode (from its
 // primary diagnosis) or of a spell (from its "PDiag"), through "PBC1"/"ICD";
 // "PBC02U1" when nothing triggers. An existing "PBC" is kept.
 #ifndef TALVIK_MODES_APC_PBC_LOGIC_H_
@@ -12,7 +12,7 @@
 
 namespace talvik {
 
-class PbcLogic {
+class PBCLogic {
  public:
   // False when "PBC1"/"ICD" is missing.
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);

@@ -15,9 +15,9 @@ const std::string kFallbackValue = "SPC3";
 
 }  // namespace
 
-bool SpcLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+bool SPCLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
                        const ReferenceData& data) {
-  *this = SpcLogic();
+  *this = SPCLogic();
   treatmentTriggers_ = data.triggerItems("USPC1", "TRETSPEF");
   if (treatmentTriggers_ == nullptr) return false;
   fallbackTriggers_ = data.triggerItems("USPC3", "SPC");
@@ -27,7 +27,7 @@ bool SpcLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& eval
   return true;
 }
 
-bool SpcLogic::group(EpisodeRecord& record) const {
+bool SPCLogic::group(EpisodeRecord& record) const {
   if (evaluator_ == nullptr || deleter_ == nullptr) return false;
   const std::string* given = record.findItem(items::kSpcdays);
   const std::string days = given != nullptr && !given->empty() && *given != "0" ? *given : "1";

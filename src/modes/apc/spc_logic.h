@@ -1,4 +1,4 @@
-// SpcLogic: the specialist palliative care unbundled HRG of an admitted episode,
+// SPCLogic: the specialist palliative care unbundled HRG of an admitted episode,
 // found from the treatment function through "USPC1", or else from the fixed
 // value "SPC3" through "USPC3", followed by "*" and the palliative care days.
 #ifndef TALVIK_MODES_APC_SPC_LOGIC_H_
@@ -11,7 +11,7 @@
 
 namespace talvik {
 
-class SpcLogic {
+class SPCLogic {
  public:
   // False when "USPC1"/"TRETSPEF" or "USPC3"/"SPC" is missing.
   bool prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,

@@ -1,7 +1,10 @@
 #include "modes/apc/spell_hierarchy_logic.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
+#include "rules/highest_ranked_code.h"
 
 namespace talvik {
 
@@ -18,7 +22,7 @@ constexpr int64_t kNoRank = -1;
 // Once an episode is dominant by trauma or procedure, no diagnosis rank beats it.
 constexpr int64_t kFixedRank = 9999;
 // A procedure must rank above this to decide the dominant episode.
-constexpr int64_t kProcedureThreshold = 2;
+constexpr int32_t kProcedureThreshold = 2;
 
 // The items the spell takes from its dominant episode.
 constexpr ItemName kDominantItems[] = {items::kAge,      items::kSex,      items::kClasspat,
@@ -158,15 +162,14 @@ size_t SpellHierarchyLogic::dominantByProcedure(const SpellRecord& spell) const 
   // no part in the choice.
   const size_t offset =
       procedures->size() > sources.size() ? procedures->size() - sources.size() : 0;
-  int64_t best = kNoRank;
-  const EpisodeRecord* source = nullptr;
-  for (size_t i = offset; i < procedures->size() && i - offset < sources.size(); ++i) {
-    auto ranked = procedureRanks_->find((*procedures)[i]);
-    if (ranked == procedureRanks_->end() || ranked->second <= best) continue;
-    best = ranked->second;
-    source = sources[i - offset];
-  }
-  if (best <= kProcedureThreshold || source == nullptr) return kNone;
+  const std::span<const std::string> episodeProcedures =
+      std::span<const std::string>(*procedures)
+          .subspan(offset, std::min(procedures->size() - offset, sources.size()));
+  const std::optional<RankedCode> best =
+      HighestRankedCode(episodeProcedures, *procedureRanks_, kProcedureThreshold);
+  if (!best) return kNone;
+  const EpisodeRecord* source = sources[best->position];
+  if (source == nullptr) return kNone;
   const EpisodeRecord* begin = spell.episodes.data();
   const EpisodeRecord* end = begin + spell.episodes.size();
   const std::less<const EpisodeRecord*> before;

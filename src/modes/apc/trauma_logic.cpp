@@ -1,12 +1,21 @@
 #include "modes/apc/trauma_logic.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 #include "rules/rule_trace.h"
 
 namespace talvik {
+
+namespace {
+
+// Any procedure ranked 0 or more may be the dominant one.
+constexpr int32_t kNoRank = -1;
+
+}  // namespace
 
 bool TraumaLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   *this = TraumaLogic();
@@ -40,20 +49,12 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
                "primary diagnosis " + diagnoses.front() + " gives TraumaHRG " + match.row->hrg);
   }
 
-  // The earliest of the highest-ranked procedures is the dominant one.
-  int64_t bestRank = -1;
-  size_t bestIndex = 0;
   const StringList& procedures = record.array(items::kProcedure);
-  for (size_t i = 0; i < procedures.size(); ++i) {
-    auto ranked = procedureRanks_->find(procedures[i]);
-    if (ranked == procedureRanks_->end() || ranked->second <= bestRank) continue;
-    bestRank = ranked->second;
-    bestIndex = i;
-    record.setItem(items::kDomTraumaProcedure, procedures[i]);
-  }
-  if (bestRank < 0) return true;
+  const std::optional<RankedCode> best = HighestRankedCode(procedures, *procedureRanks_, kNoRank);
+  if (!best) return true;
 
-  record.setItem(items::kGateTriggerPos, std::to_string(bestIndex));
+  record.setItem(items::kDomTraumaProcedure, procedures[best->position]);
+  record.setItem(items::kGateTriggerPos, std::to_string(best->position));
   record.setItem(items::kGateTriggerField, "Procedure");
   const std::string& dominant = record.itemOrEmpty(items::kDomTraumaProcedure);
   found = opcsTriggers_->find(dominant);

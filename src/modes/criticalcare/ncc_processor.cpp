@@ -102,7 +102,7 @@ NCCProcessor::~NCCProcessor() = default;
 
 bool NCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
-  step_ = DominantActivityStep();
+  step_ = DominantActivityLogic();
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);

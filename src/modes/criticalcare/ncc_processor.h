@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "modes/criticalcare/dominant_activity_step.h"
+#include "modes/criticalcare/dominant_activity_logic.h"
 #include "modes/listed_fields_mode.h"
 #include "refdata/reference_data.h"
 #include "rules/rule_evaluator.h"
@@ -38,7 +38,7 @@ class NCCProcessor final : public ListedFieldsMode {
 
   std::unique_ptr<EpisodeValidator> validator_;  // absent until the first Prepare
   RuleEvaluator evaluator_;
-  DominantActivityStep step_;
+  DominantActivityLogic step_;
 };
 
 }  // namespace talvik

@@ -62,7 +62,7 @@ PCCProcessor::~PCCProcessor() = default;
 
 bool PCCProcessor::Prepare(const ReferenceData& data) {
   // Nothing bound to an earlier table set may survive a preparation that fails.
-  step_ = PCCHierarchyStep();
+  step_ = PCCHierarchyLogic();
 
   validator_.reset();
   validator_ = std::make_unique<EpisodeValidator>(data);

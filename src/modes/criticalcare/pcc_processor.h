@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "modes/criticalcare/pcc_hierarchy_step.h"
+#include "modes/criticalcare/pcc_hierarchy_logic.h"
 #include "modes/listed_fields_mode.h"
 #include "refdata/reference_data.h"
 #include "rules/rule_evaluator.h"
@@ -37,7 +37,7 @@ class PCCProcessor final : public ListedFieldsMode {
 
   std::unique_ptr<EpisodeValidator> validator_;  // absent until the first Prepare
   RuleEvaluator evaluator_;
-  PCCHierarchyStep step_;
+  PCCHierarchyLogic step_;
 };
 
 }  // namespace talvik

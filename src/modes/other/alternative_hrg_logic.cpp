@@ -7,11 +7,11 @@
 
 namespace talvik {
 
-bool AlternativeHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool AlternativeHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   return specialties_.prepare(evaluator, data, "Core6", "MAINSPEF");
 }
 
-bool AlternativeHrgLogic::group(EpisodeRecord& episode) const {
+bool AlternativeHRGLogic::group(EpisodeRecord& episode) const {
   if (!specialties_.prepared()) return false;
   episode.array(items::kProcedure) = episode.array(items::kProcedureOld);
   std::string& alternative = episode.item(items::kAltHrg);

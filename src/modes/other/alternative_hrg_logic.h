@@ -1,4 +1,4 @@
-// AlternativeHrgLogic: the alternative HRG of a non-admitted consultation,
+// AlternativeHRGLogic: the alternative HRG of a non-admitted consultation,
 // chosen by its main specialty (hierarchy "Core6"). It also puts back the
 // procedures as they were received, which the earlier steps rewrote.
 #ifndef TALVIK_MODES_OTHER_ALTERNATIVE_HRG_LOGIC_H_
@@ -11,7 +11,7 @@
 
 namespace talvik {
 
-class AlternativeHrgLogic {
+class AlternativeHRGLogic {
  public:
   // False when "Core6" has no trigger item "MAINSPEF".
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);

@@ -16,8 +16,8 @@ constexpr std::string_view kAssessmentPrefix = "X62";
 
 }  // namespace
 
-bool ConsultationHrgLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
-  *this = ConsultationHrgLogic();
+bool ConsultationHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+  *this = ConsultationHRGLogic();
   procHier_ = data.list("ProcHier");
   opcsTriggers_ = data.triggerItems("Core1", "OPCS");
   const TriggerValueMap* defaults = data.triggerItems("Core5", "Default");
@@ -29,7 +29,7 @@ bool ConsultationHrgLogic::prepare(const RuleEvaluator& evaluator, const Referen
   return true;
 }
 
-bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
+bool ConsultationHRGLogic::group(EpisodeRecord& episode) const {
   if (!prepared_) return false;
   if (!episode.errors.empty()) {
     episode.setItem(items::kHrg, kErrorHrg);
@@ -53,7 +53,7 @@ bool ConsultationHrgLogic::group(EpisodeRecord& episode) const {
   return true;
 }
 
-bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
+bool ConsultationHRGLogic::groupAssessment(EpisodeRecord& episode) const {
   const std::string* best = nullptr;
   int32_t bestRank = -1;
   for (const std::string& code : episode.array(items::kProcedure)) {
@@ -85,7 +85,7 @@ bool ConsultationHrgLogic::groupAssessment(EpisodeRecord& episode) const {
   return true;
 }
 
-bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
+bool ConsultationHRGLogic::groupDefault(EpisodeRecord& episode) const {
   if (defaultGroups_ == nullptr) return false;
   TriggerMatch match;
   if (!evaluator_->matchTrigger(episode, *defaultGroups_, match, false)) return false;
@@ -97,7 +97,7 @@ bool ConsultationHrgLogic::groupDefault(EpisodeRecord& episode) const {
   return true;
 }
 
-void ConsultationHrgLogic::groupAttendance(EpisodeRecord& episode) {
+void ConsultationHRGLogic::groupAttendance(EpisodeRecord& episode) {
   bool multiple = false;
   for (const std::string& code : episode.array(items::kProcedure)) {
     if (code == "X622" || code == "X623") {

@@ -1,4 +1,4 @@
-// ConsultationHrgLogic: chooses the attendance HRG of a non-admitted
+// ConsultationHRGLogic: chooses the attendance HRG of a non-admitted
 // consultation: the procedure-driven candidate, else the best assessment
 // procedure, else the default rule set, else a fixed table by attendance type.
 // "GroupingMethodFlag" tells which of them gave the HRG.
@@ -11,7 +11,7 @@
 
 namespace talvik {
 
-class ConsultationHrgLogic {
+class ConsultationHRGLogic {
  public:
   // False when the list "ProcHier", trigger item "OPCS" of "Core1" or trigger
   // item "Default" of "Core5" is missing.

@@ -22,11 +22,11 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   evaluator_ = RuleEvaluator();
   deleter_ = CodeDeleteLogic();
   combination_ = CombinationLogic();
-  unbundled_ = NacUnbundledLogic();
-  palliativeCare_ = NacSpcLogic();
-  procedureHrg_ = ProcedureHrgLogic();
-  consultationHrg_ = ConsultationHrgLogic();
-  alternativeHrg_ = AlternativeHrgLogic();
+  unbundled_ = NACUnbundledLogic();
+  palliativeCare_ = NACSPCLogic();
+  procedureHrg_ = ProcedureHRGLogic();
+  consultationHrg_ = ConsultationHRGLogic();
+  alternativeHrg_ = AlternativeHRGLogic();
 
   validator_ = std::make_unique<EpisodeValidator>(data);
   validator_->AddRule({.item = items::kAge, .list = "Age"});

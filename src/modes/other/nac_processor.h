@@ -39,11 +39,11 @@ class NACProcessor final : public ListedFieldsMode {
   RuleEvaluator evaluator_;
   CodeDeleteLogic deleter_;
   CombinationLogic combination_;
-  NacUnbundledLogic unbundled_;
-  NacSpcLogic palliativeCare_;
-  ProcedureHrgLogic procedureHrg_;
-  ConsultationHrgLogic consultationHrg_;
-  AlternativeHrgLogic alternativeHrg_;
+  NACUnbundledLogic unbundled_;
+  NACSPCLogic palliativeCare_;
+  ProcedureHRGLogic procedureHrg_;
+  ConsultationHRGLogic consultationHrg_;
+  AlternativeHRGLogic alternativeHrg_;
 };
 
 }  // namespace talvik

@@ -7,11 +7,11 @@
 
 namespace talvik {
 
-bool NacSpcLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool NACSPCLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   return specialties_.prepare(evaluator, data, "USPC2", "TRETSPEF");
 }
 
-bool NacSpcLogic::group(EpisodeRecord& episode) const {
+bool NACSPCLogic::group(EpisodeRecord& episode) const {
   if (!specialties_.prepared()) return false;
   const std::string* days = episode.findItem(items::kSpcdays);
   const bool given = days != nullptr && !days->empty() && *days != "0";

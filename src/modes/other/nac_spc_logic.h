@@ -1,4 +1,4 @@
-// NacSpcLogic: the specialist palliative care unbundled HRG of a non-admitted
+// NACSPCLogic: the specialist palliative care unbundled HRG of a non-admitted
 // consultation, found from its treatment specialty (hierarchy "USPC2") and
 // reported with the palliative care day count.
 #ifndef TALVIK_MODES_OTHER_NAC_SPC_LOGIC_H_
@@ -11,7 +11,7 @@
 
 namespace talvik {
 
-class NacSpcLogic {
+class NACSPCLogic {
  public:
   // False when "USPC2" has no trigger item "TRETSPEF".
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);

@@ -16,7 +16,7 @@ const std::array<std::string, 9> kHierarchyNames = {
 
 }  // namespace
 
-bool NacUnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
+bool NACUnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,
                                 const ReferenceData& data) {
   deleter_ = &deleter;
   evaluator_ = &evaluator;
@@ -29,7 +29,7 @@ bool NacUnbundledLogic::prepare(const CodeDeleteLogic& deleter, const RuleEvalua
   return true;
 }
 
-bool NacUnbundledLogic::group(EpisodeRecord& episode) const {
+bool NACUnbundledLogic::group(EpisodeRecord& episode) const {
   if (!prepared_) return false;
   bool result = true;
   StringList& procedures = episode.array(items::kProcedure);

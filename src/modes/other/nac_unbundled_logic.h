@@ -1,4 +1,4 @@
-// NacUnbundledLogic: the procedure-driven unbundled HRGs of a non-admitted
+// NACUnbundledLogic: the procedure-driven unbundled HRGs of a non-admitted
 // consultation. Each procedure is tried against nine unbundled hierarchies in a
 // fixed order; the first match gives one entry of "UnbundledHRG" and consumes the
 // procedures it used, so they are not looked at again.
@@ -14,7 +14,7 @@
 
 namespace talvik {
 
-class NacUnbundledLogic {
+class NACUnbundledLogic {
  public:
   // False when one of the nine hierarchies has no trigger item "OPCS".
   bool prepare(const CodeDeleteLogic& deleter, const RuleEvaluator& evaluator,

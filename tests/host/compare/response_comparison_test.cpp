@@ -11,7 +11,7 @@ namespace talvik::host {
 namespace {
 
 using Fields = std::vector<std::string>;
-using Transitions = std::vector<HrgTransition>;
+using Transitions = std::vector<HRGTransition>;
 
 constexpr char kSpell[] =
     R"({"Success":true,"Id":"S1","HRG":"FF26B","GroupingMethodFlag":"P","Episodes":[)"

@@ -10,19 +10,19 @@
 namespace talvik::test {
 namespace {
 
-class ApcEpisodeTest : public ::testing::Test {
+class APCEpisodeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { grouper_ = new ApcGrouper(); }
+  static void SetUpTestSuite() { grouper_ = new APCGrouper(); }
   static void TearDownTestSuite() { delete grouper_; }
-  static ApcGrouper& grouper() { return *grouper_; }
+  static APCGrouper& grouper() { return *grouper_; }
 
  private:
-  static ApcGrouper* grouper_;
+  static APCGrouper* grouper_;
 };
 
-ApcGrouper* ApcEpisodeTest::grouper_ = nullptr;
+APCGrouper* APCEpisodeTest::grouper_ = nullptr;
 
-TEST_F(ApcEpisodeTest, TestTablesPrepare) { EXPECT_TRUE(grouper().prepared()); }
+TEST_F(APCEpisodeTest, TestTablesPrepare) { EXPECT_TRUE(grouper().prepared()); }
 
 struct ChapterCase {
   const char* name;
@@ -32,7 +32,7 @@ struct ChapterCase {
   const char* flag;
 };
 
-TEST_F(ApcEpisodeTest, TheFirstChapterWithACandidateGivesTheHrg) {
+TEST_F(APCEpisodeTest, TheFirstChapterWithACandidateGivesTheHrg) {
   const ChapterCase cases[] = {
       {"trauma", {"S720", "S062"}, {}, "VA02Z", "M"},
       {"trauma refined by its dominant procedure", {"S720", "S062"}, {"W461"}, "VA15Z", "M"},
@@ -65,7 +65,7 @@ struct SelectionCase {
   const char* flag;
 };
 
-TEST(ApcSelectionTest, CandidatesAreTakenInChapterOrderUnlessOneIsAnError) {
+TEST(APCSelectionTest, CandidatesAreTakenInChapterOrderUnlessOneIsAnError) {
   const SelectionCase cases[] = {
       {"trauma before diagnosis",
        {{"TraumaHRG", "VA02Z"}, {"DiagHRG", "FF42B"}},
@@ -119,7 +119,7 @@ EpisodeRecord Without(EpisodeRecord episode, const char* item) {
   return episode;
 }
 
-TEST_F(ApcEpisodeTest, EveryFindingFailsTheEpisode) {
+TEST_F(APCEpisodeTest, EveryFindingFailsTheEpisode) {
   const FindingCase cases[] = {
       {"no identifier and no diagnosis",
        Without(ApcEpisode("01", {}), "Id"),
@@ -166,7 +166,7 @@ TEST_F(ApcEpisodeTest, EveryFindingFailsTheEpisode) {
   }
 }
 
-TEST_F(ApcEpisodeTest, ValidationNormalisesWhatItCan) {
+TEST_F(APCEpisodeTest, ValidationNormalisesWhatItCan) {
   auto spell = grouper().Group(
       {ApcEpisode("01", {"k358", "e119"}, {"h011", "y752"}, {{"Age", "130"}, {"EpiDur", "abc"}})});
   const EpisodeRecord& episode = spell->episodes[0];
@@ -182,7 +182,7 @@ TEST_F(ApcEpisodeTest, ValidationNormalisesWhatItCan) {
   EXPECT_EQ(episode.itemOrEmpty("EpiDurV"), "F");
 }
 
-TEST_F(ApcEpisodeTest, AnEpisodeThatFailsValidationIsStillGroupedStepByStep) {
+TEST_F(APCEpisodeTest, AnEpisodeThatFailsValidationIsStillGroupedStepByStep) {
   auto spell = grouper().Group({Without(ApcEpisode("01", {"K358"}, {"H011", "X723"}), "SEX")});
   const EpisodeRecord& episode = spell->episodes[0];
   EXPECT_EQ(episode.itemOrEmpty("ProcHRG"), "FF25Z");
@@ -193,7 +193,7 @@ TEST_F(ApcEpisodeTest, AnEpisodeThatFailsValidationIsStillGroupedStepByStep) {
   EXPECT_FALSE(episode.success);
 }
 
-TEST_F(ApcEpisodeTest, AnUnbundledErrorRowFailsTheEpisodeWithoutAFinding) {
+TEST_F(APCEpisodeTest, AnUnbundledErrorRowFailsTheEpisodeWithoutAFinding) {
   const struct {
     const char* name;
     EpisodeRecord episode;
@@ -221,7 +221,7 @@ struct DurationCase {
   const char* reporting;
 };
 
-TEST(ApcDurationsTest, NetDurationAndTheItemsRulesRead) {
+TEST(APCDurationsTest, NetDurationAndTheItemsRulesRead) {
   const DurationCase cases[] = {
       {"days under other care are taken off",
        {{"EpiDur", "10"},
@@ -273,7 +273,7 @@ TEST(ApcDurationsTest, NetDurationAndTheItemsRulesRead) {
   }
 }
 
-TEST(ApcDurationsTest, ProcedureOldKeepsWhatIsAlreadyThere) {
+TEST(APCDurationsTest, ProcedureOldKeepsWhatIsAlreadyThere) {
   EpisodeRecord fresh;
   fresh.arrays["Procedure"] = {"H011", "Y752"};
   APCProcessor::prepareEpisodeDurations(fresh);
@@ -297,7 +297,7 @@ struct AdmissionCase {
   ItemMap expected;  // "<absent>" for an item that must not exist
 };
 
-TEST(ApcAdmissionItemsTest, AgeTypeAndAdmissionType) {
+TEST(APCAdmissionItemsTest, AgeTypeAndAdmissionType) {
   const AdmissionCase cases[] = {
       {"child", {{"PSSAge", "18"}}, {{"AgeType", "Child"}, {"AdmiType", "<absent>"}}},
       {"adult", {{"PSSAge", "19"}}, {{"AgeType", "Adult"}}},
@@ -342,7 +342,7 @@ TEST(ApcAdmissionItemsTest, AgeTypeAndAdmissionType) {
   }
 }
 
-TEST(ApcDiagnosisCcTest, RestatementsOfThePrimaryDiagnosisAreLeftOut) {
+TEST(APCDiagnosisCCTest, RestatementsOfThePrimaryDiagnosisAreLeftOut) {
   EpisodeRecord record;
   record.arrays["Diagnosis"] = {"K358", "K359", "K358", "K35", "E119"};
   record.arrays["DiagnosisCC"] = {"X"};
@@ -355,7 +355,7 @@ TEST(ApcDiagnosisCcTest, RestatementsOfThePrimaryDiagnosisAreLeftOut) {
   EXPECT_EQ(empty.arrays.at("DiagnosisCC"), StringList{});
 }
 
-TEST_F(ApcEpisodeTest, ComplicationsAreReadFromTheDerivedList) {
+TEST_F(APCEpisodeTest, ComplicationsAreReadFromTheDerivedList) {
   // K358 and K359 score as complications, but not when they restate the
   // primary diagnosis.
   auto restated = grouper().Group({ApcEpisode("01", {"K358", "K358", "K359"})});

@@ -1,4 +1,4 @@
-// ApcGrouper: the APC mode prepared on the test classification, with helpers
+// APCGrouper: the APC mode prepared on the test classification, with helpers
 // that group a spell and print findings compactly for comparison.
 #ifndef TALVIK_TESTS_MODES_APC_APC_GROUPER_H_
 #define TALVIK_TESTS_MODES_APC_APC_GROUPER_H_
@@ -15,9 +15,9 @@
 
 namespace talvik::test {
 
-class ApcGrouper {
+class APCGrouper {
  public:
-  ApcGrouper() : data_(LoadTables(ApcTables())) { prepared_ = apc_.Prepare(*data_); }
+  APCGrouper() : data_(LoadTables(ApcTables())) { prepared_ = apc_.Prepare(*data_); }
 
   bool prepared() const { return prepared_; }
   APCProcessor& apc() { return apc_; }

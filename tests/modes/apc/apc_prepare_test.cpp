@@ -55,7 +55,7 @@ std::unique_ptr<SpellRecord> Spell(std::vector<EpisodeRecord> episodes) {
   return spell;
 }
 
-TEST(ApcPrepareTest, PreparingAgainPublishesEachFieldOnce) {
+TEST(APCPrepareTest, PreparingAgainPublishesEachFieldOnce) {
   auto data = LoadTables(ApcTables());
   APCProcessor apc;
   ExpectNoFieldLists(apc);
@@ -65,7 +65,7 @@ TEST(ApcPrepareTest, PreparingAgainPublishesEachFieldOnce) {
   ExpectFieldLists(apc);
 }
 
-TEST(ApcPrepareTest, AnyMissingTableEntryFailsThePreparation) {
+TEST(APCPrepareTest, AnyMissingTableEntryFailsThePreparation) {
   const struct {
     const char* name;
     const char* table;  // "lists" or "triggers"
@@ -103,7 +103,7 @@ TEST(ApcPrepareTest, AnyMissingTableEntryFailsThePreparation) {
   }
 }
 
-TEST(ApcPrepareTest, AFailedPreparationKeepsNothingFromTheTablesBefore) {
+TEST(APCPrepareTest, AFailedPreparationKeepsNothingFromTheTablesBefore) {
   APCProcessor apc;
   {
     auto first = LoadTables(ApcTables());
@@ -128,7 +128,7 @@ TEST(ApcPrepareTest, AFailedPreparationKeepsNothingFromTheTablesBefore) {
   EXPECT_EQ(episode.findArray("BP"), nullptr);
 }
 
-TEST(ApcPrepareTest, ANeverPreparedModeFailsEverySpell) {
+TEST(APCPrepareTest, ANeverPreparedModeFailsEverySpell) {
   APCProcessor apc;
   auto spell = Spell({ApcEpisode("01", {"K358"}), ApcEpisode("02", {"K358"})});
   EXPECT_TRUE(apc.Process(*spell));

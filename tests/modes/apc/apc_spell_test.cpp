@@ -13,17 +13,17 @@
 namespace talvik::test {
 namespace {
 
-class ApcSpellTest : public ::testing::Test {
+class APCSpellTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { grouper_ = new ApcGrouper(); }
+  static void SetUpTestSuite() { grouper_ = new APCGrouper(); }
   static void TearDownTestSuite() { delete grouper_; }
-  static ApcGrouper& grouper() { return *grouper_; }
+  static APCGrouper& grouper() { return *grouper_; }
 
  private:
-  static ApcGrouper* grouper_;
+  static APCGrouper* grouper_;
 };
 
-ApcGrouper* ApcSpellTest::grouper_ = nullptr;
+APCGrouper* APCSpellTest::grouper_ = nullptr;
 
 std::vector<std::string> SpellReportFlags(const SpellRecord& spell) {
   std::vector<std::string> flags;
@@ -33,7 +33,7 @@ std::vector<std::string> SpellReportFlags(const SpellRecord& spell) {
   return flags;
 }
 
-TEST_F(ApcSpellTest, AOneEpisodeSpellIsReportedThroughItsEpisode) {
+TEST_F(APCSpellTest, AOneEpisodeSpellIsReportedThroughItsEpisode) {
   EpisodeRecord given =
       ApcEpisode("01", {"K358", "E119"}, {"H011", "Y752"}, {{"CRITICALCAREDAYS", ""}});
   given.arrays["SSC"] = {"A1"};
@@ -63,7 +63,7 @@ TEST_F(ApcSpellTest, AOneEpisodeSpellIsReportedThroughItsEpisode) {
   EXPECT_TRUE(spell->success);
 }
 
-TEST_F(ApcSpellTest, TheSpellVerdictOfAOneEpisodeSpellComesAfterItsMarkers) {
+TEST_F(APCSpellTest, TheSpellVerdictOfAOneEpisodeSpellComesAfterItsMarkers) {
   auto spell = grouper().Group({ApcEpisode("01", {"K358"}, {"H011", "Y752"})}, {});
   const EpisodeRecord& episode = spell->episodes[0];
   EXPECT_EQ(Describe(spell->errors), std::vector<std::string>{"Id:2:::1"});
@@ -76,7 +76,7 @@ TEST_F(ApcSpellTest, TheSpellVerdictOfAOneEpisodeSpellComesAfterItsMarkers) {
   EXPECT_FALSE(spell->success);
 }
 
-TEST_F(ApcSpellTest, ProceduresMergeWithOneGapPerRunAndASeparatorPerEpisode) {
+TEST_F(APCSpellTest, ProceduresMergeWithOneGapPerRunAndASeparatorPerEpisode) {
   auto spell = grouper().Group({ApcEpisode("01", {"K358"}, {"G451", "", "", "K634"}),
                                 ApcEpisode("02", {"K358"}, {"X723", "W191", ""}),
                                 ApcEpisode("03", {"K358"})});
@@ -104,7 +104,7 @@ struct DominantCase {
   const char* primary;
 };
 
-TEST_F(ApcSpellTest, TheDominantEpisodeStandsForTheSpell) {
+TEST_F(APCSpellTest, TheDominantEpisodeStandsForTheSpell) {
   const DominantCase cases[] = {
       {"a first episode with a trauma HRG",
        {ApcEpisode("01", {"S720", "S062"}), ApcEpisode("02", {"I219"}, {"W461"})},
@@ -139,7 +139,7 @@ TEST_F(ApcSpellTest, TheDominantEpisodeStandsForTheSpell) {
   }
 }
 
-TEST_F(ApcSpellTest, TheSpellIsGroupedForTraumaOnlyWhenItsFirstEpisodeWas) {
+TEST_F(APCSpellTest, TheSpellIsGroupedForTraumaOnlyWhenItsFirstEpisodeWas) {
   auto first = grouper().Group({ApcEpisode("01", {"S720", "S062"}), ApcEpisode("02", {"I219"})});
   EXPECT_EQ(first->itemOrEmpty("HRG"), "VA02Z");
   EXPECT_EQ(first->itemOrEmpty("GroupingMethodFlag"), "M");
@@ -158,7 +158,7 @@ struct DiagnosisCase {
   StringList merged;
 };
 
-TEST_F(ApcSpellTest, SpellDiagnosesLeadWithTheDominantEpisodeAndAreCleanedUp) {
+TEST_F(APCSpellTest, SpellDiagnosesLeadWithTheDominantEpisodeAndAreCleanedUp) {
   const DiagnosisCase cases[] = {
       {"PNCO codes go when an episode had none",
        {{"K358", "Z515"}, {"I219", "K358"}},
@@ -182,7 +182,7 @@ TEST_F(ApcSpellTest, SpellDiagnosesLeadWithTheDominantEpisodeAndAreCleanedUp) {
   }
 }
 
-TEST_F(ApcSpellTest, SpellItemsComeFromTheFirstDominantAndLastEpisodes) {
+TEST_F(APCSpellTest, SpellItemsComeFromTheFirstDominantAndLastEpisodes) {
   auto spell = grouper().Group({ApcEpisode("01", {"K358"}, {},
                                            {{"EpiDur", "5"},
                                             {"CRITICALCAREDAYS", "2"},
@@ -218,7 +218,7 @@ TEST_F(ApcSpellTest, SpellItemsComeFromTheFirstDominantAndLastEpisodes) {
   EXPECT_EQ(spell->findItem("SDiag"), nullptr);
 }
 
-TEST_F(ApcSpellTest, ASpellOfNoTimeStillReportsADayForAnOrdinaryAdmission) {
+TEST_F(APCSpellTest, ASpellOfNoTimeStillReportsADayForAnOrdinaryAdmission) {
   auto spell = grouper().Group({ApcEpisode("01", {"K358"}, {}, {{"EpiDur", "0"}}),
                                 ApcEpisode("02", {"K358"}, {}, {{"EpiDur", "0"}}),
                                 ApcEpisode("03", {"K358"}, {}, {{"EpiDur", "0"}})});
@@ -239,7 +239,7 @@ std::vector<EpisodeRecord> Numbered(size_t count) {
   return episodes;
 }
 
-TEST_F(ApcSpellTest, SpellChecksReportOnTheSpell) {
+TEST_F(APCSpellTest, SpellChecksReportOnTheSpell) {
   const ItemMap id = {{"Id", "S1"}};
   const SpellFindingCase cases[] = {
       {"an inconsistent sex",
@@ -287,7 +287,7 @@ TEST_F(ApcSpellTest, SpellChecksReportOnTheSpell) {
   }
 }
 
-TEST_F(ApcSpellTest, AZeroEpisodeSpellGetsTheErrorHrg) {
+TEST_F(APCSpellTest, AZeroEpisodeSpellGetsTheErrorHrg) {
   auto spell = grouper().Group({});
   EXPECT_EQ(spell->outputRecord, spell.get());
   EXPECT_EQ(spell->itemOrEmpty("EpiCount"), "0");
@@ -297,7 +297,7 @@ TEST_F(ApcSpellTest, AZeroEpisodeSpellGetsTheErrorHrg) {
   EXPECT_FALSE(spell->success);
 }
 
-TEST_F(ApcSpellTest, CodeFindingsOfTheMergedSpellAreDroppedButBurnsFindingsStay) {
+TEST_F(APCSpellTest, CodeFindingsOfTheMergedSpellAreDroppedButBurnsFindingsStay) {
   const struct {
     const char* name;
     std::vector<EpisodeRecord> episodes;
@@ -321,7 +321,7 @@ TEST_F(ApcSpellTest, CodeFindingsOfTheMergedSpellAreDroppedButBurnsFindingsStay)
   }
 }
 
-TEST_F(ApcSpellTest, ProceduresTheRequestPutOnTheSpellNameNoEpisode) {
+TEST_F(APCSpellTest, ProceduresTheRequestPutOnTheSpellNameNoEpisode) {
   // The spell arrives with a procedure of its own, so the merged list is longer
   // than the list of episodes it came from.
   auto spell = std::make_unique<SpellRecord>();
@@ -338,7 +338,7 @@ TEST_F(ApcSpellTest, ProceduresTheRequestPutOnTheSpellNameNoEpisode) {
   EXPECT_EQ(spell->itemOrEmpty("HRG"), "EY43Z");
 }
 
-TEST(ApcResponseTest, SpellFindingsAboutEpisodeItemsCarryTheirSection) {
+TEST(APCResponseTest, SpellFindingsAboutEpisodeItemsCarryTheirSection) {
   TableDirectory tables(ApcTables());
   Processor processor;
   processor.Prepare(tables.prefix().c_str());  // other modes lack their tables

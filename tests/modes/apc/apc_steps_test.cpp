@@ -20,7 +20,7 @@
 namespace talvik::test {
 namespace {
 
-class ApcStepsTest : public ::testing::Test {
+class APCStepsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(evaluator_.prepare(data()));
@@ -37,7 +37,7 @@ class ApcStepsTest : public ::testing::Test {
   static ReferenceData* data_;
 };
 
-ReferenceData* ApcStepsTest::data_ = nullptr;
+ReferenceData* APCStepsTest::data_ = nullptr;
 
 struct UnbundledCase {
   const char* name;
@@ -49,7 +49,7 @@ struct UnbundledCase {
   std::vector<std::string> errors;
 };
 
-TEST_F(ApcStepsTest, UnbundledHrgsConsumeTheProceduresThatTriggerThem) {
+TEST_F(APCStepsTest, UnbundledHrgsConsumeTheProceduresThatTriggerThem) {
   const ItemMap physiotherapy = {{"TRETSPEF", "650"}};
   const UnbundledCase cases[] = {
       {"a first-list procedure", {"X723"}, {}, {"SB14Z"}, {""}, true, {}},
@@ -145,7 +145,7 @@ TEST_F(ApcStepsTest, UnbundledHrgsConsumeTheProceduresThatTriggerThem) {
   }
 }
 
-TEST_F(ApcStepsTest, ATriggeringCombinedCodeIsKeptWithTheProceduresAsReceived) {
+TEST_F(APCStepsTest, ATriggeringCombinedCodeIsKeptWithTheProceduresAsReceived) {
   UnbundledLogic logic;
   ASSERT_TRUE(logic.prepare(deleter_, evaluator_, data()));
   EpisodeRecord record;
@@ -156,7 +156,7 @@ TEST_F(ApcStepsTest, ATriggeringCombinedCodeIsKeptWithTheProceduresAsReceived) {
   EXPECT_EQ(record.arrays.at("ProcedureOld"), (StringList{"U211", "Y981", "U211+Y981"}));
 }
 
-TEST_F(ApcStepsTest, TheTreatmentHierarchyIsOptional) {
+TEST_F(APCStepsTest, TheTreatmentHierarchyIsOptional) {
   auto without = LoadTables([] {
     PlainTables t = ApcTables();
     t.triggers = WithoutLines(t.triggers, "UNPCC,");
@@ -185,7 +185,7 @@ struct PalliativeCase {
   StringList unbundled;
 };
 
-TEST_F(ApcStepsTest, PalliativeCareFromTheTreatmentFunctionOrTheDays) {
+TEST_F(APCStepsTest, PalliativeCareFromTheTreatmentFunctionOrTheDays) {
   const PalliativeCase cases[] = {
       {"palliative medicine with days", "315", "7", {"SD05A*7"}},
       {"palliative medicine with blank days", "315", "", {"SD05A*1"}},
@@ -195,7 +195,7 @@ TEST_F(ApcStepsTest, PalliativeCareFromTheTreatmentFunctionOrTheDays) {
       {"another treatment function with no days", "100", "0", {}},
       {"another treatment function without the item", "100", nullptr, {}},
   };
-  SpcLogic logic;
+  SPCLogic logic;
   ASSERT_TRUE(logic.prepare(deleter_, evaluator_, data()));
   for (const PalliativeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,7 +219,7 @@ struct TraumaCase {
   const char* position;
 };
 
-TEST_F(ApcStepsTest, TraumaFromThePrimaryDiagnosisRefinedByTheDominantProcedure) {
+TEST_F(APCStepsTest, TraumaFromThePrimaryDiagnosisRefinedByTheDominantProcedure) {
   const TraumaCase cases[] = {
       {"equal ranks keep the earlier procedure",
        {"S720", "S062"},
@@ -271,7 +271,7 @@ struct ChapterStepCase {
   std::vector<std::string> errors;
 };
 
-TEST_F(ApcStepsTest, BurnsDecideByTheirOwnRulesAndReportUnspecifiedBurns) {
+TEST_F(APCStepsTest, BurnsDecideByTheirOwnRulesAndReportUnspecifiedBurns) {
   const ChapterStepCase cases[] = {
       {"a burn with its surface area, refined", {"T212", "T311"}, "JB03A", {}},
       {"a burn of no body region", {"T300", "T311"}, "UZ01Z", {"Diagnosis:19:::0"}},
@@ -291,7 +291,7 @@ TEST_F(ApcStepsTest, BurnsDecideByTheirOwnRulesAndReportUnspecifiedBurns) {
   }
 }
 
-TEST_F(ApcStepsTest, GlobalExceptionsReportTheErrorChapter) {
+TEST_F(APCStepsTest, GlobalExceptionsReportTheErrorChapter) {
   const ChapterStepCase cases[] = {
       {"an exception", {"F200"}, "WD11Z", {}},
       {"an error-chapter exception",
@@ -313,8 +313,8 @@ TEST_F(ApcStepsTest, GlobalExceptionsReportTheErrorChapter) {
   }
 }
 
-TEST_F(ApcStepsTest, BpMarksTheHrgsThatHaveOne) {
-  BpLogic logic;
+TEST_F(APCStepsTest, BpMarksTheHrgsThatHaveOne) {
+  BPLogic logic;
   ASSERT_TRUE(logic.prepare(evaluator_, data()));
   EpisodeRecord hip;
   hip.items["HRG"] = "HT14Z";
@@ -333,8 +333,8 @@ TEST_F(ApcStepsTest, BpMarksTheHrgsThatHaveOne) {
   EXPECT_EQ(none.findItem("GateTriggerField"), nullptr);
 }
 
-TEST_F(ApcStepsTest, ProgrammeBudgetingCategoryOrTheDefault) {
-  PbcLogic logic;
+TEST_F(APCStepsTest, ProgrammeBudgetingCategoryOrTheDefault) {
+  PBCLogic logic;
   ASSERT_TRUE(logic.prepare(evaluator_, data()));
   const struct {
     const char* name;
@@ -376,7 +376,7 @@ TEST_F(ApcStepsTest, ProgrammeBudgetingCategoryOrTheDefault) {
        false,
        "PBC02U1"},
       {"unprepared",
-       [](EpisodeRecord& r) { return PbcLogic().group(r); },
+       [](EpisodeRecord& r) { return PBCLogic().group(r); },
        {},
        {"K358"},
        false,
@@ -392,17 +392,17 @@ TEST_F(ApcStepsTest, ProgrammeBudgetingCategoryOrTheDefault) {
   }
 }
 
-TEST_F(ApcStepsTest, UnpreparedStepsLeaveTheRecordAlone) {
+TEST_F(APCStepsTest, UnpreparedStepsLeaveTheRecordAlone) {
   const struct {
     const char* name;
     std::function<bool(EpisodeRecord&)> group;
   } steps[] = {
       {"unbundled", [](EpisodeRecord& r) { return UnbundledLogic().group(r); }},
-      {"palliative care", [](EpisodeRecord& r) { return SpcLogic().group(r); }},
+      {"palliative care", [](EpisodeRecord& r) { return SPCLogic().group(r); }},
       {"trauma", [](EpisodeRecord& r) { return TraumaLogic().group(r); }},
       {"burns", [](EpisodeRecord& r) { return BurnsLogic().group(r); }},
       {"global exception", [](EpisodeRecord& r) { return GlobalExceptionLogic().group(r); }},
-      {"BP", [](EpisodeRecord& r) { return BpLogic().group(r); }},
+      {"BP", [](EpisodeRecord& r) { return BPLogic().group(r); }},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
@@ -421,22 +421,22 @@ TEST_F(ApcStepsTest, UnpreparedStepsLeaveTheRecordAlone) {
   EXPECT_TRUE(spell.items.empty());
 }
 
-TEST_F(ApcStepsTest, StepsDoNotPrepareWithoutTheirTables) {
+TEST_F(APCStepsTest, StepsDoNotPrepareWithoutTheirTables) {
   PlainTables bare;
   bare.lists = "Approach,Y752,0\nSite,Z941,0\n";
   bare.ruleDefs = "TRUE,True,,,,,\n";
   auto empty = LoadTables(bare);
   EXPECT_FALSE(UnbundledLogic().prepare(deleter_, evaluator_, *empty));
-  EXPECT_FALSE(SpcLogic().prepare(deleter_, evaluator_, *empty));
+  EXPECT_FALSE(SPCLogic().prepare(deleter_, evaluator_, *empty));
   EXPECT_FALSE(TraumaLogic().prepare(evaluator_, *empty));
   EXPECT_FALSE(BurnsLogic().prepare(evaluator_, *empty));
   EXPECT_FALSE(GlobalExceptionLogic().prepare(evaluator_, *empty));
-  EXPECT_FALSE(BpLogic().prepare(evaluator_, *empty));
-  EXPECT_FALSE(PbcLogic().prepare(evaluator_, *empty));
+  EXPECT_FALSE(BPLogic().prepare(evaluator_, *empty));
+  EXPECT_FALSE(PBCLogic().prepare(evaluator_, *empty));
   EXPECT_FALSE(SpellHierarchyLogic().prepare(*empty));
 }
 
-TEST_F(ApcStepsTest, AZeroEpisodeSpellHasNoDominantEpisode) {
+TEST_F(APCStepsTest, AZeroEpisodeSpellHasNoDominantEpisode) {
   SpellHierarchyLogic logic;
   ASSERT_TRUE(logic.prepare(data()));
   SpellRecord spell;

@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // One processor prepared with the demonstration tables, shared by every test.
-class AccDemoTest : public ::testing::Test {
+class ACCDemoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     processor_ = new Processor();
@@ -55,7 +55,7 @@ class AccDemoTest : public ::testing::Test {
   static Processor* processor_;
 };
 
-Processor* AccDemoTest::processor_ = nullptr;
+Processor* ACCDemoTest::processor_ = nullptr;
 
 struct ResponseCase {
   const char* what;
@@ -65,9 +65,9 @@ struct ResponseCase {
 
 void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.what; }
 
-class AccResponseTest : public AccDemoTest, public ::testing::WithParamInterface<ResponseCase> {};
+class ACCResponseTest : public ACCDemoTest, public ::testing::WithParamInterface<ResponseCase> {};
 
-TEST_P(AccResponseTest, GroupsTheEpisode) {
+TEST_P(ACCResponseTest, GroupsTheEpisode) {
   const ResponseCase& c = GetParam();
   const bool ok = c.result.rfind(R"("Success":true)", 0) == 0;
   EXPECT_EQ(Group(Request(c.episode)), std::string(R"({"Success":)") + (ok ? "true" : "false") +
@@ -84,7 +84,7 @@ std::string Period(const std::string& start, const std::string& discharge,
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dates, AccResponseTest,
+    Dates, ACCResponseTest,
     ::testing::Values(
         ResponseCase{"one day", Period("20210401", "20210401"),
                      R"("Success":true,"HRG":"XC07Z","Calc_CC_Days":"1")"},
@@ -125,7 +125,7 @@ std::string FourDays(const std::string& counts, const std::string& unit = "01") 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DayCounts, AccResponseTest,
+    DayCounts, ACCResponseTest,
     ::testing::Values(
         ResponseCase{"level days fill the period", FourDays(R"("CCL2D":"2","CCL3D":"2")"),
                      R"("Success":true,"HRG":"XC07Z","Calc_CC_Days":"4")"},
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"("Success":true,"HRG":"XC07Z","Calc_CC_Days":"4","Flag":"F")"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    OrganSupport, AccResponseTest,
+    OrganSupport, ACCResponseTest,
     ::testing::Values(
         ResponseCase{"six organs",
                      FourDays(R"("BCSD":"1","ACSD":"1","BRSD":"1","ARSD":"1",)"
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"("Success":true,"HRG":"XC07Z","Calc_CC_Days":"4")"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Validation, AccResponseTest,
+    Validation, ACCResponseTest,
     ::testing::Values(
         ResponseCase{"unit function not in the list", FourDays("", "99"),
                      R"("Success":false,"Errors":[{"Field":"ACC_CCUF","Message":"is invalid",)"
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"("Message":"UZ13 - ACC grouping error","Value":"05","Index":""}],)"
                      R"("HRG":"UZ01Z","Calc_CC_Days":"-1","Flag":"F")"}));
 
-TEST_F(AccDemoTest, EmptySpellSucceeds) {
+TEST_F(ACCDemoTest, EmptySpellSucceeds) {
   EXPECT_EQ(Group(R"({"Group":"ACC","Spell":{"Id":"S"}})"),
             R"({"Success":true,"Id":"S","Episodes":[]})");
   SpellRecord spell;
@@ -224,7 +224,7 @@ TEST_F(AccDemoTest, EmptySpellSucceeds) {
   EXPECT_THAT(spell.errors, IsEmpty());
 }
 
-TEST_F(AccDemoTest, DayCountsReachTheRulesInOrder) {
+TEST_F(ACCDemoTest, DayCountsReachTheRulesInOrder) {
   EXPECT_EQ(Group(Request(FourDays(R"("BCSD":"1","BRSD":"2x","NSD":"3","CCL3D":"4")"),
                           R"(,"ExtraEpisodeItems":["ACCDays"])")),
             R"({"Success":false,"Id":"S","Episodes":[{"Id":"1","Success":false,"Errors":)"
@@ -233,7 +233,7 @@ TEST_F(AccDemoTest, DayCountsReachTheRulesInOrder) {
             R"("ACCDays":["1","","0","","","3","","","","4"]}]})");
 }
 
-TEST_F(AccDemoTest, ACCDaysGrowsByTenEveryTime) {
+TEST_F(ACCDemoTest, ACCDaysGrowsByTenEveryTime) {
   SpellRecord spell;
   spell.episodes.emplace_back();
   EpisodeRecord& episode = spell.episodes[0];
@@ -247,7 +247,7 @@ TEST_F(AccDemoTest, ACCDaysGrowsByTenEveryTime) {
   EXPECT_EQ(episode.findArray("ACCDays")->size(), 21u);
 }
 
-TEST_F(AccDemoTest, EveryEpisodeIsGroupedAndOneFailureFailsTheSpell) {
+TEST_F(ACCDemoTest, EveryEpisodeIsGroupedAndOneFailureFailsTheSpell) {
   EXPECT_EQ(Group(R"({"Group":"ACC","Spell":{"Id":"S","Episodes":[)"
                   R"({"Id":"1","ACC_CCUF":"02","RSD":"1"},{"Id":"2","ACC_CCUF":"04"},)"
                   R"({"Id":"3","ACC_CCUF":"03","LSD":"1","DSD":"2"}]}})"),
@@ -259,7 +259,7 @@ TEST_F(AccDemoTest, EveryEpisodeIsGroupedAndOneFailureFailsTheSpell) {
             R"({"Id":"3","Success":true,"HRG":"XC05Z","Calc_CC_Days":"-1","Flag":"F"}]})");
 }
 
-TEST_F(AccDemoTest, PublishesItsConstantsAndFieldLists) {
+TEST_F(ACCDemoTest, PublishesItsConstantsAndFieldLists) {
   IModeProcessor& mode = Mode();
   EXPECT_STREQ(mode.Name(), "ACC");
   EXPECT_STREQ(mode.Description(), "Adult Critical Care (ACC)");
@@ -291,11 +291,11 @@ struct ReprepareCase {
 
 void PrintTo(const ReprepareCase& c, std::ostream* os) { *os << c.what; }
 
-class AccReprepareTest : public ::testing::TestWithParam<ReprepareCase> {};
+class ACCReprepareTest : public ::testing::TestWithParam<ReprepareCase> {};
 
 // A preparation that fails keeps nothing bound to the tables of an earlier one:
 // those may be gone by the time the next request comes.
-TEST_P(AccReprepareTest, FailedPreparationForgetsTheEarlierTables) {
+TEST_P(ACCReprepareTest, FailedPreparationForgetsTheEarlierTables) {
   const ReprepareCase& c = GetParam();
   ACCProcessor mode;
   // Kept alive, so that grouping through a stale binding would show as an HRG.
@@ -325,11 +325,11 @@ TEST_P(AccReprepareTest, FailedPreparationForgetsTheEarlierTables) {
   EXPECT_EQ(mode.InputEpisodeFields().size(), 13u) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AccReprepareTest,
+INSTANTIATE_TEST_SUITE_P(Cases, ACCReprepareTest,
                          ::testing::Values(ReprepareCase{"rule evaluator fails", false, true},
                                            ReprepareCase{"hierarchy missing", true, false}));
 
-TEST(AccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
+TEST(ACCPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
   Processor processor;
   processor.Prepare(TALVIK_DEMO_TABLES);
   processor.Prepare(TALVIK_DEMO_TABLES);
@@ -339,7 +339,7 @@ TEST(AccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
   EXPECT_EQ(mode->InputEpisodeFields().size(), 13u);
 }
 
-TEST(AccPreparationTest, UnpreparedModeStillDerivesTheDays) {
+TEST(ACCPreparationTest, UnpreparedModeStillDerivesTheDays) {
   ACCProcessor mode;
   EXPECT_THAT(mode.OutputEpisodeFields(), IsEmpty());
   SpellRecord spell;

@@ -44,7 +44,7 @@ EpisodeRecord GroupOne(EpisodeRecord episode) {
   return std::move(spell.episodes.front());
 }
 
-class NccTest : public ::testing::Test {
+class NCCTest : public ::testing::Test {
  protected:
   void SetUp() override { test::ExpectPrepared("NCC"); }
 };
@@ -60,9 +60,9 @@ struct BandCase {
 
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.what; }
 
-class NccWeightBandTest : public NccTest, public ::testing::WithParamInterface<BandCase> {};
+class NCCWeightBandTest : public NCCTest, public ::testing::WithParamInterface<BandCase> {};
 
-TEST_P(NccWeightBandTest, BandsTheWeight) {
+TEST_P(NCCWeightBandTest, BandsTheWeight) {
   const BandCase& c = GetParam();
   const EpisodeRecord episode = GroupOne(Episode(c.overrides));
   EXPECT_EQ(Item(episode, "PerWtBand"), c.band) << c.what;
@@ -80,7 +80,7 @@ BandCase Unbanded(const char* what, const char* weight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Weights, NccWeightBandTest,
+    Weights, NCCWeightBandTest,
     ::testing::Values(
         Band("1.5", "0001_2000"), Band("2", "0001_2000"), Band("2.000", "0001_2000"),
         Band("2.001", "2001_9999"), Band("9.999", "2001_9999"), Band("0.001", "0001_2000"),
@@ -115,9 +115,9 @@ struct DerivedCase {
 
 void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.what; }
 
-class NccDerivedCodesTest : public NccTest, public ::testing::WithParamInterface<DerivedCase> {};
+class NCCDerivedCodesTest : public NCCTest, public ::testing::WithParamInterface<DerivedCase> {};
 
-TEST_P(NccDerivedCodesTest, AppendsInOrder) {
+TEST_P(NCCDerivedCodesTest, AppendsInOrder) {
   const DerivedCase& c = GetParam();
   const EpisodeRecord episode = GroupOne(Episode(c.overrides, c.codes));
   EXPECT_THAT(episode.arrays.at("CCAC"), ElementsAreArray(c.expected)) << c.what;
@@ -129,7 +129,7 @@ TEST_P(NccDerivedCodesTest, AppendsInOrder) {
 const StringList kCarer = {"08"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, NccDerivedCodesTest,
+    Codes, NCCDerivedCodesTest,
     ::testing::Values(
         DerivedCase{"nothing derived", {}, kCarer, {"08"}, "XA04Z"},
         DerivedCase{"no codes: 99", {}, StringList{}, {"99"}, "XA05Z"},
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "UZ01Z"}));
 
-TEST_F(NccTest, DischargeMethod04IsNotADeath) {
+TEST_F(NCCTest, DischargeMethod04IsNotADeath) {
   const EpisodeRecord episode =
       GroupOne(Episode({{"DISDATE", "20210401"}, {"DISMETH", "04"}}, kCarer));
   EXPECT_THAT(Errors(episode), ElementsAre("DISMETH 04  is invalid"));
@@ -219,9 +219,9 @@ struct DateCase {
 
 void PrintTo(const DateCase& c, std::ostream* os) { *os << c.what; }
 
-class NccDateTest : public NccTest, public ::testing::WithParamInterface<DateCase> {};
+class NCCDateTest : public NCCTest, public ::testing::WithParamInterface<DateCase> {};
 
-TEST_P(NccDateTest, ReportsAndDoesNotGroup) {
+TEST_P(NCCDateTest, ReportsAndDoesNotGroup) {
   const DateCase& c = GetParam();
   const EpisodeRecord episode = GroupOne(Episode(c.overrides, StringList{}));
   EXPECT_THAT(Errors(episode), ElementsAreArray(c.errors)) << c.what;
@@ -233,7 +233,7 @@ TEST_P(NccDateTest, ReportsAndDoesNotGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dates, NccDateTest,
+    Dates, NCCDateTest,
     ::testing::Values(
         DateCase{"no care date", {{"CCDate", std::nullopt}}, {"CCDate   is blank"}},
         DateCase{"empty care date", {{"CCDate", ""}}, {"CCDate   is blank"}},
@@ -251,13 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"CCDate", ""}, {"DISDATE", "2021"}, {"NCC_CCUF", "99"}},
                  {"CCDate   is blank", "DISDATE 2021  is invalid", "NCC_CCUF 99  is invalid"}}));
 
-TEST_F(NccTest, LeapDayIsADate) {
+TEST_F(NCCTest, LeapDayIsADate) {
   const EpisodeRecord episode = GroupOne(Episode({{"CCDate", "20200229"}}));
   EXPECT_THAT(episode.errors, IsEmpty());
   EXPECT_EQ(Item(episode, "HRG"), "XA03Z");
 }
 
-TEST_F(NccTest, ValidatorReplacesAgeAndGestation) {
+TEST_F(NCCTest, ValidatorReplacesAgeAndGestation) {
   const EpisodeRecord episode = GroupOne(Episode({{"Age_days", "x"}, {"GestLen", "19"}}));
   EXPECT_THAT(Errors(episode), ElementsAre("Age_days x  is invalid", "GestLen 19  is invalid"));
   EXPECT_EQ(Item(episode, "Age_days"), "0");
@@ -279,9 +279,9 @@ struct DominantCase {
 
 void PrintTo(const DominantCase& c, std::ostream* os) { *os << c.what; }
 
-class NccDominantTest : public NccTest, public ::testing::WithParamInterface<DominantCase> {};
+class NCCDominantTest : public NCCTest, public ::testing::WithParamInterface<DominantCase> {};
 
-TEST_P(NccDominantTest, GroupsTheDominantCode) {
+TEST_P(NCCDominantTest, GroupsTheDominantCode) {
   const DominantCase& c = GetParam();
   const EpisodeRecord episode = GroupOne(Episode(c.overrides, c.codes));
   EXPECT_EQ(Item(episode, "DomCC"), c.dominant) << c.what;
@@ -299,7 +299,7 @@ TEST_P(NccDominantTest, GroupsTheDominantCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ranks, NccDominantTest,
+    Ranks, NCCDominantTest,
     ::testing::Values(
         DominantCase{"the higher rank wins", {}, {"07", "04"}, "04", "1", "XA02Z", {}, {}},
         DominantCase{"a tie keeps the first", {}, {"05", "04"}, "05", "0", "XA02Z", {}, {}},
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    UzCodes, NccDominantTest,
+    UzCodes, NCCDominantTest,
     ::testing::Values(
         DominantCase{"UZ11: ventilation on a special care unit",
                      {{"NCC_CCUF", "03"}},
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         DominantCase{
             "another UZ code is only recorded", {}, {"19"}, "19", "0", "XA05Z", {}, "UZ19"}));
 
-TEST_F(NccTest, ResponseCarriesTheErrorsButTheSpellSucceeds) {
+TEST_F(NCCTest, ResponseCarriesTheErrorsButTheSpellSucceeds) {
   const std::string request =
       R"({"Group":"NCC","Spell":{"Id":"S","Episodes":[)"
       R"({"Id":"1","CCDate":"20210401","DISDATE":"20210402","NCC_CCUF":"03","Age_days":"4",)"
@@ -378,13 +378,13 @@ TEST_F(NccTest, ResponseCarriesTheErrorsButTheSpellSucceeds) {
             R"({"Id":"3","Success":true,"HRG":"XA01Z","CCAC":["04","01"]}]})");
 }
 
-TEST_F(NccTest, EmptySpellSucceeds) {
+TEST_F(NCCTest, EmptySpellSucceeds) {
   EXPECT_EQ(
       test::Respond(test::DemoProcessor(), R"({"Group":"NCC","Spell":{"Id":"S","Episodes":[]}})"),
       R"({"Success":true,"Id":"S","Episodes":[]})");
 }
 
-TEST_F(NccTest, SpellErrorsFailTheSpell) {
+TEST_F(NCCTest, SpellErrorsFailTheSpell) {
   SpellRecord spell;
   spell.errors.emplace_back("Id", "", kMessageBlank, kSectionSpell);
   spell.episodes.push_back(Episode({}));
@@ -393,7 +393,7 @@ TEST_F(NccTest, SpellErrorsFailTheSpell) {
   EXPECT_TRUE(spell.episodes.front().success);
 }
 
-TEST_F(NccTest, PublishesItsConstantsAndFieldLists) {
+TEST_F(NCCTest, PublishesItsConstantsAndFieldLists) {
   const IModeProcessor& mode = *test::DemoProcessor().mode("NCC");
   EXPECT_STREQ(mode.Description(), "Neonatal Critical Care (NCC)");
   EXPECT_EQ(mode.MaxEpisodes(), 87);
@@ -411,7 +411,7 @@ const char kOneDay[] =
     R"("NCC_CCUF":"01","Age_days":"4","DISMETH":"1","GestLen":"38","PerWt":"2.5",)"
     R"("CCAC":["04"]}]}})";
 
-TEST(NccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
+TEST(NCCPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
   Processor processor;
   processor.Prepare(TALVIK_DEMO_TABLES);
   processor.Prepare(TALVIK_DEMO_TABLES);
@@ -422,7 +422,7 @@ TEST(NccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
 // A later preparation that fails, at the step or already at the rule
 // evaluator, leaves the mode unbound: it never groups through the tables that
 // the new set replaced.
-TEST(NccPreparationTest, FailedPreparationUnbindsTheStep) {
+TEST(NCCPreparationTest, FailedPreparationUnbindsTheStep) {
   test::PlainTables withoutHierarchy;
   withoutHierarchy.lists = "Approach,Y751,0\nSite,Z941,0\n";
   withoutHierarchy.ruleDefs = "TRUE,True,,,,,\n";

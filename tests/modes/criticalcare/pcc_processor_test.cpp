@@ -47,7 +47,7 @@ EpisodeRecord GroupOne(EpisodeRecord episode) {
   return std::move(Spell(std::move(episodes))->episodes.front());
 }
 
-class PccTest : public ::testing::Test {
+class PCCTest : public ::testing::Test {
  protected:
   void SetUp() override { test::ExpectPrepared("PCC"); }
 };
@@ -68,9 +68,9 @@ struct EpisodeCase {
 
 void PrintTo(const EpisodeCase& c, std::ostream* os) { *os << c.what; }
 
-class PccEpisodeTest : public PccTest, public ::testing::WithParamInterface<EpisodeCase> {};
+class PCCEpisodeTest : public PCCTest, public ::testing::WithParamInterface<EpisodeCase> {};
 
-TEST_P(PccEpisodeTest, GroupsTheEpisode) {
+TEST_P(PCCEpisodeTest, GroupsTheEpisode) {
   const EpisodeCase& c = GetParam();
   EpisodeRecord input = Episode(c.overrides, c.codes);
   if (!c.diagnoses.empty()) input.arrays["Diagnosis"] = c.diagnoses;
@@ -89,7 +89,7 @@ TEST_P(PccEpisodeTest, GroupsTheEpisode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Hrgs, PccEpisodeTest,
+    Hrgs, PCCEpisodeTest,
     ::testing::Values(
         EpisodeCase{"first stage only", {}, StringList{"54"}, {}, {}, {"54"}, "54", "XB02Z"},
         EpisodeCase{"refined by a procedure, upper-cased first",
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "UZ21"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Checks, PccEpisodeTest,
+    Checks, PCCEpisodeTest,
     ::testing::Values(
         EpisodeCase{"an unknown diagnosis, upper-cased",
                     {},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "UZ01Z",
                     {"DISDATE   is blank", "PCC_CCUF   is blank"}}));
 
-TEST_F(PccTest, DiagnosesAndProceduresAreUpperCasedInPlace) {
+TEST_F(PCCTest, DiagnosesAndProceduresAreUpperCasedInPlace) {
   EpisodeRecord input = Episode({}, StringList{"54"});
   input.arrays["Diagnosis"] = {"j219", "Q213"};
   input.arrays["Procedure"] = {"e422"};
@@ -218,7 +218,7 @@ TEST_F(PccTest, DiagnosesAndProceduresAreUpperCasedInPlace) {
   EXPECT_THAT(episode.arrays.at("Procedure"), ElementsAre("E422"));
 }
 
-TEST_F(PccTest, AbsentDiagnosesAndProceduresAreCreatedEmpty) {
+TEST_F(PCCTest, AbsentDiagnosesAndProceduresAreCreatedEmpty) {
   const EpisodeRecord episode = GroupOne(Episode({}, StringList{"54"}));
   EXPECT_THAT(episode.arrays.at("Diagnosis"), IsEmpty());
   EXPECT_THAT(episode.arrays.at("Procedure"), IsEmpty());
@@ -233,16 +233,16 @@ struct MethodCase {
 
 void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.what; }
 
-class PccDischargeMethodTest : public PccTest, public ::testing::WithParamInterface<MethodCase> {};
+class PCCDischargeMethodTest : public PCCTest, public ::testing::WithParamInterface<MethodCase> {};
 
-TEST_P(PccDischargeMethodTest, RewritesADeathOnAnotherDay) {
+TEST_P(PCCDischargeMethodTest, RewritesADeathOnAnotherDay) {
   const MethodCase& c = GetParam();
   const EpisodeRecord episode = GroupOne(Episode(c.overrides, StringList{"54"}));
   EXPECT_EQ(Item(episode, "DISMETH"), c.method) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Methods, PccDischargeMethodTest,
+    Methods, PCCDischargeMethodTest,
     ::testing::Values(
         MethodCase{"died on the day", {{"DISMETH", "4"}, {"DISDATE", "20210401"}}, "4"},
         MethodCase{"died on a later day", {{"DISMETH", "4"}}, "9"},
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"blank", {{"DISMETH", std::nullopt}}, ""}));
 
 // Code "13" on at most seven episodes of a spell.
-TEST_F(PccTest, Code13IsKeptOnSevenEpisodes) {
+TEST_F(PCCTest, Code13IsKeptOnSevenEpisodes) {
   std::vector<EpisodeRecord> episodes;
   for (int i = 0; i < 7; ++i) episodes.push_back(Episode({}, StringList{"13"}));
   episodes.push_back(Episode({}, StringList{"13"}));
@@ -269,7 +269,7 @@ TEST_F(PccTest, Code13IsKeptOnSevenEpisodes) {
   EXPECT_TRUE(spell->success);
 }
 
-TEST_F(PccTest, Code13CountsEpisodesNotCodesAndCountsFailedEpisodes) {
+TEST_F(PCCTest, Code13CountsEpisodesNotCodesAndCountsFailedEpisodes) {
   std::vector<EpisodeRecord> episodes;
   episodes.push_back(Episode({}, StringList{"13", "13"}));
   for (int i = 0; i < 6; ++i) episodes.push_back(Episode({{"CCDate", ""}}, StringList{"13"}));
@@ -329,9 +329,9 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
 
-class PccRunTest : public PccTest, public ::testing::WithParamInterface<RunCase> {};
+class PCCRunTest : public PCCTest, public ::testing::WithParamInterface<RunCase> {};
 
-TEST_P(PccRunTest, RegroupsPastNinety) {
+TEST_P(PCCRunTest, RegroupsPastNinety) {
   const RunCase& c = GetParam();
   std::vector<EpisodeRecord> episodes;
   for (const Segment& segment : c.segments) {
@@ -353,7 +353,7 @@ const StringList k52 = {"52"};
 const StringList k57 = {"57"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, PccRunTest,
+    Runs, PCCRunTest,
     ::testing::Values(RunCase{"ninety keep 52", {{90, Day::k52, "XB06Z", k52}}},
                       RunCase{"the 91st is regrouped on 57",
                               {{90, Day::k52, "XB06Z", k52}, {1, Day::k52, "XB07Z", k57}}},
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {90, Day::k52And53, "XB06Z", {"57", "53"}},
                                {2, Day::k52And53, "XB07Z", {"57", "58"}}}}));
 
-TEST_F(PccTest, RunsStartAgainWithEverySpell) {
+TEST_F(PCCTest, RunsStartAgainWithEverySpell) {
   for (int spellNumber = 0; spellNumber < 2; ++spellNumber) {
     std::vector<EpisodeRecord> episodes;
     for (int i = 0; i < 60; ++i) episodes.push_back(Make(Day::k52));
@@ -399,7 +399,7 @@ TEST_F(PccTest, RunsStartAgainWithEverySpell) {
   }
 }
 
-TEST_F(PccTest, OneFailedEpisodeFailsTheSpell) {
+TEST_F(PCCTest, OneFailedEpisodeFailsTheSpell) {
   const std::string request =
       R"({"Group":"PCC","Spell":{"Id":"S","Episodes":[)"
       R"({"Id":"1","CCDate":"20210401","DISDATE":"20210402","PCC_CCUF":"01","DISMETH":"4",)"
@@ -413,13 +413,13 @@ TEST_F(PccTest, OneFailedEpisodeFailsTheSpell) {
             R"("Value":"07","Index":""}],"HRG":"UZ01Z","DISMETH":"4","Diagnosis":[]}]})");
 }
 
-TEST_F(PccTest, EmptySpellSucceeds) {
+TEST_F(PCCTest, EmptySpellSucceeds) {
   EXPECT_EQ(
       test::Respond(test::DemoProcessor(), R"({"Group":"PCC","Spell":{"Id":"S","Episodes":[]}})"),
       R"({"Success":true,"Id":"S","Episodes":[]})");
 }
 
-TEST_F(PccTest, PublishesItsConstantsAndFieldLists) {
+TEST_F(PCCTest, PublishesItsConstantsAndFieldLists) {
   const IModeProcessor& mode = *test::DemoProcessor().mode("PCC");
   EXPECT_STREQ(mode.Description(), "Paediatric Critical Care (PCC)");
   EXPECT_EQ(mode.MaxEpisodes(), 87);
@@ -435,7 +435,7 @@ const char kOneDay[] =
     R"({"Group":"PCC","Spell":{"Episodes":[{"CCDate":"20210401","DISDATE":"20210402",)"
     R"("PCC_CCUF":"01","DISMETH":"1","CCAC":["54"]}]}})";
 
-TEST(PccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
+TEST(PCCPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
   Processor processor;
   processor.Prepare(TALVIK_DEMO_TABLES);
   processor.Prepare(TALVIK_DEMO_TABLES);
@@ -445,7 +445,7 @@ TEST(PccPreparationTest, PreparingAgainDoesNotRepeatTheFieldLists) {
 
 // A later preparation that fails, at the refining hierarchy or already at the
 // rule evaluator, leaves the mode unbound.
-TEST(PccPreparationTest, FailedPreparationUnbindsTheStep) {
+TEST(PCCPreparationTest, FailedPreparationUnbindsTheStep) {
   test::PlainTables withoutRefinement;
   withoutRefinement.lists = "Approach,Y751,0\nSite,Z941,0\nPCCHier,54,8\n";
   withoutRefinement.ruleDefs = "TRUE,True,,,,,\n";

@@ -44,16 +44,16 @@ PlainTables EmTables() {
   return t;
 }
 
-struct EmCase {
+struct EMCase {
   const char* what;
   std::string episode;  // the episode's members besides its Id
   bool success;
   std::string result;  // what follows the episode's "Success"
 };
 
-void PrintTo(const EmCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const EMCase& c, std::ostream* out) { *out << c.what; }
 
-class EmResponseTest : public ::testing::TestWithParam<EmCase> {
+class EMResponseTest : public ::testing::TestWithParam<EMCase> {
  protected:
   static void SetUpTestSuite() { harness_ = new GroupingHarness(EmTables()); }
   static void TearDownTestSuite() {
@@ -63,10 +63,10 @@ class EmResponseTest : public ::testing::TestWithParam<EmCase> {
   static GroupingHarness* harness_;
 };
 
-GroupingHarness* EmResponseTest::harness_ = nullptr;
+GroupingHarness* EMResponseTest::harness_ = nullptr;
 
-TEST_P(EmResponseTest, GroupsTheEpisode) {
-  const EmCase& c = GetParam();
+TEST_P(EMResponseTest, GroupsTheEpisode) {
+  const EMCase& c = GetParam();
   ASSERT_TRUE(harness_->prepared("EM"));
   EXPECT_EQ(
       harness_->group(OneEpisode("EM", c.episode, R"(,"ExtraEpisodeItems":["Invest","Treat"])")),
@@ -79,80 +79,80 @@ const char* const kBlankLists =
     R"({"Field":"Treat","Message":"is blank","Value":"","Index":"0"}])";
 
 INSTANTIATE_TEST_SUITE_P(
-    FillIns, EmResponseTest,
-    ::testing::Values(EmCase{"no treatment: 99 is added", R"("Age":"40","Invest":["01"])", true,
+    FillIns, EMResponseTest,
+    ::testing::Values(EMCase{"no treatment: 99 is added", R"("Age":"40","Invest":["01"])", true,
                              R"(,"HRG":"VB08Z","Invest":["01"],"Treat":["99"])"},
-                      EmCase{"no investigation: 24 is added", R"("Age":"40","Treat":["01"])", true,
+                      EMCase{"no investigation: 24 is added", R"("Age":"40","Treat":["01"])", true,
                              R"(,"HRG":"VB09Z","Invest":["24"],"Treat":["01"])"},
-                      EmCase{"neither list", R"("Age":"40")", false,
+                      EMCase{"neither list", R"("Age":"40")", false,
                              std::string(kBlankLists) + R"(,"HRG":"UZ01Z","Invest":[],"Treat":[])"},
-                      EmCase{"both lists given empty", R"("Age":"40","Invest":[],"Treat":[])",
+                      EMCase{"both lists given empty", R"("Age":"40","Invest":[],"Treat":[])",
                              false,
                              std::string(kBlankLists) + R"(,"HRG":"UZ01Z","Invest":[],"Treat":[])"},
-                      EmCase{"a list of one empty code is not empty", R"("Age":"40","Invest":[""])",
+                      EMCase{"a list of one empty code is not empty", R"("Age":"40","Invest":[""])",
                              false, R"(,"HRG":"UZ01Z","Invest":[""],"Treat":["99"])"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Pairs, EmResponseTest,
+    Pairs, EMResponseTest,
     ::testing::Values(
-        EmCase{"the lowest over all four pairs",
+        EMCase{"the lowest over all four pairs",
                R"("Age":"40","Invest":["02","01"],"Treat":["02","01"])", true,
                R"(,"HRG":"VB03Z","Invest":["02","01"],"Treat":["02","01"])"},
-        EmCase{"a prefix sorts first", R"("Age":"40","Invest":["02"],"Treat":["01","03"])", true,
+        EMCase{"a prefix sorts first", R"("Age":"40","Invest":["02"],"Treat":["01","03"])", true,
                R"(,"HRG":"VB0","Invest":["02"],"Treat":["01","03"])"},
-        EmCase{"bytes compare unsigned", R"("Age":"40","Invest":["03"],"Treat":["01","02"])", true,
+        EMCase{"bytes compare unsigned", R"("Age":"40","Invest":["03"],"Treat":["01","02"])", true,
                R"(,"HRG":"VZ99Z","Invest":["03"],"Treat":["01","02"])"},
-        EmCase{"a pair whose rules hold", R"("Age":"5","Invest":["03"],"Treat":["03"])", true,
+        EMCase{"a pair whose rules hold", R"("Age":"5","Invest":["03"],"Treat":["03"])", true,
                R"(,"HRG":"VB01Z","Invest":["03"],"Treat":["03"])"},
-        EmCase{"a pair whose rules fail", R"("Age":"40","Invest":["03"],"Treat":["03"])", false,
+        EMCase{"a pair whose rules fail", R"("Age":"40","Invest":["03"],"Treat":["03"])", false,
                R"(,"HRG":"UZ01Z","Invest":["03"],"Treat":["03"])"},
-        EmCase{"a pair with no entry", R"("Age":"40","Invest":["24"],"Treat":["99"])", false,
+        EMCase{"a pair with no entry", R"("Age":"40","Invest":["24"],"Treat":["99"])", false,
                R"(,"HRG":"UZ01Z","Invest":["24"],"Treat":["99"])"},
-        EmCase{"a host HRG below every pair is kept",
+        EMCase{"a host HRG below every pair is kept",
                R"("Age":"40","HRG":"VB04Z","Invest":["01"],"Treat":["01"])", true,
                R"(,"HRG":"VB04Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"a host HRG above a pair is replaced",
+        EMCase{"a host HRG above a pair is replaced",
                R"("Age":"40","HRG":"VB06Z","Invest":["01"],"Treat":["01"])", true,
                R"(,"HRG":"VB05Z","Invest":["01"],"Treat":["01"])"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    PatientGroups, EmResponseTest,
+    PatientGroups, EMResponseTest,
     ::testing::Values(
-        EmCase{"replaces the pair's HRG",
+        EMCase{"replaces the pair's HRG",
                R"("Age":"40","AEPatGroup":"10","Invest":["01"],"Treat":["01"])", true,
                R"(,"HRG":"VB11Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"a UZ01Z row is not taken",
+        EMCase{"a UZ01Z row is not taken",
                R"("Age":"40","AEPatGroup":"20","Invest":["01"],"Treat":["01"])", true,
                R"(,"HRG":"VB05Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"rules that hold", R"("Age":"5","AEPatGroup":"30","Invest":["01"],"Treat":["01"])",
+        EMCase{"rules that hold", R"("Age":"5","AEPatGroup":"30","Invest":["01"],"Treat":["01"])",
                true, R"(,"HRG":"VB02Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"rules that fail", R"("Age":"40","AEPatGroup":"30","Invest":["01"],"Treat":["01"])",
+        EMCase{"rules that fail", R"("Age":"40","AEPatGroup":"30","Invest":["01"],"Treat":["01"])",
                true, R"(,"HRG":"VB05Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"nothing to replace when no pair fired",
+        EMCase{"nothing to replace when no pair fired",
                R"("Age":"40","AEPatGroup":"10","Invest":["03"],"Treat":["03"])", false,
                R"(,"HRG":"UZ01Z","Invest":["03"],"Treat":["03"])"},
-        EmCase{"replaces a host HRG",
+        EMCase{"replaces a host HRG",
                R"("Age":"40","HRG":"VB01Z","AEPatGroup":"10","Invest":["03"],"Treat":["03"])", true,
                R"(,"HRG":"VB11Z","Invest":["03"],"Treat":["03"])"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Errors, EmResponseTest,
+    Errors, EMResponseTest,
     ::testing::Values(
-        EmCase{"blank age", R"("Invest":["01"],"Treat":["01"])", false,
+        EMCase{"blank age", R"("Invest":["01"],"Treat":["01"])", false,
                R"(,"Errors":[{"Field":"Age","Message":"is blank","Value":"","Index":""}],)"
                R"("HRG":"UZ01Z","Invest":["01"],"Treat":["01"])"},
-        EmCase{"an investigation outside the list",
+        EMCase{"an investigation outside the list",
                R"("Age":"40","Invest":["01","7"],"Treat":["01"])", false,
                R"(,"Errors":[{"Field":"Invest","Message":"is invalid","Value":"7","Index":"1"}],)"
                R"("HRG":"UZ01Z","Invest":["01","7"],"Treat":["01"])"},
-        EmCase{
+        EMCase{
             "a patient group outside the list",
             R"("Age":"40","AEPatGroup":"40","Invest":["01"],"Treat":["01"])", false,
             R"(,"Errors":[{"Field":"AEPatGroup","Message":"is invalid","Value":"40","Index":""}],)"
             R"("HRG":"UZ01Z","Invest":["01"],"Treat":["01"])"}));
 
 // The pair that gave the HRG is kept on the episode (it is never published).
-TEST(EmProcessorTest, RemembersTheFirstPairOfTheLowestHrg) {
+TEST(EMProcessorTest, RemembersTheFirstPairOfTheLowestHrg) {
   GroupingHarness harness(EmTables());
   SpellRecord spell;
   EpisodeRecord& episode = spell.episodes.emplace_back();
@@ -168,13 +168,13 @@ TEST(EmProcessorTest, RemembersTheFirstPairOfTheLowestHrg) {
   EXPECT_TRUE(spell.success);
 }
 
-TEST(EmProcessorTest, SpellWithoutEpisodesSucceeds) {
+TEST(EMProcessorTest, SpellWithoutEpisodesSucceeds) {
   GroupingHarness harness(EmTables());
   EXPECT_EQ(harness.group(R"({"Group":"EM","Spell":{"Id":"S"}})"),
             R"({"Success":true,"Id":"S","Episodes":[]})");
 }
 
-TEST(EmProcessorTest, EveryEpisodeIsAnErrorWhenTheHierarchyIsMissing) {
+TEST(EMProcessorTest, EveryEpisodeIsAnErrorWhenTheHierarchyIsMissing) {
   PlainTables tables = EmTables();
   tables.triggers = "EM,AEPatGroup,10,TRUE,VB11Z,,TRUE,\n";
   GroupingHarness harness(tables);
@@ -188,7 +188,7 @@ TEST(EmProcessorTest, EveryEpisodeIsAnErrorWhenTheHierarchyIsMissing) {
 
 // A later preparation that fails leaves nothing of the earlier tables in use,
 // and a successful one lists every field once.
-TEST(EmProcessorTest, PreparingAgain) {
+TEST(EMProcessorTest, PreparingAgain) {
   GroupingHarness harness(EmTables());
   PlainTables broken = EmTables();
   broken.lists = kApproachAndSite;  // EM_YOUNG is gone...

@@ -84,7 +84,7 @@ std::string Attendance(const std::string& firstAttendance, const std::string& mo
          firstAttendance + R"(")" + (more.empty() ? "" : "," + more);
 }
 
-struct NacCase {
+struct NACCase {
   const char* what;
   std::string episode;
   bool spellSuccess;
@@ -92,9 +92,9 @@ struct NacCase {
   std::string result;  // what follows the episode's "Success"; "Procedure" last
 };
 
-void PrintTo(const NacCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const NACCase& c, std::ostream* out) { *out << c.what; }
 
-class NacResponseTest : public ::testing::TestWithParam<NacCase> {
+class NACResponseTest : public ::testing::TestWithParam<NACCase> {
  protected:
   static void SetUpTestSuite() { harness_ = new GroupingHarness(NacTables()); }
   static void TearDownTestSuite() {
@@ -104,22 +104,22 @@ class NacResponseTest : public ::testing::TestWithParam<NacCase> {
   static GroupingHarness* harness_;
 };
 
-GroupingHarness* NacResponseTest::harness_ = nullptr;
+GroupingHarness* NACResponseTest::harness_ = nullptr;
 
-TEST_P(NacResponseTest, GroupsTheAttendance) {
-  const NacCase& c = GetParam();
+TEST_P(NACResponseTest, GroupsTheAttendance) {
+  const NACCase& c = GetParam();
   ASSERT_TRUE(harness_->prepared("NAC"));
   EXPECT_EQ(harness_->group(OneEpisode("NAC", c.episode, R"(,"ExtraEpisodeItems":["Procedure"])")),
             OneEpisodeResponse(c.spellSuccess, c.episodeSuccess, c.result))
       << c.what;
 }
 
-NacCase Grouped(const char* what, const std::string& episode, const std::string& result) {
-  return NacCase{what, episode, true, true, result};
+NACCase Grouped(const char* what, const std::string& episode, const std::string& result) {
+  return NACCase{what, episode, true, true, result};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AttendanceTable, NacResponseTest,
+    AttendanceTable, NACResponseTest,
     ::testing::Values(
         Grouped("first attendance", Attendance("1"),
                 R"(,"HRG":"WF01B","GroupingMethodFlag":"O","ALT_HRG":"WF03A","Procedure":[])"),
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("Procedure":["B011","X625","X623"])")));
 
 INSTANTIATE_TEST_SUITE_P(
-    Assessments, NacResponseTest,
+    Assessments, NACResponseTest,
     ::testing::Values(
         Grouped("a lone assessment", Attendance("1", R"("Procedure":["X621"])"),
                 R"(,"HRG":"WF20A","GroupingMethodFlag":"P","DGVP":"X621","ALT_HRG":"WF03A",)"
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("Procedure":["X622"])")));
 
 INSTANTIATE_TEST_SUITE_P(
-    ProcedureAndDefault, NacResponseTest,
+    ProcedureAndDefault, NACResponseTest,
     ::testing::Values(
         Grouped("the procedure-driven HRG comes first",
                 Attendance("1", R"("Procedure":["X621","A011"])"),
@@ -197,17 +197,17 @@ std::string Specialty(const std::string& specialty, const std::string& more = ""
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AlternativeHrg, NacResponseTest,
+    AlternativeHrg, NACResponseTest,
     ::testing::Values(
         Grouped("a UZ01Z row leaves it empty", Specialty("960"),
                 R"(,"HRG":"WF01B","GroupingMethodFlag":"O","ALT_HRG":"","Procedure":[])"),
         Grouped("no entry leaves it empty", Specialty("999"),
                 R"(,"HRG":"WF01B","GroupingMethodFlag":"O","ALT_HRG":"","Procedure":[])"),
-        NacCase{"an episode with errors has none",
+        NACCase{"an episode with errors has none",
                 R"("Age":"40","SEX":"1","MAINSPEF":"100","TRETSPEF":"100")", false, false,
                 R"(,"Errors":[{"Field":"FIRSTATT","Message":"is blank","Value":"","Index":""}],)"
                 R"("HRG":"UZ01Z","GroupingMethodFlag":"U","ALT_HRG":"","Procedure":[])"},
-        NacCase{
+        NACCase{
             "a procedure outside the list", Attendance("1", R"("Procedure":["A011","q9"])"), false,
             false,
             R"(,"Errors":[{"Field":"Procedure","Message":"is invalid","Value":"Q9","Index":"1"}],)"
@@ -222,7 +222,7 @@ std::string Palliative(const std::string& specialty, const std::string& more = "
 const char* const kFirstAttendance = R"(,"HRG":"WF01B","GroupingMethodFlag":"O","ALT_HRG":"WF03A")";
 
 INSTANTIATE_TEST_SUITE_P(
-    PalliativeCare, NacResponseTest,
+    PalliativeCare, NACResponseTest,
     ::testing::Values(
         Grouped("with its days", Palliative("315", R"("SPCDAYS":"3")"),
                 std::string(kFirstAttendance) + R"(,"UnbundledHRG":["SD01A*3"],"Procedure":[])"),
@@ -241,7 +241,7 @@ std::string Procedures(const std::string& procedures, const std::string& more = 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    UnbundledHrgs, NacResponseTest,
+    UnbundledHrgs, NACResponseTest,
     ::testing::Values(
         Grouped("the first hierarchy wins", Procedures(R"(["U021"])"),
                 std::string(kFirstAttendance) +
@@ -271,28 +271,28 @@ INSTANTIATE_TEST_SUITE_P(
                 Procedures(R"(["c01","C02"])"),
                 std::string(kFirstAttendance) +
                     R"(,"UnbundledHRG":["RA01Z"],"Procedure":["C01","C02","C01+C02"])"),
-        NacCase{"UZ05", Procedures(R"(["U021","E011"])"), false, false,
+        NACCase{"UZ05", Procedures(R"(["U021","E011"])"), false, false,
                 R"(,"Errors":[{"Field":"Procedure","Message":)"
                 R"("UZ05 - Invalid procedure for Casemix grouping purposes","Value":"E011",)"
                 R"("Index":"1"}],"HRG":"UZ01Z","GroupingMethodFlag":"U","ALT_HRG":"",)"
                 R"("UnbundledHRG":["SB01Z","UZ01Z"],"Procedure":["U021","E011"])"},
-        NacCase{"UZ06", Procedures(R"(["E013"])"), false, false,
+        NACCase{"UZ06", Procedures(R"(["E013"])"), false, false,
                 R"(,"Errors":[{"Field":"Procedure","Message":)"
                 R"("UZ06 - Poorly coded procedure for Casemix grouping purposes","Value":"E013",)"
                 R"("Index":"0"}],"HRG":"UZ01Z","GroupingMethodFlag":"U","ALT_HRG":"",)"
                 R"("UnbundledHRG":["UZ01Z"],"Procedure":["E013"])"},
         // No error is added, so the episode succeeds while the spell does not.
-        NacCase{"UZ01Z without an error", Procedures(R"(["E012"])"), false, true,
+        NACCase{"UZ01Z without an error", Procedures(R"(["E012"])"), false, true,
                 R"(,"HRG":"UZ01Z","GroupingMethodFlag":"U","ALT_HRG":"",)"
                 R"("UnbundledHRG":["UZ01Z"],"Procedure":["E012"])"}));
 
-TEST(NacProcessorTest, SpellWithoutEpisodesIsNotSuccessful) {
+TEST(NACProcessorTest, SpellWithoutEpisodesIsNotSuccessful) {
   GroupingHarness harness(NacTables());
   EXPECT_EQ(harness.group(R"({"Group":"NAC","Spell":{"Id":"S"}})"),
             R"({"Success":false,"Id":"S","Episodes":[]})");
 }
 
-TEST(NacProcessorTest, RefusesToRunBeforeItsFirstPreparation) {
+TEST(NACProcessorTest, RefusesToRunBeforeItsFirstPreparation) {
   NACProcessor nac;
   SpellRecord spell;
   spell.episodes.emplace_back().setItem("FIRSTATT", "1");
@@ -315,19 +315,19 @@ std::string Without(const std::string& hierarchy) {
   return kept;
 }
 
-class NacMissingHierarchyTest : public ::testing::TestWithParam<const char*> {};
+class NACMissingHierarchyTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(NacMissingHierarchyTest, FailsThePreparation) {
+TEST_P(NACMissingHierarchyTest, FailsThePreparation) {
   GroupingHarness harness(NacTables(Without(GetParam())));
   EXPECT_FALSE(harness.prepared("NAC"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hierarchies, NacMissingHierarchyTest,
+INSTANTIATE_TEST_SUITE_P(Hierarchies, NACMissingHierarchyTest,
                          ::testing::Values("Uassess", "UChem1", "UChem2", "UDrugs", "URad",
                                            "URadiot1", "URadiot2", "Urehab", "URenal", "USPC2",
                                            "Core1", "Core5", "Core6"));
 
-TEST(NacProcessorTest, PreparingAgain) {
+TEST(NACProcessorTest, PreparingAgain) {
   GroupingHarness harness(NacTables());
   // Without an unbundled hierarchy every later step stays unprepared too.
   harness.prepare(NacTables(Without("URenal")));

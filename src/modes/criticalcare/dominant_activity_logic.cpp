@@ -1,15 +1,24 @@
-#include "modes/criticalcare/dominant_activity_step.h"
+#include "modes/criticalcare/dominant_activity_logic.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 
 namespace talvik {
 
-bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+namespace {
+
+// Any code ranked 0 or more may be the dominant one.
+constexpr int32_t kNoRank = -1;
+
+}  // namespace
+
+bool DominantActivityLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   ranks_ = nullptr;
   trigger_ = TriggerStep();
   const ValueList* ranks = data.list("NCCHier");
@@ -19,38 +28,28 @@ bool DominantActivityStep::prepare(const RuleEvaluator& evaluator, const Referen
   return true;
 }
 
-void DominantActivityStep::group(EpisodeRecord& episode) const {
-  if (!prepared()) return;
+bool DominantActivityLogic::group(EpisodeRecord& episode) const {
+  if (!prepared()) return false;
   const StringList* codes = episode.findArray(items::kCcac);
-  if (codes == nullptr) return;
+  if (codes == nullptr) return false;
 
-  // Strictly greater ranks win, so ties keep the earlier code; codes without a
-  // rank (read as -1) never do.
-  int32_t best = -1;
-  size_t position = 0;
-  const std::string* dominant = nullptr;
-  for (size_t i = 0; i < codes->size(); ++i) {
-    auto rank = ranks_->find((*codes)[i]);
-    if (rank == ranks_->end() || rank->second <= best) continue;
-    best = rank->second;
-    position = i;
-    dominant = &(*codes)[i];
-  }
-  if (dominant == nullptr) return;
+  const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNoRank);
+  if (!best) return false;
 
-  const std::string code = *dominant;
+  const size_t position = best->position;
+  const std::string code = (*codes)[position];
   episode.setItem(items::kDomCc, code);
   if (episode.trace != nullptr) {
     episode.trace->addValue(
         std::string(items::kDomCc), code,
-        "the highest NCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+        "the highest NCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
     episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), code,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   episode.setItem(items::kGateTriggerField, "CCAC");
   const TriggerRow* row = trigger_.match(episode, code, /*excludeDgvp=*/true);
-  if (row == nullptr) return;
+  if (row == nullptr) return true;
 
   episode.setItem(items::kHrg, row->hrg);
   const int32_t index = static_cast<int32_t>(position);
@@ -61,6 +60,7 @@ void DominantActivityStep::group(EpisodeRecord& episode) const {
   } else if (row->code2.starts_with(kErrorCodePrefix)) {
     episode.setItem(items::kHrgError, row->code2);
   }
+  return true;
 }
 
 }  // namespace talvik

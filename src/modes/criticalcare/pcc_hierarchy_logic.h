@@ -1,11 +1,11 @@
-// PCCHierarchyStep: the grouping step of paediatric critical care. It picks the
+// PCCHierarchyLogic: the grouping step of paediatric critical care. It picks the
 // highest-ranked activity code of an episode ("CCAC") through list "PCCHier",
 // groups the episode on it through hierarchy "PCC1" and refines that HRG
 // through "PCC2" (keyed by its first four characters). Long runs of episodes
 // grouped "XB06Z" on code "52" or "53" are regrouped on "57" or "58" from the
 // 91st episode on.
-#ifndef TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_STEP_H_
-#define TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_STEP_H_
+#ifndef TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_LOGIC_H_
+#define TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_LOGIC_H_
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ struct PCCActivityRuns {
   int64_t count53 = 0;
 };
 
-class PCCHierarchyStep {
+class PCCHierarchyLogic {
  public:
   // Binds the step to "PCCHier", "PCC1" / "CCAC" and "PCC2" / "HRG6"; false
   // (and unbound) when any of them is missing.
@@ -33,9 +33,9 @@ class PCCHierarchyStep {
   bool prepared() const { return ranks_ != nullptr; }
 
   // Writes "DomCC", the gate trigger items, "HRG" and "HRG_ERROR", and carries
-  // the runs on. An unbound step, or an episode without a ranked code, changes
-  // nothing, the runs included.
-  void group(EpisodeRecord& episode, PCCActivityRuns& runs) const;
+  // the runs on. False when the step is unbound or no code of the episode is
+  // ranked, which changes nothing, the runs included.
+  bool group(EpisodeRecord& episode, PCCActivityRuns& runs) const;
 
  private:
   // Writes "DomCC" when some code ranks above 0 and returns that item's value
@@ -61,4 +61,4 @@ class PCCHierarchyStep {
 
 }  // namespace talvik
 
-#endif  // TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_STEP_H_
+#endif  // TALVIK_MODES_CRITICALCARE_PCC_HIERARCHY_LOGIC_H_

@@ -1,9 +1,9 @@
-// DominantActivityStep: the grouping step of neonatal critical care. It picks
+// DominantActivityLogic: the grouping step of neonatal critical care. It picks
 // the highest-ranked activity code of an episode ("CCAC") through the ranks of
 // list "NCCHier" and groups the episode on it through hierarchy "NCC1"; the
 // matched row's second code may mark the episode as a neonatal grouping error.
-#ifndef TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_STEP_H_
-#define TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_STEP_H_
+#ifndef TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_LOGIC_H_
+#define TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_LOGIC_H_
 
 #include "model/records.h"
 #include "modes/trigger_step.h"
@@ -12,16 +12,16 @@
 
 namespace talvik {
 
-class DominantActivityStep {
+class DominantActivityLogic {
  public:
   // Binds the step to "NCCHier" and "NCC1" / "CCAC"; false (and unbound) when
   // either is missing.
   bool prepare(const RuleEvaluator& evaluator, const ReferenceData& data);
   bool prepared() const { return ranks_ != nullptr; }
 
-  // Writes "DomCC", the gate trigger items and "HRG"; does nothing when the
-  // step is unbound or no code of the episode is ranked.
-  void group(EpisodeRecord& episode) const;
+  // Writes "DomCC", the gate trigger items and "HRG". False, and nothing
+  // written, when the step is unbound or no code of the episode is ranked.
+  bool group(EpisodeRecord& episode) const;
 
  private:
   const ValueList* ranks_ = nullptr;
@@ -30,4 +30,4 @@ class DominantActivityStep {
 
 }  // namespace talvik
 
-#endif  // TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_STEP_H_
+#endif  // TALVIK_MODES_CRITICALCARE_DOMINANT_ACTIVITY_LOGIC_H_

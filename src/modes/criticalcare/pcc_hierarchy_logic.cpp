@@ -1,10 +1,13 @@
-#include "modes/criticalcare/pcc_hierarchy_step.h"
+#include "modes/criticalcare/pcc_hierarchy_logic.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/highest_ranked_code.h"
 
 namespace talvik {
 
@@ -12,10 +15,12 @@ namespace {
 
 // Episodes of a run that keep their code; later ones are regrouped.
 constexpr int64_t kRunLimit = 90;
+// A code ranked 0 (or less) is never dominant.
+constexpr int32_t kNeverDominant = 0;
 
 }  // namespace
 
-bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
+bool PCCHierarchyLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
   ranks_ = nullptr;
   activity_ = TriggerStep();
   refinement_ = TriggerStep();
@@ -31,36 +36,28 @@ bool PCCHierarchyStep::prepare(const RuleEvaluator& evaluator, const ReferenceDa
   return true;
 }
 
-const std::string* PCCHierarchyStep::chooseDominant(EpisodeRecord& episode,
-                                                    size_t& position) const {
+const std::string* PCCHierarchyLogic::chooseDominant(EpisodeRecord& episode,
+                                                     size_t& position) const {
   const StringList* codes = episode.findArray(items::kCcac);
   if (codes == nullptr) return nullptr;
-  // Strictly greater ranks win, so ties keep the earlier code; a code ranked 0
-  // is never dominant.
-  int32_t best = 0;
-  const std::string* dominant = nullptr;
-  for (size_t i = 0; i < codes->size(); ++i) {
-    auto rank = ranks_->find((*codes)[i]);
-    if (rank == ranks_->end() || rank->second <= best) continue;
-    best = rank->second;
-    position = i;
-    dominant = &(*codes)[i];
-  }
-  if (dominant == nullptr) return nullptr;
+  const std::optional<RankedCode> best = HighestRankedCode(*codes, *ranks_, kNeverDominant);
+  if (!best) return nullptr;
+  position = best->position;
+  const std::string* dominant = &(*codes)[position];
   std::string& chosen = episode.item(items::kDomCc);
   chosen = *dominant;
   if (episode.trace != nullptr) {
     episode.trace->addValue(
         std::string(items::kDomCc), *dominant,
-        "the highest PCCHier rank (" + std::to_string(best) + ") among the CCAC codes");
+        "the highest PCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
     episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), *dominant,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
   return &chosen;
 }
 
-void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position,
-                               const std::string& code) const {
+void PCCHierarchyLogic::groupAt(EpisodeRecord& episode, size_t position,
+                                const std::string& code) const {
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
   // The paediatric rules name "Procedure" as the gate field, not "CCAC".
   episode.setItem(items::kGateTriggerField, "Procedure");
@@ -74,9 +71,9 @@ void PCCHierarchyStep::groupAt(EpisodeRecord& episode, size_t position,
   if (refined != nullptr) episode.setItem(items::kHrg, refined->hrg);
 }
 
-void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
-                                std::string_view code, std::string_view replacement,
-                                int64_t& run) const {
+void PCCHierarchyLogic::limitRun(EpisodeRecord& episode, const GroupedOn& grouped,
+                                 std::string_view code, std::string_view replacement,
+                                 int64_t& run) const {
   if (grouped.hrg != "XB06Z" || grouped.dominant != code) {
     run = 0;
     return;
@@ -97,17 +94,18 @@ void PCCHierarchyStep::limitRun(EpisodeRecord& episode, const GroupedOn& grouped
   }
 }
 
-void PCCHierarchyStep::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
-  if (!prepared()) return;
+bool PCCHierarchyLogic::group(EpisodeRecord& episode, PCCActivityRuns& runs) const {
+  if (!prepared()) return false;
   size_t position = 0;
   const std::string* dominant = chooseDominant(episode, position);
-  if (dominant == nullptr) return;
+  if (dominant == nullptr) return false;
   groupAt(episode, position, *dominant);
   // Looked up once for both runs. Regrouping changes the values in place, and
   // only an episode at XB06Z is regrouped, so an HRG absent here stays absent.
   const GroupedOn grouped{episode.itemOrEmpty(items::kHrg), *dominant};
   limitRun(episode, grouped, "52", "57", runs.count52);
   limitRun(episode, grouped, "53", "58", runs.count53);
+  return true;
 }
 
 }  // namespace talvik
