@@ -1,9 +1,14 @@
 // RecordArena: the memory the item tables of one request's records come from.
-// While a RecordArena::Scope is open on a thread, every item table made on it
-// takes its storage from the arena, which the scope's end resets in one step
-// instead of freeing block by block; the arena's first chunk is kept for the
-// next request. Tables made outside any scope use the heap as usual. Records
-// made inside a scope must not outlive it.
+// While a RecordArena::Scope is open on a thread, every item table and record
+// list made on it takes its storage from the arena (found through current()),
+// which the scope's end resets in one step instead of freeing block by block;
+// the arena's first chunk is kept for the next request. Tables made outside any
+// scope use the heap as usual.
+//
+// Nothing made inside a scope may outlive it: its memory is reused by the next
+// call. Debug builds hold the arena to that: they count the blocks handed out
+// and not yet given back, and closing a scope while any is still held (a
+// record of the call kept past its end) stops the program with a message.
 #ifndef TALVIK_MODEL_RECORD_ARENA_H_
 #define TALVIK_MODEL_RECORD_ARENA_H_
 
@@ -40,9 +45,31 @@ class RecordArena {
   };
 
  private:
+  // The arena's resource as debug builds hand it out: it counts the blocks
+  // taken from the arena and not yet given back.
+  class HeldBlockCount final : public std::pmr::memory_resource {
+   public:
+    explicit HeldBlockCount(std::pmr::memory_resource& arena) : arena_(arena) {}
+    // Stops the program when a block is still held.
+    void expectNoneHeld() const;
+
+   private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+
+    std::pmr::memory_resource& arena_;
+    std::size_t held_ = 0;
+  };
+
+  std::pmr::memory_resource* handedOut();
+
   std::atomic<bool> open_{false};
   std::unique_ptr<std::byte[]> firstChunk_;
   std::pmr::monotonic_buffer_resource resource_;
+  HeldBlockCount heldBlocks_{resource_};
 };
 
 }  // namespace talvik

@@ -6,7 +6,7 @@ namespace {
 const std::string kEmptyText;
 }  // namespace
 
-const std::string& EpisodeRecord::ValueOrEmpty(const std::string* value) {
+const std::string& EpisodeRecord::valueOrEmpty(const std::string* value) {
   return value ? *value : kEmptyText;
 }
 

@@ -32,34 +32,34 @@ struct EpisodeRecord {
   // beforehand.
 
   // Find without creating; null when absent.
-  const std::string* findItem(std::string_view name) const { return Find(items, name); }
-  std::string* findItem(std::string_view name) { return Find(items, name); }
-  const StringList* findArray(std::string_view name) const { return Find(arrays, name); }
-  StringList* findArray(std::string_view name) { return Find(arrays, name); }
-  const std::string* findItem(ItemName name) const { return Find(items, name); }
-  std::string* findItem(ItemName name) { return Find(items, name); }
-  const StringList* findArray(ItemName name) const { return Find(arrays, name); }
-  StringList* findArray(ItemName name) { return Find(arrays, name); }
-  const std::string* findItem(HashedItemName name) const { return Find(items, name); }
-  std::string* findItem(HashedItemName name) { return Find(items, name); }
-  const StringList* findArray(HashedItemName name) const { return Find(arrays, name); }
-  StringList* findArray(HashedItemName name) { return Find(arrays, name); }
+  const std::string* findItem(std::string_view name) const { return lookUp(items, name); }
+  std::string* findItem(std::string_view name) { return lookUp(items, name); }
+  const StringList* findArray(std::string_view name) const { return lookUp(arrays, name); }
+  StringList* findArray(std::string_view name) { return lookUp(arrays, name); }
+  const std::string* findItem(ItemName name) const { return lookUp(items, name); }
+  std::string* findItem(ItemName name) { return lookUp(items, name); }
+  const StringList* findArray(ItemName name) const { return lookUp(arrays, name); }
+  StringList* findArray(ItemName name) { return lookUp(arrays, name); }
+  const std::string* findItem(HashedItemName name) const { return lookUp(items, name); }
+  std::string* findItem(HashedItemName name) { return lookUp(items, name); }
+  const StringList* findArray(HashedItemName name) const { return lookUp(arrays, name); }
+  StringList* findArray(HashedItemName name) { return lookUp(arrays, name); }
 
   // The value, or an empty text when absent; never creates the item.
   const std::string& itemOrEmpty(std::string_view name) const {
-    return ValueOrEmpty(findItem(name));
+    return valueOrEmpty(findItem(name));
   }
-  const std::string& itemOrEmpty(ItemName name) const { return ValueOrEmpty(findItem(name)); }
+  const std::string& itemOrEmpty(ItemName name) const { return valueOrEmpty(findItem(name)); }
   // True when the item is present with a non-empty value.
-  bool hasValue(std::string_view name) const { return HasText(findItem(name)); }
-  bool hasValue(ItemName name) const { return HasText(findItem(name)); }
+  bool hasValue(std::string_view name) const { return hasText(findItem(name)); }
+  bool hasValue(ItemName name) const { return hasText(findItem(name)); }
 
   // Index-and-create: an absent item or list is created empty.
   std::string& item(std::string_view name) { return items[name]; }
-  StringList& array(std::string_view name) { return WithRoom(arrays.emplace(name)); }
+  StringList& array(std::string_view name) { return withRoom(arrays.emplace(name)); }
   std::string& item(ItemName name) { return items[name]; }
-  StringList& array(ItemName name) { return WithRoom(arrays.emplace(name)); }
-  StringList& array(HashedItemName name) { return WithRoom(arrays.emplace(name)); }
+  StringList& array(ItemName name) { return withRoom(arrays.emplace(name)); }
+  StringList& array(HashedItemName name) { return withRoom(arrays.emplace(name)); }
 
   // Assignment replaces the value (creating the item when absent).
   void setItem(std::string_view name, std::string value) { item(name) = std::move(value); }
@@ -85,20 +85,20 @@ struct EpisodeRecord {
 
  private:
   template <typename Table, typename Name>
-  static auto Find(Table& table, Name name) -> decltype(&table.begin()->second) {
+  static auto lookUp(Table& table, Name name) -> decltype(&table.begin()->second) {
     auto it = table.find(name);
     return it == table.end() ? nullptr : &it->second;
   }
-  static const std::string& ValueOrEmpty(const std::string* value);
+  static const std::string& valueOrEmpty(const std::string* value);
   // A list made by array() has room for a few values at once: lists of codes
   // are mostly a few to a dozen long, and one grown from nothing is copied
   // three times before it holds eight.
-  static StringList& WithRoom(std::pair<ArrayMap::iterator, bool> made) {
+  static StringList& withRoom(std::pair<ArrayMap::iterator, bool> made) {
     if (made.second) made.first->second.reserve(kListRoom);
     return made.first->second;
   }
   static constexpr size_t kListRoom = 8;
-  static bool HasText(const std::string* value) { return value && !value->empty(); }
+  static bool hasText(const std::string* value) { return value && !value->empty(); }
 };
 
 // A spell is an episode-shaped record (so every step that takes an EpisodeRecord

@@ -70,9 +70,7 @@ IModeProcessor* Processor::mode(std::string_view name) const {
 }
 
 unsigned Processor::Process(int32_t, const char* request, char* output, unsigned outputSize) {
-  // The request's records are made and gone within the call.
-  const RecordArena::Scope arena(recordArena_);
-  return AnswerRequest(modes_, request, output, outputSize);
+  return AnswerRequest(modes_, recordArena_, request, output, outputSize);
 }
 
 unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
@@ -84,8 +82,7 @@ unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
       names_.reset();  // explained without names
     }
   }
-  const RecordArena::Scope arena(recordArena_);
-  return AnswerExplained(modes_, names_.get(), request, output, outputSize);
+  return AnswerExplained(modes_, recordArena_, names_.get(), request, output, outputSize);
 }
 
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {

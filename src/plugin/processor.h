@@ -55,7 +55,7 @@ class Processor final : public IProcessor {
   std::unique_ptr<PreparedSet> current_;  // null until a preparation loaded its tables
   ModeRegistry modes_;                    // into current_
   PrepareReport lastPrepare_;
-  RecordArena recordArena_;
+  RecordArena recordArena_;  // the memory of the records of the call being answered
   // Names of the current tables' parts, built by the first explained call after
   // a preparation.
   std::unique_ptr<TableNames> names_;

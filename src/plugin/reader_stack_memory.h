@@ -4,6 +4,13 @@
 // deeper nesting moves the stack to the heap, where it grows as with
 // RapidJSON's own allocator. RapidJSON frees through a static Free, so each
 // block starts with a tag saying where it lives.
+//
+// RapidJSON's MemoryPoolAllocator over a buffer of the same room reads as
+// cheaply (process_bench's CountProcess under callgrind within 0.15 % either
+// way on every workload), but it frees nothing until the read ends, so a stack
+// that outgrows its chunks keeps every chunk it grew through: a request of
+// 19.5 MiB nested ten million deep took 294 MiB more resident memory to read
+// with it, 99 MiB with this (the request's copy included).
 #ifndef TALVIK_PLUGIN_READER_STACK_MEMORY_H_
 #define TALVIK_PLUGIN_READER_STACK_MEMORY_H_
 

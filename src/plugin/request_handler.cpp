@@ -72,9 +72,10 @@ unsigned WriteEmptyDocument(char* output, unsigned outputSize) {
 
 }  // namespace
 
-unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* output,
-                       unsigned outputSize) {
+unsigned AnswerRequest(const ModeRegistry& modes, RecordArena& arena, const char* request,
+                       char* output, unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
+  const RecordArena::Scope call(arena);
   try {
     return Answer(modes, request, output, outputSize, nullptr, nullptr);
   } catch (...) {
@@ -82,9 +83,10 @@ unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* out
   }
 }
 
-unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
-                         char* output, unsigned outputSize) {
+unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, const TableNames* names,
+                         const char* request, char* output, unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
+  const RecordArena::Scope call(arena);
   try {
     GroupingTrace trace;
     return Answer(modes, request, output, outputSize, &trace, names);

@@ -3,6 +3,7 @@
 #ifndef TALVIK_PLUGIN_REQUEST_HANDLER_H_
 #define TALVIK_PLUGIN_REQUEST_HANDLER_H_
 
+#include "model/record_arena.h"
 #include "modes/mode_registry.h"
 #include "refdata/table_names.h"
 
@@ -16,15 +17,16 @@ inline constexpr unsigned kMinimumResponseBuffer = 256;
 // kMinimumResponseBuffer, which is then left untouched. Never throws: a mode
 // that raises is answered like one whose Process returned false, and a request
 // that cannot be answered at all (memory ran out while reading or writing it)
-// gets {}.
-unsigned AnswerRequest(const ModeRegistry& modes, const char* request, char* output,
-                       unsigned outputSize);
+// gets {}. The request's records take their memory from `arena`, open for the
+// call on this thread, and are gone before it returns.
+unsigned AnswerRequest(const ModeRegistry& modes, RecordArena& arena, const char* request,
+                       char* output, unsigned outputSize);
 
 // As AnswerRequest, with the steps tracing what they do and the spell and each
 // episode of the response ending with its "Explain" member. `names` (may be
 // null) names the rows and rule sets of the prepared tables.
-unsigned AnswerExplained(const ModeRegistry& modes, const TableNames* names, const char* request,
-                         char* output, unsigned outputSize);
+unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, const TableNames* names,
+                         const char* request, char* output, unsigned outputSize);
 
 }  // namespace talvik
 

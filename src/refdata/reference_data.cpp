@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <iterator>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "model/grouping_codes.h"
 #include "refdata/table_key.h"
@@ -111,30 +114,85 @@ class RuleSetCache {
 // the room they need. The tables give the rules of a rule set and the rows of
 // a trigger group or a combination as one run; added one by one, each vector
 // would be reallocated as it grows and keep spare room, in every set.
-template <typename Element>
+//
+// A run is named by a key, and `findTarget` finds its vector from the key only
+// when the run ends: when an element of another key comes, or when the run goes
+// out of scope, whether the table was read to its end or a LoadError stopped
+// it. So no vector is held while the loader adds to the tables, which may move
+// it (a new trigger group moves the ones before it), and no run is left open.
+template <typename Key, typename Element, typename FindTarget>
 class AppendRun {
  public:
-  // Adds an element for `target`, ending the run of another vector first. A
-  // target must not move while its run is open.
-  void add(std::vector<Element>& target, Element&& element) {
-    if (&target != target_) {
+  explicit AppendRun(FindTarget findTarget) : findTarget_(std::move(findTarget)) {}
+  AppendRun(const AppendRun&) = delete;
+  AppendRun& operator=(const AppendRun&) = delete;
+  // May throw (the run's vector and its room are allocated here), except while
+  // an error is already on its way out, which it leaves to go on.
+  ~AppendRun() noexcept(false) {
+    if (std::uncaught_exceptions() == uncaughtBefore_) {
       end();
-      target_ = &target;
+      return;
+    }
+    try {
+      end();
+    } catch (...) {
+    }
+  }
+
+  // Adds an element to the run of `key` (anything that compares with and
+  // assigns to a Key), ending the run of another key first.
+  template <typename KeyLike>
+  void add(const KeyLike& key, Element&& element) {
+    if (elements_.empty() || !(key_ == key)) {
+      end();
+      key_ = key;
     }
     elements_.push_back(std::move(element));
   }
-  // Appends the open run to its target.
-  void end() {
-    if (target_ == nullptr) return;
-    target_->reserve(target_->size() + elements_.size());
-    std::move(elements_.begin(), elements_.end(), std::back_inserter(*target_));
-    elements_.clear();
-    target_ = nullptr;
-  }
 
  private:
-  std::vector<Element>* target_ = nullptr;
+  void end() {
+    if (elements_.empty()) return;
+    std::vector<Element>& target = findTarget_(std::as_const(key_));
+    target.reserve(target.size() + elements_.size());
+    std::move(elements_.begin(), elements_.end(), std::back_inserter(target));
+    elements_.clear();
+  }
+
+  FindTarget findTarget_;
+  Key key_{};
   std::vector<Element> elements_;
+  int uncaughtBefore_ = std::uncaught_exceptions();
+};
+
+// Where the runs of each table go, found anew as each run ends.
+struct RuleSetOf {
+  TextMap<RuleSet>& ruleSets;
+  RuleSet& operator()(const std::string& name) const { return ruleSets[name]; }
+};
+
+struct CombinationOf {
+  TextMap<std::vector<TriggerRow>>& combinations;
+  std::vector<TriggerRow>& operator()(const std::string& code) const { return combinations[code]; }
+};
+
+// The hierarchy, trigger item, trigger value and gate of a run of trigger rows;
+// a TriggerGroupName views the same of one row.
+using TriggerGroupKey = std::tuple<std::string, std::string, std::string, const RuleSet*>;
+using TriggerGroupName =
+    std::tuple<std::string_view, std::string_view, std::string_view, const RuleSet*>;
+
+// The group the run goes to: the last of its value's groups when that one has
+// the run's gate, else a new one, so each group holds consecutive rows of one
+// gate.
+struct TriggerGroupOf {
+  TextMap<TextMap<TriggerValueMap>>& triggers;
+  std::vector<TriggerRow>& operator()(const TriggerGroupKey& key) const {
+    const auto& [hierarchy, item, value, gate] = key;
+    TriggerGroups& groups = triggers[hierarchy][item][value];
+    if (groups.empty() || groups.back().gate != gate) groups.push_back(TriggerGroup{gate, {}});
+    return groups.back().rows;
+  }
 };
 
 const TableLayout& Layout(TableIndex index) { return kTableLayouts[index]; }
@@ -219,8 +277,7 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
   const TableLayout& layout = Layout(kRuleDefsTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
-  RunCache<TextMap<RuleSet>> ruleSets(ruleSets_);
-  AppendRun<RuleDef> run;  // the map's entries never move
+  AppendRun<std::string, RuleDef, RuleSetOf> run{RuleSetOf{ruleSets_}};
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -243,7 +300,6 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
     if (!listName.empty() && listName != "Default") {
       rule.list = list(listName);
       if (rule.list == nullptr) {
-        run.end();
         throw LoadError("InputRules - Rule list missing from list database",
                         "RuleDefs record " + std::to_string(record) + " (rule set \"" +
                             fields[RuleDefsColumn::kRuleSet] + "\") names the list \"" + listName +
@@ -257,9 +313,8 @@ bool ReferenceData::loadRuleDefs(const std::string& path) {
       dataItem = "EpiDurArray";
     }
     rule.setDataItem(std::move(dataItem));
-    run.add(ruleSets.at(fields[RuleDefsColumn::kRuleSet]), std::move(rule));
+    run.add(fields[RuleDefsColumn::kRuleSet], std::move(rule));
   }
-  run.end();
   return true;
 }
 
@@ -268,15 +323,8 @@ bool ReferenceData::loadTriggers(const std::string& path) {
   const TableLayout& layout = Layout(kTriggersTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
-  // Rows come in runs of one hierarchy, item, value and gate; each is looked
-  // up only when it changes.
-  std::string lastHierarchy;
-  std::string lastItem;
-  std::string lastValue;
-  TriggerValueMap* values = nullptr;
-  TriggerGroups* groups = nullptr;
   RuleSetCache ruleSets(*this);
-  AppendRun<TriggerRow> run;
+  AppendRun<TriggerGroupKey, TriggerRow, TriggerGroupOf> run{TriggerGroupOf{triggers_}};
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -285,7 +333,6 @@ bool ReferenceData::loadTriggers(const std::string& path) {
     const RuleSet* rules = ruleSets.find(fields[TriggersColumn::kRuleSet]);
     const RuleSet* gate = ruleSets.find(fields[TriggersColumn::kGateRuleSet]);
     if (rules == nullptr || gate == nullptr) {
-      run.end();
       throw LoadError("ImportTriggers  - Rule missing from table",
                       "TriggerAndRulesToHrg record " + std::to_string(record) + " (hierarchy \"" +
                           fields[TriggersColumn::kHierarchy] + "\") names the rule set \"" +
@@ -293,33 +340,16 @@ bool ReferenceData::loadTriggers(const std::string& path) {
                                             : fields[TriggersColumn::kGateRuleSet]) +
                           "\", which RuleDefs does not hold");
     }
-    std::string& hierarchy = fields[TriggersColumn::kHierarchy];
+    const std::string& hierarchy = fields[TriggersColumn::kHierarchy];
     std::string& item = fields[TriggersColumn::kTriggerItem];
     if (item == "Combination" && (hierarchy.starts_with("Core") || hierarchy.starts_with("URad"))) {
       item = "OPCS";
     }
-    if (values == nullptr || hierarchy != lastHierarchy || item != lastItem) {
-      run.end();
-      lastHierarchy = hierarchy;
-      lastItem = item;
-      values = &triggers_[std::move(hierarchy)][std::move(item)];
-      groups = nullptr;
-    }
-    std::string& value = fields[TriggersColumn::kTriggerValue];
-    if (groups == nullptr || value != lastValue) {
-      // A new value may move the groups of the others.
-      run.end();
-      lastValue = value;
-      groups = &(*values)[std::move(value)];
-    }
-    if (groups->empty() || groups->back().gate != gate) {
-      run.end();  // the new group may move the ones before it
-      groups->push_back(TriggerGroup{gate, {}});
-    }
-    run.add(groups->back().rows, TriggerRow{std::move(fields[TriggersColumn::kHrg]),
-                                            std::move(fields[TriggersColumn::kCode2]), rules});
+    // Rows come in runs of one hierarchy, item, value and gate.
+    run.add(TriggerGroupName(hierarchy, item, fields[TriggersColumn::kTriggerValue], gate),
+            TriggerRow{std::move(fields[TriggersColumn::kHrg]),
+                       std::move(fields[TriggersColumn::kCode2]), rules});
   }
-  run.end();
   return true;
 }
 
@@ -328,9 +358,8 @@ bool ReferenceData::loadCombinations(const std::string& path) {
   const TableLayout& layout = Layout(kCombinationTable);
   TableReader reader;
   if (!OpenTable(reader, path, layout)) return false;
-  RunCache<TextMap<std::vector<TriggerRow>>> combinations(combinations_);
   RuleSetCache ruleSets(*this);
-  AppendRun<TriggerRow> run;  // the map's entries never move
+  AppendRun<std::string, TriggerRow, CombinationOf> run{CombinationOf{combinations_}};
   int64_t record = 0;
   while (layout.accepts(reader.nextRecord())) {
     ++record;
@@ -338,16 +367,14 @@ bool ReferenceData::loadCombinations(const std::string& path) {
     if (fields[CombinationColumn::kCode].empty()) continue;
     const RuleSet* rules = ruleSets.find(fields[CombinationColumn::kRuleSet]);
     if (rules == nullptr) {
-      run.end();
       throw LoadError("ImportCombination - Rule missing from table",
                       "Combination record " + std::to_string(record) + " (code \"" +
                           fields[CombinationColumn::kCode] + "\") names the rule set \"" +
                           fields[CombinationColumn::kRuleSet] + "\", which RuleDefs does not hold");
     }
-    run.add(combinations.at(fields[CombinationColumn::kCode]),
+    run.add(fields[CombinationColumn::kCode],
             TriggerRow{std::move(fields[CombinationColumn::kReplacement]), std::string(), rules});
   }
-  run.end();
   return true;
 }
 

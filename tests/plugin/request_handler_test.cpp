@@ -21,7 +21,7 @@ class RequestHandlerTest : public testing::Test {
 
   std::string Answer(const std::string& request) {
     std::vector<char> buffer(4096);
-    unsigned count = AnswerRequest(modes_, request.c_str(), buffer.data(), 4096);
+    unsigned count = AnswerRequest(modes_, arena_, request.c_str(), buffer.data(), 4096);
     EXPECT_LT(count, 4096u);
     std::string response(buffer.data());
     EXPECT_EQ(count, response.size() + 1);
@@ -30,6 +30,7 @@ class RequestHandlerTest : public testing::Test {
 
   FakeMode mode_{"FAKE"};
   ModeRegistry modes_;
+  RecordArena arena_;
 };
 
 const char kRequest[] =
@@ -88,10 +89,10 @@ TEST_F(RequestHandlerTest, ModeThatFailsOrRaises) {
 
 TEST_F(RequestHandlerTest, BufferRules) {
   std::vector<char> buffer(300, 'x');
-  EXPECT_EQ(AnswerRequest(modes_, kRequest, buffer.data(), 255), 0u);
-  EXPECT_EQ(AnswerRequest(modes_, kRequest, nullptr, 300), 0u);
+  EXPECT_EQ(AnswerRequest(modes_, arena_, kRequest, buffer.data(), 255), 0u);
+  EXPECT_EQ(AnswerRequest(modes_, arena_, kRequest, nullptr, 300), 0u);
   EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(300, 'x'));
-  EXPECT_EQ(AnswerRequest(modes_, nullptr, buffer.data(), 256), 3u);
+  EXPECT_EQ(AnswerRequest(modes_, arena_, nullptr, buffer.data(), 256), 3u);
   EXPECT_EQ(std::string(buffer.data(), 4), std::string("{}\0x", 4));
 }
 

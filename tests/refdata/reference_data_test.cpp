@@ -253,6 +253,29 @@ TEST(TriggersTest, ConsecutiveRowsOfOneGateFormAGroup) {
   EXPECT_EQ(data->triggerItems("H2", "Diagnosis"), nullptr);
 }
 
+// Each run of rows goes to its group when it ends, after the values and
+// groups read before it have grown (and moved) their vectors; the second
+// pass comes back to every value once all of them are there.
+TEST(TriggersTest, RunsKeepTheirRowsWhileTheTablesGrowAroundThem) {
+  PlainTables t = BaseTables();
+  constexpr int kValues = 300;
+  auto value = [](int v) { return "K" + std::to_string(100 + v); };
+  for (const char* pass : {"1", "2"}) {
+    for (int v = 0; v < kValues; ++v) {
+      t.triggers += "H1,Diagnosis," + value(v) + ",R1,FF0" + pass + "A,,G_A,\n";
+      t.triggers += "H1,Diagnosis," + value(v) + ",R1,FF0" + pass + "B,,G_B,\n";
+      t.triggers += "H1,Diagnosis," + value(v) + ",R1,FF0" + pass + "C,,G_B,\n";
+    }
+  }
+  auto data = LoadTables(t);
+  ASSERT_EQ(data->triggerItems("H1", "Diagnosis")->size(), size_t{kValues});
+  for (int v = 0; v < kValues; ++v) {
+    EXPECT_EQ(GroupsText(data->triggerGroups("H1", "Diagnosis", value(v)), *data),
+              "[A FF01A/][B FF01B/ FF01C/][A FF02A/][B FF02B/ FF02C/]")
+        << value(v);
+  }
+}
+
 TEST(TriggersTest, CombinationItemOfCoreAndURadHierarchiesIsOpcs) {
   PlainTables t = BaseTables();
   t.triggers =
