@@ -57,7 +57,7 @@ class PackedCode {
   // (whose top byte is 0, so it never equals a code held whole).
   static uint64_t keyOf(std::string_view text) {
     if (heldWhole(text)) return inlineWord(text);
-    return TextHash()(text) & kAddressBits;
+    return HashText(text) & kAddressBits;
   }
   // True for a code of up to seven bytes, which the word holds itself.
   static bool heldWhole(std::string_view text) { return text.size() < 8; }
@@ -181,8 +181,10 @@ class CodeTable {
   static constexpr size_t kNone = SIZE_MAX;
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
+  // A key is a code's own bytes: spread, so that codes differing in any byte
+  // start apart.
   static size_t start(uint64_t key, size_t mask) {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    return static_cast<size_t>(SpreadWord(key) >> 32) & mask;
   }
 
   // The entry whose code `matches` (given the entry's code), probing from the

@@ -5,12 +5,22 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/item_names.h"
 #include "model/record_arena.h"
+#include "support/crowded_names.h"
 
 namespace talvik {
 namespace {
+
+// Counts the slots the tables below probe and the names their ordered indexes
+// compare: the work a table does.
+struct CountedProbes {
+  static inline size_t count = 0;
+  static void probe() { ++count; }
+};
+using CountedTable = ItemTable<std::string, CountedProbes>;
 
 // The modes hold a reference to one item while they add others.
 TEST(ItemTableTest, ValuesStayWhereTheyAreWhileItemsAreAdded) {
@@ -146,6 +156,88 @@ TEST(ItemTableTest, MoveAssignmentCarriesTheItemsOutOfTheArena) {
   }
   ASSERT_EQ(outside.size(), 40u);
   EXPECT_EQ(outside.at("Name39"), "a value too long for SSO");
+}
+
+// The work of reading `names` into a record as the request reader does, then
+// of finding each name.
+size_t WorkOfReading(const std::vector<std::string>& names) {
+  CountedProbes::count = 0;
+  CountedTable items;
+  for (const std::string& name : names) items.insert_or_assign(HashedItemName(name), name);
+  for (const std::string& name : names) {
+    const auto found = items.find(HashedItemName(name));
+    if (found == items.end() || found->second != name) {
+      ADD_FAILURE() << name << " not found";
+      break;
+    }
+  }
+  EXPECT_EQ(items.size(), names.size());
+  return CountedProbes::count;
+}
+
+// A request's member names can be chosen to start in one run of slots, and
+// then each insertion would walk all the names before it: read and found so,
+// 20,000 of them cost 732 M probes, 40,000 four times that, where 20,000
+// numbered names cost 135 K.
+TEST(ItemTableTest, NamesCrowdedIntoOneRunCostInProportionToTheirNumber) {
+  // One run of 1,024 slots in tables of up to 2^17 slots (65,536 names).
+  const std::vector<std::string> crowded = test::CrowdedNames(40000, 17, 1024);
+  const std::vector<std::string> half(crowded.begin(), crowded.begin() + 20000);
+  std::vector<std::string> numbered;
+  for (int i = 0; i < 20000; ++i) numbered.push_back("Item" + std::to_string(i));
+
+  const size_t work = WorkOfReading(half);
+  EXPECT_LT(WorkOfReading(crowded),
+            work * 5 / 2);  // twice the names: twice the work, not four times
+  EXPECT_LT(work, WorkOfReading(numbered) * 20);
+}
+
+// Names each in its own slot can fill a long run with none displaced. A lookup
+// of an absent name that starts in the run still ends within kMaxProbes slots.
+TEST(ItemTableTest, LookupsOfAbsentNamesEndShortOfALongRun) {
+  CountedTable items;
+  for (const std::string& name : test::NamesFillingARun(2048, 12)) items[name] = name;
+  const std::vector<std::string> absent = test::CrowdedNames(1000, 12, 2048, "a");
+  CountedProbes::count = 0;
+  for (const std::string& name : absent) EXPECT_EQ(items.find(name), items.end()) << name;
+  EXPECT_LE(CountedProbes::count, absent.size() * CountedTable::kMaxProbes);
+}
+
+// Crowded names turn a table over to its ordered index; it still finds, walks
+// in insertion order, erases, copies, moves and is reused as before.
+TEST(ItemTableTest, ATableOrderedForCrowdedNamesKeepsEveryBehaviour) {
+  const std::vector<std::string> crowded = test::CrowdedNames(300, 10, 4);
+  CountedTable items;
+  items[items::kHrg] = "constant";
+  for (const std::string& name : crowded) items.emplace(name, name);
+  items.insert_or_assign(HashedItemName(crowded[7]), "replaced");
+  CountedProbes::count = 0;
+  ASSERT_NE(items.find(crowded.back()), items.end());
+  EXPECT_LT(CountedProbes::count, 20u);  // not a walk over the crowd
+  EXPECT_EQ(items.at(items::kHrg), "constant");
+  EXPECT_EQ(items.at(crowded[7]), "replaced");
+
+  EXPECT_EQ(items.erase(crowded[0]), 1u);
+  EXPECT_EQ(items.erase(crowded[0]), 0u);
+  EXPECT_EQ(items.find(crowded[0]), items.end());
+  items[crowded[0]] = "back";
+  std::vector<std::string> walked;
+  for (const auto& item : items) walked.emplace_back(item.first);
+  std::vector<std::string> inserted = {"HRG"};
+  inserted.insert(inserted.end(), crowded.begin() + 1, crowded.end());
+  inserted.push_back(crowded[0]);
+  EXPECT_EQ(walked, inserted);
+
+  const CountedTable copy = items;
+  EXPECT_EQ(copy, items);
+  CountedTable moved = std::move(items);
+  EXPECT_EQ(moved, copy);
+  EXPECT_EQ(moved.at(crowded[0]), "back");
+  moved.clear();
+  EXPECT_EQ(moved.find(crowded[1]), moved.end());
+  for (const std::string& name : crowded) moved[name] = name;
+  EXPECT_EQ(moved.size(), crowded.size());
+  EXPECT_EQ(moved.at(crowded[299]), crowded[299]);
 }
 
 TEST(RecordArenaTest, EachArenaIsOpenOnOneThreadAtATime) {

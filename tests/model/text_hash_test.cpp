@@ -16,8 +16,9 @@ namespace {
 // still spread over those bits, or each lookup walks one long run of slots and
 // a request of many such names costs time that grows with their square.
 TEST(TextHashTest, TextsDifferingOnlyAtTheirEndSpreadOverTheLowBits) {
-  const std::string stems[] = {"R_",      "Code",         "Diagnosis_",
-                               "GEN_R40", "SpellItem_00", "X_123456789abc"};
+  const std::string stems[] = {
+      "R_",           "Code",           "Diagnosis_",     "GEN_R40",
+      "SpellItem_00", "X_123456789abc", "RuleSet_Adult_", "A_rule_set_named_at_some_length_"};
   for (const std::string& stem : stems) {
     std::set<uint32_t> itemSlots;
     std::set<size_t> textSlots;
