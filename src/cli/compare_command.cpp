@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/progress_bar.h"
@@ -108,11 +109,6 @@ struct CompareOptions {
   bool quiet = false;
 };
 
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik compare: " << message << "\n";
-  return status;
-}
-
 bool IsCsvName(std::string name) {
   if (host::IsGzipName(name)) name.resize(name.size() - 3);
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
@@ -135,34 +131,36 @@ bool WriteFileWith(const std::string& path, const std::function<void(std::ostrea
 
 ExitStatus RunCompare(const CompareOptions& options) {
   using enum ExitStatus;
+  const CommandMessages messages("talvik compare");
   const bool againstExpected = !options.expected.empty();
   if (againstExpected ? options.tables.size() > 1 : options.tables.size() != 2) {
-    return Fail(kUsage, againstExpected
-                            ? "--expected compares one table set: give --tables at most once"
-                            : "give two table sets, --tables A --tables B, or --expected FILE");
+    return messages.fail(
+        kUsage, againstExpected ? "--expected compares one table set: give --tables at most once"
+                                : "give two table sets, --tables A --tables B, or --expected FILE");
   }
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
+  if (options.jobs < 0) return messages.fail(kUsage, "--jobs must be 1 or more");
   if (!options.format.empty() && options.format != "json" && options.format != "jsonl" &&
       options.format != "csv") {
-    return Fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
+    return messages.fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
   }
   const bool csv = options.format.empty() ? IsCsvName(options.input) : options.format == "csv";
   if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
       options.separator == ";") {
-    return Fail(kUsage,
-                "--separator must be one character other than a quote, \";\" or a line break");
+    return messages.fail(
+        kUsage, "--separator must be one character other than a quote, \";\" or a line break");
   }
   if (!csv && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+    return messages.fail(kUsage,
+                         "--mode is for CSV input; JSON requests name their method in \"Group\"");
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
     if (!path->empty() && host::SameFile(options.input, *path)) {
-      return Fail(kUsage, "the input is named twice: " + *path);
+      return messages.fail(kUsage, "the input is named twice: " + *path);
     }
   }
   if (host::SameFile(options.input, options.output) ||
       (againstExpected && host::SameFile(options.expected, options.output))) {
-    return Fail(kUsage, "the output would overwrite the input " + options.output);
+    return messages.fail(kUsage, "the output would overwrite the input " + options.output);
   }
 
   // Both sets are prepared here, before the workers are forked.
@@ -175,23 +173,23 @@ ExitStatus RunCompare(const CompareOptions& options) {
     const host::CheckedPreparation preparation =
         host::PrepareChecked(*sets.back(), options.allowDamagedTables);
     if (preparation.verdict != host::PreparationVerdict::kReady) {
-      return Fail(kTablesFailed, preparation.message);
+      return messages.fail(kTablesFailed, preparation.message);
     }
     if (!preparation.message.empty()) {
-      std::cerr << "talvik compare: warning: " << preparation.message << "\n";
+      messages.warn(preparation.message);
     }
   }
   host::ModeCatalog catalog;
   if (!catalog.parse(sets.front()->schema())) {
-    return Fail(kTablesFailed,
-                "the schema of the tables in " + sets.front()->directory() + " cannot be read");
+    return messages.fail(kTablesFailed, "the schema of the tables in " + sets.front()->directory() +
+                                            " cannot be read");
   }
   const host::ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
     onlyMode = catalog.find(options.mode);
     if (!onlyMode) {
-      return Fail(kUsage,
-                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
+      return messages.fail(
+          kUsage, "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
     }
   }
   const host::ComparisonSides sides =
@@ -200,14 +198,14 @@ ExitStatus RunCompare(const CompareOptions& options) {
 
   std::string error;
   std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
-  if (!input) return Fail(kInputOutputFailed, error);
+  if (!input) return messages.fail(kInputOutputFailed, error);
   std::unique_ptr<host::InputFile> expectedFile;
   if (againstExpected) {
     expectedFile = host::InputFile::Open(options.expected, error);
-    if (!expectedFile) return Fail(kInputOutputFailed, error);
+    if (!expectedFile) return messages.fail(kInputOutputFailed, error);
   }
   std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
-  if (!output) return Fail(kInputOutputFailed, error);
+  if (!output) return messages.fail(kInputOutputFailed, error);
   const bool compress = host::IsGzipName(options.output);
   auto write = [&](const std::string& records) {
     if (records.empty()) return true;
@@ -244,9 +242,9 @@ ExitStatus RunCompare(const CompareOptions& options) {
         empty = true;
         break;
       case host::CsvHeaderOutcome::kUnusable:
-        return Fail(kUsage, error);
+        return messages.fail(kUsage, error);
       case host::CsvHeaderOutcome::kInputFailed:
-        return Fail(kInputOutputFailed, error);
+        return messages.fail(kInputOutputFailed, error);
     }
   }
   const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);
@@ -333,17 +331,18 @@ ExitStatus RunCompare(const CompareOptions& options) {
   std::cout.flush();
   if (!empty && (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty())) {
     progress.clear();
-    return Fail(kInputOutputFailed, error);
+    return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
-  if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+  if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
+  if (!input->error().empty()) return messages.fail(kInputOutputFailed, input->error());
 
   bool countsDiffer = false;
   if (againstExpected) {
     uint64_t firstLine = 0;
     const uint64_t extra = expected->leftOver(firstLine);
-    if (!expectedFile->error().empty()) return Fail(kInputOutputFailed, expectedFile->error());
+    if (!expectedFile->error().empty())
+      return messages.fail(kInputOutputFailed, expectedFile->error());
     if (extra > 0) {
       countsDiffer = true;
       std::cerr << "talvik compare: " << options.expected << " holds " << host::WithThousands(extra)
@@ -364,13 +363,13 @@ ExitStatus RunCompare(const CompareOptions& options) {
       !WriteFileWith(
           options.report,
           [&](std::ostream& out) { host::WriteComparisonReport(out, summary, sides); }, error)) {
-    return Fail(kInputOutputFailed, error);
+    return messages.fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
       !WriteFileWith(
           options.summary, [&](std::ostream& out) { host::WriteTransitionsCsv(out, summary); },
           error)) {
-    return Fail(kInputOutputFailed, error);
+    return messages.fail(kInputOutputFailed, error);
   }
   return summary.changed() > 0 || countsDiffer || uncompared > 0 ? kProblemsFound : kSuccess;
 }

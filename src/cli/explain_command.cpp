@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "host/csv/csv_episode_writer.h"
@@ -50,11 +51,6 @@ Exit status
   1  the request was not understood
   3  the tables did not prepare
   4  the input could not be read or the output written)";
-
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik explain: " << message << "\n";
-  return status;
-}
 
 bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   std::unique_ptr<host::InputFile> file = host::InputFile::Open(path, error);
@@ -138,10 +134,12 @@ void PrintIndented(const rapidjson::Value& document) {
 }
 
 ExitStatus RunExplain(const ExplainOptions& options) {
+  const CommandMessages messages("talvik explain");
   std::string text, error;
-  if (!ReadAll(options.input, text, error)) return Fail(ExitStatus::kInputOutputFailed, error);
+  if (!ReadAll(options.input, text, error))
+    return messages.fail(ExitStatus::kInputOutputFailed, error);
   const std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return Fail(ExitStatus::kProblemsFound, "the input holds no request");
+  if (lines.empty()) return messages.fail(ExitStatus::kProblemsFound, "the input holds no request");
 
   std::string request, mode;
   if (lines.front().find_first_not_of(" \t") != std::string::npos &&
@@ -153,19 +151,20 @@ ExitStatus RunExplain(const ExplainOptions& options) {
       mode = parsed["Group"].GetString();
     }
   } else if (!CsvRequest(lines, options.mode, request, mode, error)) {
-    return Fail(ExitStatus::kProblemsFound, error);
+    return messages.fail(ExitStatus::kProblemsFound, error);
   }
 
   const std::string prefix = host::TablesPrefix(options.tables);
   host::TableSet tables(prefix);
   if (!tables.prepare()) {
-    return Fail(ExitStatus::kTablesFailed, host::DescribePreparation(tables.report(), prefix));
+    return messages.fail(ExitStatus::kTablesFailed,
+                         host::DescribePreparation(tables.report(), prefix));
   }
   host::CodeDescriptions descriptions;
   const std::string descriptionsFile = host::DescriptionsFile(options.descriptions, prefix);
   if (!descriptionsFile.empty()) {
     for (const std::string& problem : descriptions.load(descriptionsFile)) {
-      std::cerr << "talvik explain: warning: " << problem << "\n";
+      messages.warn(problem);
     }
   }
 
@@ -179,7 +178,8 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     std::cout << host::RenderExplainTree(document, mode, descriptions);
   }
   std::cout.flush();
-  if (!std::cout) return Fail(ExitStatus::kInputOutputFailed, "the output could not be written");
+  if (!std::cout)
+    return messages.fail(ExitStatus::kInputOutputFailed, "the output could not be written");
   return document.IsObject() && document.HasMember("Episodes") ? ExitStatus::kSuccess
                                                                : ExitStatus::kProblemsFound;
 }

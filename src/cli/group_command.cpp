@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_flag.h"
@@ -113,11 +114,6 @@ struct GroupOptions {
 
 enum class Format { kJsonLines, kCsv };
 
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik group: " << message << "\n";
-  return status;
-}
-
 std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& error) {
   if (!options.format.empty()) {
     if (options.format == "csv") return Format::kCsv;
@@ -161,51 +157,53 @@ class ResultWriter {
 
 ExitStatus RunGroup(const GroupOptions& options) {
   using enum ExitStatus;
+  const CommandMessages messages("talvik group");
   const auto started = std::chrono::steady_clock::now();
   std::string error;
   const std::optional<Format> format = ChooseFormat(options, error);
-  if (!format) return Fail(kUsage, error);
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more (0: one per core)");
+  if (!format) return messages.fail(kUsage, error);
+  if (options.jobs < 0) return messages.fail(kUsage, "--jobs must be 1 or more (0: one per core)");
   if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
       options.separator == ";") {
-    return Fail(kUsage,
-                "--separator must be one character other than a quote, \";\" or a line break");
+    return messages.fail(
+        kUsage, "--separator must be one character other than a quote, \";\" or a line break");
   }
   if (*format == Format::kJsonLines && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"" +
-                            std::string(options.format.empty()
-                                            ? " (for CSV from standard input or a file not named "
-                                              ".csv, give --format csv)"
-                                            : ""));
+    return messages.fail(kUsage,
+                         "--mode is for CSV input; JSON requests name their method in \"Group\"" +
+                             std::string(options.format.empty()
+                                             ? " (for CSV from standard input or a file not named "
+                                               ".csv, give --format csv)"
+                                             : ""));
   }
   if (host::SameFile(options.input, options.output)) {
-    return Fail(kUsage, "the output would overwrite the input " + options.input);
+    return messages.fail(kUsage, "the output would overwrite the input " + options.input);
   }
   host::TableSet tables(host::TablesPrefix(options.tables));
   const host::CheckedPreparation preparation =
       host::PrepareChecked(tables, options.allowDamagedTables);
   if (preparation.verdict != host::PreparationVerdict::kReady) {
-    return Fail(kTablesFailed, preparation.message);
+    return messages.fail(kTablesFailed, preparation.message);
   }
   if (!preparation.message.empty()) {
-    std::cerr << "talvik group: warning: " << preparation.message << "\n";
+    messages.warn(preparation.message);
   }
   host::ModeCatalog catalog;
   if (!catalog.parse(tables.schema())) {
-    return Fail(kTablesFailed,
-                "the schema of the tables in " + tables.directory() + " cannot be read");
+    return messages.fail(kTablesFailed,
+                         "the schema of the tables in " + tables.directory() + " cannot be read");
   }
   const host::ModeFields* onlyMode = nullptr;
   if (!options.mode.empty()) {
     onlyMode = catalog.find(options.mode);
     if (!onlyMode) {
-      return Fail(kUsage,
-                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
+      return messages.fail(
+          kUsage, "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
     }
   }
 
   std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
-  if (!input) return Fail(kInputOutputFailed, error);
+  if (!input) return messages.fail(kInputOutputFailed, error);
   host::LineReader lines(*input, host::kMaxLineBytes);
 
   host::CsvInputLayout layout;
@@ -240,16 +238,16 @@ ExitStatus RunGroup(const GroupOptions& options) {
         empty = true;
         break;
       case host::CsvHeaderOutcome::kUnusable:
-        return Fail(kUsage, error);
+        return messages.fail(kUsage, error);
       case host::CsvHeaderOutcome::kInputFailed:
-        return Fail(kInputOutputFailed, error);
+        return messages.fail(kInputOutputFailed, error);
     }
   }
 
   // From here a signal stops the run between two results, not in the middle.
   InterruptFlag interrupt;
   std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
-  if (!output) return Fail(kInputOutputFailed, error);
+  if (!output) return messages.fail(kInputOutputFailed, error);
   const bool compress = host::IsGzipName(options.output);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
   ResultWriter writer(*output, progress, *input);
@@ -261,7 +259,7 @@ ExitStatus RunGroup(const GroupOptions& options) {
     if (outputLayout) {
       const std::string header = outputLayout->headerRow(layout.separator());
       if (!output->write(compress ? host::GzipMember(header) : header)) {
-        return Fail(kInputOutputFailed, output->error());
+        return messages.fail(kInputOutputFailed, output->error());
       }
       grouper = std::make_unique<host::CsvGrouper>(tables.processor(), layout, *outputLayout,
                                                    catalog, options.mode, host::kMaxLineBytes);
@@ -294,7 +292,7 @@ ExitStatus RunGroup(const GroupOptions& options) {
                   },
                   error)) {
       progress.clear();
-      return Fail(kInputOutputFailed, error);
+      return messages.fail(kInputOutputFailed, error);
     }
     replaced = pool.replacedWorkers();
     splitBatches = pool.splitBatches();
@@ -303,22 +301,23 @@ ExitStatus RunGroup(const GroupOptions& options) {
   if (const int signal = interrupt.received()) {
     const std::string where = output->closeIncomplete();
     const uint64_t records = writer.stats().records;
-    return Fail(kInputOutputFailed,
-                std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
-                    std::to_string(records) + (records == 1 ? " record" : " records") +
-                    " written to " + where + "; the output is incomplete");
+    return messages.fail(kInputOutputFailed,
+                         std::string("interrupted by ") +
+                             (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                             std::to_string(records) + (records == 1 ? " record" : " records") +
+                             " written to " + where + "; the output is incomplete");
   }
   if (!input->error().empty()) {
     // The records read before are kept, but never under the name of a
     // finished run.
     const std::string where = output->closeIncomplete();
     const uint64_t records = writer.stats().records;
-    return Fail(kInputOutputFailed, input->error() + "; " + std::to_string(records) +
-                                        (records == 1 ? " record" : " records") +
-                                        " read before are in " + where +
-                                        "; the output is incomplete");
+    return messages.fail(kInputOutputFailed, input->error() + "; " + std::to_string(records) +
+                                                 (records == 1 ? " record" : " records") +
+                                                 " read before are in " + where +
+                                                 "; the output is incomplete");
   }
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
+  if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
   if (replaced > 0) {
     std::cerr << "talvik group: warning: " << replaced
               << " worker processes stopped and were replaced; " << splitBatches

@@ -1,0 +1,16 @@
+#include "cli/command_messages.h"
+
+#include <iostream>
+
+namespace talvik::cli {
+
+ExitStatus CommandMessages::fail(ExitStatus status, std::string_view message) const {
+  std::cerr << command_ << ": " << message << "\n";
+  return status;
+}
+
+void CommandMessages::warn(std::string_view message) const {
+  std::cerr << command_ << ": warning: " << message << "\n";
+}
+
+}  // namespace talvik::cli
