@@ -76,16 +76,18 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The request of the first spell of a CSV text; false with `error` set when
-// the header or a row of that spell cannot be read.
+// the header or a row of that spell cannot be read. What the header has to
+// say about its columns is warned of, as `talvik group` warns of it.
 bool CsvRequest(const std::vector<std::string>& lines, const std::string& defaultMode,
-                std::string& request, std::string& mode, std::string& error) {
+                const CommandMessages& messages, std::string& request, std::string& mode,
+                std::string& error) {
   host::CsvInputLayout layout;
   std::vector<std::string> notes;
   if (lines.empty() || !layout.build(lines.front(), host::CsvInputOptions(), error, notes)) {
     if (error.empty()) error = "the CSV has no header";
     return false;
   }
-  for (const std::string& note : notes) std::cerr << "talvik explain: note: " << note << "\n";
+  for (const std::string& note : notes) messages.warn(note);
   std::vector<std::vector<std::string>> rows;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> cells;
@@ -150,7 +152,7 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     if (parsed.IsObject() && parsed.HasMember("Group") && parsed["Group"].IsString()) {
       mode = parsed["Group"].GetString();
     }
-  } else if (!CsvRequest(lines, options.mode, request, mode, error)) {
+  } else if (!CsvRequest(lines, options.mode, messages, request, mode, error)) {
     return messages.fail(ExitStatus::kProblemsFound, error);
   }
 
