@@ -14,14 +14,14 @@
 #include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/input_options.h"
+#include "cli/prepared_input.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/explain/code_descriptions.h"
 #include "host/explain/explain_tree.h"
 #include "host/io/input_file.h"
-#include "host/tables/preparation_report.h"
 #include "host/tables/response_buffer.h"
-#include "host/tables/table_location.h"
 #include "host/tables/table_set.h"
 
 namespace talvik::cli {
@@ -30,7 +30,8 @@ namespace {
 
 struct ExplainOptions {
   std::string input = "-";
-  std::string tables;
+  std::vector<std::string> tables;  // one folder at most
+  bool allowDamagedTables = false;
   std::string descriptions;
   std::string mode = "APC";
   bool json = false;
@@ -49,7 +50,8 @@ Descriptions
 Exit status
   0  the request was grouped and explained (error groups are results)
   1  the request was not understood
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (see talvik
+     tables check; --allow-damaged-tables)
   4  the input could not be read or the output written)";
 
 bool ReadAll(const std::string& path, std::string& text, std::string& error) {
@@ -156,14 +158,16 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     return messages.fail(ExitStatus::kProblemsFound, error);
   }
 
-  const std::string prefix = host::TablesPrefix(options.tables);
-  host::TableSet tables(prefix);
-  if (!tables.prepare()) {
-    return messages.fail(ExitStatus::kTablesFailed,
-                         host::DescribePreparation(tables.report(), prefix));
+  std::vector<std::unique_ptr<host::TableSet>> sets;
+  if (const ExitStatus status =
+          PrepareTableSets(options.tables, options.allowDamagedTables, messages, sets);
+      status != ExitStatus::kSuccess) {
+    return status;
   }
+  host::TableSet& tables = *sets.front();
   host::CodeDescriptions descriptions;
-  const std::string descriptionsFile = host::DescriptionsFile(options.descriptions, prefix);
+  const std::string descriptionsFile =
+      host::DescriptionsFile(options.descriptions, tables.directory());
   if (!descriptionsFile.empty()) {
     for (const std::string& problem : descriptions.load(descriptionsFile)) {
       messages.warn(problem);
@@ -194,8 +198,8 @@ void AddExplainCommand(CLI::App& app, ExitStatus& status) {
       app.add_subcommand("explain", "Group one request and show why it got its HRG, as a tree");
   command->add_option("input", options->input,
                       "Request file, JSON or CSV (default: standard input)");
-  command->add_option("--tables", options->tables,
-                      "Reference-data directory (default: the demonstration tables)");
+  AddTablesOption(*command, options->tables);
+  AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Explain");
   command->add_option("--descriptions", options->descriptions,
                       "CSV of code and description for HRGs and flags (default: the table "
                       "directory's Descriptions.csv, when there is one)");

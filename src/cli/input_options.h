@@ -3,7 +3,8 @@
 // format, the CSV layout (--mode, the keys, the separator, the columns carried
 // and trimming), the workers and whether damaged tables are used. Each option
 // is registered here once, with its one help text; a command registers those
-// it takes, in the order its help lists them.
+// it takes, in the order its help lists them (`talvik explain`, which groups
+// one request, takes --tables and --allow-damaged-tables).
 #ifndef TALVIK_CLI_INPUT_OPTIONS_H_
 #define TALVIK_CLI_INPUT_OPTIONS_H_
 

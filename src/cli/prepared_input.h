@@ -64,7 +64,8 @@ ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::stri
 
 // Prepares the set in each folder of `dirs`, or the demonstration tables
 // when there is none, and refuses a damaged one unless `allowDamaged` (then
-// it warns of it). kSuccess with `sets` ready, else kTablesFailed.
+// it warns of it): the step of PrepareInput that `talvik explain` takes too.
+// kSuccess with `sets` ready, else kTablesFailed.
 ExitStatus PrepareTableSets(const std::vector<std::string>& dirs, bool allowDamaged,
                             const CommandMessages& messages,
                             std::vector<std::unique_ptr<host::TableSet>>& sets);
