@@ -4,8 +4,12 @@
 
 namespace talvik::cli {
 
-ExitStatus CommandMessages::fail(ExitStatus status, std::string_view message) const {
+void CommandMessages::say(std::string_view message) const {
   std::cerr << command_ << ": " << message << "\n";
+}
+
+ExitStatus CommandMessages::fail(ExitStatus status, std::string_view message) const {
+  say(message);
   return status;
 }
 

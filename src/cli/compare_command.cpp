@@ -24,7 +24,6 @@
 #include "cli/warning_writer.h"
 #include "host/batch/batch.h"
 #include "host/batch/batch_grouper.h"
-#include "host/batch/batch_splitter.h"
 #include "host/batch/worker_pool.h"
 #include "host/compare/batch_comparer.h"
 #include "host/compare/comparison_report.h"
@@ -42,7 +41,6 @@ namespace talvik::cli {
 
 namespace {
 
-constexpr size_t kBatchTargetBytes = 256 * 1024;
 constexpr size_t kTransitionsShown = 10;
 
 const char kFooter[] = R"(Forms
@@ -225,6 +223,7 @@ class Comparison {
   std::deque<host::Batch> waiting_;  // the batches whose results are to come
   std::string records_;
 };
+
 // Hands the batches to the workers and takes the results in input order,
 // writing the comparison records; false, with `error` set, when the workers
 // or the output failed.
@@ -232,13 +231,12 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
                     host::OutputFile& output, WarningWriter& warnings, ProgressBar& progress,
                     host::ComparisonSummary& summary, std::string& error) {
   const bool compress = host::IsGzipName(options.output);
-  host::BatchSplitter splitter(*in.lines, in.spellLayout(), kBatchTargetBytes);
-  host::WorkerPool pool(
-      [&](host::Batch& batch) { return comparison.work(batch); },
-      [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, in.spellLayout()); },
-      [&](const host::Batch& batch, const std::string& reason) {
-        return comparison.fail(batch, reason);
-      });
+  host::BatchSplitter splitter = in.batches();
+  host::WorkerPool pool([&](host::Batch& batch) { return comparison.work(batch); },
+                        [&](const host::Batch& batch) { return in.spellsOf(batch); },
+                        [&](const host::Batch& batch, const std::string& reason) {
+                          return comparison.fail(batch, reason);
+                        });
   auto next = [&](host::Batch& batch) {
     if (!splitter.next(batch)) return false;
     comparison.handOut(batch);
@@ -274,14 +272,14 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
     return messages.fail(kInputOutputFailed, expectedFile->error());
   }
   if (extra > 0) {
-    std::cerr << "talvik compare: " << options.expected << " holds " << host::WithThousands(extra)
-              << " responses more than the input has records, from its line " << firstLine << "\n";
+    messages.say(options.expected + " holds " + host::WithThousands(extra) +
+                 " responses more than the input has records, from its line " +
+                 std::to_string(firstLine));
   }
   const uint64_t uncompared = comparison.uncomparedRecords();
   if (uncompared > 0) {
-    std::cerr << "talvik compare: " << host::WithThousands(uncompared)
-              << (uncompared == 1 ? " record" : " records")
-              << " could not be grouped and were not compared (see the warnings)\n";
+    messages.say(host::WithThousands(uncompared) + (uncompared == 1 ? " record" : " records") +
+                 " could not be grouped and were not compared (see the warnings)");
   }
   const host::ComparisonSides sides =
       options.expected.empty()

@@ -22,7 +22,6 @@
 #include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
 #include "host/batch/batch_grouper.h"
-#include "host/batch/batch_splitter.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/io/gzip_member.h"
@@ -32,8 +31,6 @@
 namespace talvik::cli {
 
 namespace {
-
-constexpr size_t kBatchTargetBytes = 256 * 1024;
 
 const char kFooter[] = R"(Input
   JSON lines: one request per line, as CS_Process takes it; each response is
@@ -144,10 +141,10 @@ bool GroupRecords(PreparedInput& in, const std::optional<host::CsvOutputLayout>&
   const std::unique_ptr<host::BatchGrouper> grouper =
       in.grouper(*in.sets.front(), rows, options.explain);
   const bool compress = host::IsGzipName(options.output);
-  host::BatchSplitter splitter(*in.lines, in.spellLayout(), kBatchTargetBytes);
+  host::BatchSplitter splitter = in.batches();
   host::WorkerPool pool(
       [&](host::Batch& batch) { return host::GroupBatch(*grouper, batch, compress); },
-      [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, in.spellLayout()); },
+      [&](const host::Batch& batch) { return in.spellsOf(batch); },
       [&](const host::Batch& batch, const std::string& reason) {
         host::BatchResult result;
         grouper->fail(batch, reason, result);

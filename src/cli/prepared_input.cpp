@@ -15,6 +15,8 @@ namespace {
 
 using enum ExitStatus;
 
+constexpr size_t kBatchTargetBytes = 256 * 1024;
+
 bool IsCsvName(std::string name) {
   if (host::IsGzipName(name)) name.resize(name.size() - 3);
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
@@ -97,6 +99,10 @@ ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messag
 }
 
 }  // namespace
+
+host::BatchSplitter PreparedInput::batches() {
+  return host::BatchSplitter(*lines, spellLayout(), kBatchTargetBytes);
+}
 
 std::optional<host::CsvOutputLayout> PreparedInput::csvOutputLayout(bool explain) const {
   if (!csv || empty) return std::nullopt;

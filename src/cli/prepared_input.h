@@ -14,7 +14,9 @@
 #include "cli/command_messages.h"
 #include "cli/exit_status.h"
 #include "cli/input_options.h"
+#include "host/batch/batch.h"
 #include "host/batch/batch_grouper.h"
+#include "host/batch/batch_splitter.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/io/input_file.h"
@@ -45,6 +47,13 @@ struct PreparedInput {
   // What keeps a spell's lines together in a batch: the CSV layout, or null
   // for JSON lines, a spell a line.
   const host::CsvInputLayout* spellLayout() const { return csv ? &layout : nullptr; }
+  // The lines after the header, cut into batches of whole spells for the
+  // workers.
+  host::BatchSplitter batches();
+  // A batch as its single spells, for one a worker died on.
+  std::vector<host::Batch> spellsOf(const host::Batch& batch) const {
+    return host::SplitIntoSpells(batch, spellLayout());
+  }
   // The rows the results of a CSV input with a header are written as, as
   // `talvik group` writes them; none for JSON lines or an empty input.
   std::optional<host::CsvOutputLayout> csvOutputLayout(bool explain) const;
