@@ -92,13 +92,13 @@ struct GroupOptions : InputOptions {
 // Writes results as they come, in order, with their warnings and counts.
 class ResultWriter {
  public:
-  ResultWriter(host::OutputFile& output, bool compress, ProgressBar& progress,
-               const host::InputFile& input)
+  ResultWriter(const CommandMessages& messages, host::OutputFile& output, bool compress,
+               ProgressBar& progress, const host::InputFile& input)
       : output_(output),
         compress_(compress),
         progress_(progress),
         input_(input),
-        warnings_("talvik group", "; the summary counts them", progress) {}
+        warnings_(messages.command(), "; the summary counts them", progress) {}
 
   // The CSV header row, before every result.
   bool writeHeader(const std::string& row) {
@@ -207,7 +207,7 @@ ExitStatus RunGroup(const GroupOptions& options) {
   const std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
   if (!output) return messages.fail(kInputOutputFailed, error);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
-  ResultWriter writer(*output, host::IsGzipName(options.output), progress, *in.input);
+  ResultWriter writer(messages, *output, host::IsGzipName(options.output), progress, *in.input);
   for (const std::string& note : in.notes) writer.warn(note);
   const std::optional<host::CsvOutputLayout> rows = in.csvOutputLayout(options.explain);
   if (rows && !writer.writeHeader(rows->headerRow(in.layout.separator()))) {
