@@ -14,38 +14,33 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/input_options.h"
+#include "cli/prepared_input.h"
 #include "cli/progress_bar.h"
 #include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
+#include "host/batch/batch.h"
 #include "host/batch/batch_grouper.h"
-#include "host/batch/batch_splitter.h"
-#include "host/batch/csv_grouper.h"
-#include "host/batch/json_lines_grouper.h"
 #include "host/batch/worker_pool.h"
 #include "host/compare/batch_comparer.h"
 #include "host/compare/comparison_report.h"
 #include "host/compare/comparison_summary.h"
 #include "host/compare/expected_comparer.h"
 #include "host/compare/record_form.h"
-#include "host/csv/csv_header.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
 #include "host/io/line_reader.h"
 #include "host/io/output_file.h"
-#include "host/tables/mode_catalog.h"
-#include "host/tables/preparation_report.h"
-#include "host/tables/table_location.h"
-#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
 namespace {
 
-constexpr size_t kBatchTargetBytes = 256 * 1024;
 constexpr size_t kTransitionsShown = 10;
 
 const char kFooter[] = R"(Forms
@@ -89,39 +84,20 @@ Exit status
      tables check; --allow-damaged-tables)
   4  the input, EXPECTED or the output failed, or the workers did)";
 
-struct CompareOptions {
-  std::string input = "-";
-  std::string output = "-";
-  std::vector<std::string> tables;
+// What `talvik compare` takes beyond how it reads its input.
+struct CompareOptions : InputOptions {
   std::string expected;
   std::string report;
   std::string summary;
-  std::string format;
-  std::string mode;
-  std::string spellKey = "SpellId";
-  bool spellKeyGiven = false;
-  std::string episodeKey = "EpisodeId";
-  std::string separator = ",";
   bool all = false;
-  bool allowDamagedTables = false;
-  int jobs = 0;
   bool quiet = false;
 };
 
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik compare: " << message << "\n";
-  return status;
-}
-
-bool IsCsvName(std::string name) {
-  if (host::IsGzipName(name)) name.resize(name.size() - 3);
-  return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
-}
-
 // How the user names a set in the summary: as given, or the demonstration
 // tables.
-std::string SetName(const std::string& dir) {
-  return dir.empty() ? "the demonstration tables" : dir;
+std::string SetName(const std::vector<std::string>& tables, size_t index) {
+  return index < tables.size() && !tables[index].empty() ? tables[index]
+                                                         : "the demonstration tables";
 }
 
 bool WriteFileWith(const std::string& path, const std::function<void(std::ostream&)>& write,
@@ -133,246 +109,235 @@ bool WriteFileWith(const std::string& path, const std::function<void(std::ostrea
   return static_cast<bool>(out);
 }
 
-ExitStatus RunCompare(const CompareOptions& options) {
+// The form of the command: two sets, or one and the expected responses; and
+// no file named as the input again.
+ExitStatus CheckForm(const CompareOptions& options, const CommandMessages& messages) {
   using enum ExitStatus;
   const bool againstExpected = !options.expected.empty();
   if (againstExpected ? options.tables.size() > 1 : options.tables.size() != 2) {
-    return Fail(kUsage, againstExpected
-                            ? "--expected compares one table set: give --tables at most once"
-                            : "give two table sets, --tables A --tables B, or --expected FILE");
-  }
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more");
-  if (!options.format.empty() && options.format != "json" && options.format != "jsonl" &&
-      options.format != "csv") {
-    return Fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
-  }
-  const bool csv = options.format.empty() ? IsCsvName(options.input) : options.format == "csv";
-  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
-      options.separator == ";") {
-    return Fail(kUsage,
-                "--separator must be one character other than a quote, \";\" or a line break");
-  }
-  if (!csv && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"");
+    return messages.fail(
+        kUsage, againstExpected ? "--expected compares one table set: give --tables at most once"
+                                : "give two table sets, --tables A --tables B, or --expected FILE");
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
     if (!path->empty() && host::SameFile(options.input, *path)) {
-      return Fail(kUsage, "the input is named twice: " + *path);
+      return messages.fail(kUsage, "the input is named twice: " + *path);
     }
   }
-  if (host::SameFile(options.input, options.output) ||
-      (againstExpected && host::SameFile(options.expected, options.output))) {
-    return Fail(kUsage, "the output would overwrite the input " + options.output);
-  }
+  return kSuccess;
+}
 
-  // Both sets are prepared here, before the workers are forked.
-  std::vector<std::string> dirs = options.tables;
-  if (dirs.empty()) dirs.emplace_back();
-  std::vector<std::unique_ptr<host::TableSet>> sets;
-  for (const std::string& dir : dirs) {
-    const std::string prefix = host::TablesPrefix(dir);
-    sets.push_back(std::make_unique<host::TableSet>(prefix));
-    const host::CheckedPreparation preparation =
-        host::PrepareChecked(*sets.back(), options.allowDamagedTables);
-    if (preparation.verdict != host::PreparationVerdict::kReady) {
-      return Fail(kTablesFailed, preparation.message);
-    }
-    if (!preparation.message.empty()) {
-      std::cerr << "talvik compare: warning: " << preparation.message << "\n";
-    }
-  }
-  host::ModeCatalog catalog;
-  if (!catalog.parse(sets.front()->schema())) {
-    return Fail(kTablesFailed,
-                "the schema of the tables in " + sets.front()->directory() + " cannot be read");
-  }
-  const host::ModeFields* onlyMode = nullptr;
-  if (!options.mode.empty()) {
-    onlyMode = catalog.find(options.mode);
-    if (!onlyMode) {
-      return Fail(kUsage,
-                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
-    }
-  }
-  const host::ComparisonSides sides =
-      againstExpected ? host::ComparisonSides{options.expected, SetName(dirs.front())}
-                      : host::ComparisonSides{SetName(dirs[0]), SetName(dirs[1])};
-
-  std::string error;
-  std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
-  if (!input) return Fail(kInputOutputFailed, error);
-  std::unique_ptr<host::InputFile> expectedFile;
-  if (againstExpected) {
-    expectedFile = host::InputFile::Open(options.expected, error);
-    if (!expectedFile) return Fail(kInputOutputFailed, error);
-  }
-  std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
-  if (!output) return Fail(kInputOutputFailed, error);
-  const bool compress = host::IsGzipName(options.output);
-  auto write = [&](const std::string& records) {
-    if (records.empty()) return true;
-    return output->write(compress ? host::GzipMember(records) : records);
-  };
-
-  host::LineReader lines(*input, host::kMaxLineBytes);
-  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
-  WarningWriter warnings("talvik compare", "", progress);
-  host::ComparisonSummary summary;
-
-  // CSV: the header says what the rows hold; the results are rows of the
-  // layout `talvik group` writes, read back as responses.
-  host::CsvInputLayout layout;
-  std::optional<host::CsvOutputLayout> outputLayout;
-  std::string outputHeader;
-  bool empty = false;
-  if (csv) {
-    host::CsvInputOptions csvOptions;
-    csvOptions.separator = options.separator[0];
-    csvOptions.spellKey = options.spellKey;
-    csvOptions.spellKeyRequired = options.spellKeyGiven;
-    csvOptions.episodeKey = options.episodeKey;
-    std::vector<std::string> notes;
-    switch (host::ReadCsvHeader(lines, *input, csvOptions, catalog, onlyMode != nullptr, layout,
-                                notes, error)) {
-      case host::CsvHeaderOutcome::kRead:
-        for (const std::string& note : notes) warnings.warn(note);
-        outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr);
-        outputHeader = outputLayout->headerRow(layout.separator());
-        outputHeader.pop_back();
-        break;
-      case host::CsvHeaderOutcome::kEmpty:
-        empty = true;
-        break;
-      case host::CsvHeaderOutcome::kUnusable:
-        return Fail(kUsage, error);
-      case host::CsvHeaderOutcome::kInputFailed:
-        return Fail(kInputOutputFailed, error);
-    }
-  }
+// How the results of `in` are read back as responses: CSV rows under
+// `header`, or JSON lines.
+std::unique_ptr<host::RecordForm> FormOf(const PreparedInput& in, std::string_view header) {
+  if (!in.csv) return std::make_unique<host::JsonLinesForm>(in.catalog);
+  const host::CsvInputLayout& layout = in.layout;
   const size_t keyColumns = (layout.spellKeyColumn() >= 0) + (layout.episodeKeyColumn() >= 0);
-  const bool spellKeyed = layout.spellKeyColumn() >= 0;
-  std::unique_ptr<host::RecordForm> form;
-  std::vector<std::unique_ptr<host::BatchGrouper>> groupers;
-  for (auto& set : sets) {
-    if (csv && !empty) {
-      groupers.push_back(std::make_unique<host::CsvGrouper>(
-          set->processor(), layout, *outputLayout, catalog, options.mode, host::kMaxLineBytes));
-    } else {
-      groupers.push_back(
-          std::make_unique<host::JsonLinesGrouper>(set->processor(), catalog, host::kMaxLineBytes));
-    }
-  }
-  if (csv) {
-    form = std::make_unique<host::CsvRowForm>(outputHeader, layout.separator(), keyColumns,
-                                              spellKeyed, catalog);
-  } else {
-    form = std::make_unique<host::JsonLinesForm>(catalog);
-  }
-  const host::CsvInputLayout* spellLayout = csv ? &layout : nullptr;
-  host::BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
-  host::BatchComparer comparer(*groupers.front(), *groupers.back(), *form, options.all);
-  std::unique_ptr<host::LineReader> expectedLines;
-  std::unique_ptr<host::RecordForm> expectedForm;
-  std::unique_ptr<host::ExpectedComparer> expected;
-  if (againstExpected) {
-    expectedLines = std::make_unique<host::LineReader>(*expectedFile, host::kMaxLineBytes);
-    if (csv) {
-      // Its own header says which column is which.
-      host::Line header;
-      const bool hasHeader = expectedLines->next(header);
-      expectedForm =
-          std::make_unique<host::CsvRowForm>(hasHeader ? header.text : std::string_view(),
-                                             layout.separator(), keyColumns, spellKeyed, catalog);
-    } else {
-      expectedForm = std::make_unique<host::JsonLinesForm>(catalog);
-    }
-    expected =
-        std::make_unique<host::ExpectedComparer>(*expectedLines, *expectedForm, *form, options.all);
-  }
-  // Against a file, the workers group and the comparison is made here, in
-  // order; the batches wait for their results, at most the pool's window.
-  std::deque<host::Batch> waiting;
-  std::string records;
+  return std::make_unique<host::CsvRowForm>(header, layout.separator(), keyColumns,
+                                            layout.spellKeyColumn() >= 0, in.catalog);
+}
 
-  host::WorkerPool pool(
-      [&](host::Batch& batch) {
-        return againstExpected ? host::GroupBatch(*groupers.front(), batch, false)
-                               : comparer.compare(batch);
-      },
-      [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, spellLayout); },
-      [&](const host::Batch& batch, const std::string& reason) {
-        if (!againstExpected) return comparer.fail(batch, reason);
-        host::BatchResult result;
-        groupers.front()->fail(batch, reason, result);
-        return result;
-      });
+std::string HeaderWithoutLineBreak(const std::optional<host::CsvOutputLayout>& rows,
+                                   char separator) {
+  if (!rows) return "";
+  std::string header = rows->headerRow(separator);
+  header.pop_back();
+  return header;
+}
+
+// The comparison of each batch: with two sets, grouped with both and
+// compared in the worker; against expected responses, grouped with the one
+// set in the worker and compared here, in input order, with the next
+// responses of the file.
+class Comparison {
+ public:
+  // `expected`: the file of expected responses, or null for two sets.
+  Comparison(PreparedInput& in, host::InputFile* expected, bool all)
+      : rows_(in.csvOutputLayout(false)),
+        groupers_(GroupersOf(in, rows_)),
+        form_(FormOf(in, HeaderWithoutLineBreak(rows_, in.layout.separator()))),
+        comparer_(*groupers_.front(), *groupers_.back(), *form_, all) {
+    if (!expected) return;
+    expectedLines_ = std::make_unique<host::LineReader>(*expected, host::kMaxLineBytes);
+    host::Line header;  // a CSV file's own header says which column is which
+    expectedForm_ =
+        FormOf(in, in.csv && expectedLines_->next(header) ? header.text : std::string_view());
+    expected_ =
+        std::make_unique<host::ExpectedComparer>(*expectedLines_, *expectedForm_, *form_, all);
+  }
+
+  // In a worker.
+  host::BatchResult work(host::Batch& batch) {
+    return expected_ ? host::GroupBatch(*groupers_.front(), batch, false)
+                     : comparer_.compare(batch);
+  }
+  host::BatchResult fail(const host::Batch& batch, const std::string& reason) {
+    if (!expected_) return comparer_.fail(batch, reason);
+    host::BatchResult result;
+    groupers_.front()->fail(batch, reason, result);
+    return result;
+  }
+
+  // Here, in input order: each batch as it goes to the workers, then its
+  // result, whose comparison records go to `records` and whose changes are
+  // counted in `summary`. False when a worker's counts cannot be read.
+  void handOut(const host::Batch& batch) {
+    if (expected_) waiting_.push_back(batch);
+  }
+  bool take(const host::BatchResult& result, host::ComparisonSummary& summary,
+            std::string_view& records) {
+    summary.stats().add(result.stats);
+    if (!expected_) {
+      records = result.output;
+      return summary.decode(result.tally);
+    }
+    records_.clear();
+    expected_->compare(waiting_.front(), result.output, summary, records_);
+    waiting_.pop_front();
+    records = records_;
+    return true;
+  }
+
+  // After the last result: the expected responses left over, and the line of
+  // the first of them.
+  uint64_t leftOver(uint64_t& firstLine) { return expected_ ? expected_->leftOver(firstLine) : 0; }
+  // A record a worker could not get through is the same error on both sides,
+  // which is no evidence that the sets agree on it.
+  uint64_t uncomparedRecords() const { return comparer_.uncomparedRecords(); }
+
+ private:
+  static std::vector<std::unique_ptr<host::BatchGrouper>> GroupersOf(
+      PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows) {
+    std::vector<std::unique_ptr<host::BatchGrouper>> groupers;
+    for (auto& set : in.sets) groupers.push_back(in.grouper(*set, rows, false));
+    return groupers;
+  }
+
+  const std::optional<host::CsvOutputLayout> rows_;
+  std::vector<std::unique_ptr<host::BatchGrouper>> groupers_;
+  const std::unique_ptr<host::RecordForm> form_;  // of the results
+  host::BatchComparer comparer_;
+  std::unique_ptr<host::LineReader> expectedLines_;
+  std::unique_ptr<host::RecordForm> expectedForm_;
+  std::unique_ptr<host::ExpectedComparer> expected_;
+  std::deque<host::Batch> waiting_;  // the batches whose results are to come
+  std::string records_;
+};
+
+// Hands the batches to the workers and takes the results in input order,
+// writing the comparison records; false, with `error` set, when the workers
+// or the output failed.
+bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison& comparison,
+                    host::OutputFile& output, WarningWriter& warnings, ProgressBar& progress,
+                    host::ComparisonSummary& summary, std::string& error) {
+  const bool compress = host::IsGzipName(options.output);
+  host::BatchSplitter splitter = in.batches();
+  host::WorkerPool pool([&](host::Batch& batch) { return comparison.work(batch); },
+                        [&](const host::Batch& batch) { return in.spellsOf(batch); },
+                        [&](const host::Batch& batch, const std::string& reason) {
+                          return comparison.fail(batch, reason);
+                        });
   auto next = [&](host::Batch& batch) {
     if (!splitter.next(batch)) return false;
-    if (againstExpected) waiting.push_back(batch);
+    comparison.handOut(batch);
     return true;
   };
   auto deliver = [&](host::BatchResult& result) {
     if (!result.warnings.empty()) warnings.warn(result.warnings);
-    summary.stats().add(result.stats);
-    if (againstExpected) {
-      records.clear();
-      expected->compare(waiting.front(), result.output, summary, records);
-      waiting.pop_front();
-      if (!write(records)) return false;
-    } else {
-      if (!summary.decode(result.tally)) {
-        error = "a worker process sent counts that cannot be read";
-        return false;
-      }
-      if (!write(result.output)) return false;
+    std::string_view records;
+    if (!comparison.take(result, summary, records)) {
+      error = "a worker process sent counts that cannot be read";
+      return false;
     }
-    progress.update(summary.stats().records, input->position());
+    if (!records.empty() &&
+        !(compress ? output.write(host::GzipMember(records)) : output.write(records))) {
+      return false;
+    }
+    progress.update(summary.stats().records, in.input->position());
     return true;
   };
-  const int jobs = options.jobs > 0 ? options.jobs : host::AvailableCores();
   std::cout.flush();
-  if (!empty && (!pool.start(jobs, error) || !pool.run(next, deliver, error) || !error.empty())) {
-    progress.clear();
-    return Fail(kInputOutputFailed, error);
-  }
-  progress.clear();
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
-  if (!input->error().empty()) return Fail(kInputOutputFailed, input->error());
+  return pool.start(options.workers(), error) && pool.run(next, deliver, error) && error.empty();
+}
 
-  bool countsDiffer = false;
-  if (againstExpected) {
-    uint64_t firstLine = 0;
-    const uint64_t extra = expected->leftOver(firstLine);
-    if (!expectedFile->error().empty()) return Fail(kInputOutputFailed, expectedFile->error());
-    if (extra > 0) {
-      countsDiffer = true;
-      std::cerr << "talvik compare: " << options.expected << " holds " << host::WithThousands(extra)
-                << " responses more than the input has records, from its line " << firstLine
-                << "\n";
-    }
+// What the run found beyond the summary, then the summary, printed and
+// written to the files asked for.
+ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
+                    const host::InputFile* expectedFile, const host::ComparisonSummary& summary,
+                    const CommandMessages& messages) {
+  using enum ExitStatus;
+  uint64_t firstLine = 0;
+  const uint64_t extra = comparison.leftOver(firstLine);
+  if (expectedFile && !expectedFile->error().empty()) {
+    return messages.fail(kInputOutputFailed, expectedFile->error());
   }
-  // A record a worker could not get through is the same error on both sides,
-  // which is no evidence that the sets agree on it.
-  const uint64_t uncompared = comparer.uncomparedRecords();
+  if (extra > 0) {
+    messages.say(options.expected + " holds " + host::WithThousands(extra) +
+                 " responses more than the input has records, from its line " +
+                 std::to_string(firstLine));
+  }
+  const uint64_t uncompared = comparison.uncomparedRecords();
   if (uncompared > 0) {
-    std::cerr << "talvik compare: " << host::WithThousands(uncompared)
-              << (uncompared == 1 ? " record" : " records")
-              << " could not be grouped and were not compared (see the warnings)\n";
+    messages.say(host::WithThousands(uncompared) + (uncompared == 1 ? " record" : " records") +
+                 " could not be grouped and were not compared (see the warnings)");
   }
+  const host::ComparisonSides sides =
+      options.expected.empty()
+          ? host::ComparisonSides{SetName(options.tables, 0), SetName(options.tables, 1)}
+          : host::ComparisonSides{options.expected, SetName(options.tables, 0)};
   if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
+  std::string error;
   if (!options.report.empty() &&
       !WriteFileWith(
           options.report,
           [&](std::ostream& out) { host::WriteComparisonReport(out, summary, sides); }, error)) {
-    return Fail(kInputOutputFailed, error);
+    return messages.fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
       !WriteFileWith(
           options.summary, [&](std::ostream& out) { host::WriteTransitionsCsv(out, summary); },
           error)) {
-    return Fail(kInputOutputFailed, error);
+    return messages.fail(kInputOutputFailed, error);
   }
-  return summary.changed() > 0 || countsDiffer || uncompared > 0 ? kProblemsFound : kSuccess;
+  return summary.changed() > 0 || extra > 0 || uncompared > 0 ? kProblemsFound : kSuccess;
+}
+
+ExitStatus RunCompare(const CompareOptions& options) {
+  using enum ExitStatus;
+  const CommandMessages messages("talvik compare");
+  if (const ExitStatus status = CheckForm(options, messages); status != kSuccess) return status;
+  const bool againstExpected = !options.expected.empty();
+  PreparedInput in;
+  if (const ExitStatus status = PrepareInput(
+          options, againstExpected ? std::vector{options.expected} : std::vector<std::string>{},
+          messages, in);
+      status != kSuccess) {
+    return status;
+  }
+
+  std::string error;
+  std::unique_ptr<host::InputFile> expectedFile;
+  if (againstExpected) {
+    expectedFile = host::InputFile::Open(options.expected, error);
+    if (!expectedFile) return messages.fail(kInputOutputFailed, error);
+  }
+  const std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
+  if (!output) return messages.fail(kInputOutputFailed, error);
+  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
+  WarningWriter warnings(messages.command(), "", progress);
+  for (const std::string& note : in.notes) warnings.warn(note);
+
+  Comparison comparison(in, expectedFile.get(), options.all);
+  host::ComparisonSummary summary;
+  if (!in.empty &&
+      !CompareRecords(in, options, comparison, *output, warnings, progress, summary, error)) {
+    progress.clear();
+    return messages.fail(kInputOutputFailed, error);
+  }
+  progress.clear();
+  if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
+  if (!in.input->error().empty()) return messages.fail(kInputOutputFailed, in.input->error());
+  return Conclude(options, comparison, expectedFile.get(), summary, messages);
 }
 
 }  // namespace
@@ -382,7 +347,7 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command = app.add_subcommand(
       "compare",
       "Group records with two table sets, or against expected responses, and show what differs");
-  command->add_option("input", options->input, "Input file (default: standard input)");
+  AddInputFileOption(*command, *options);
   command->add_option("-o,--output", options->output,
                       "Where the differing records go (default: standard output)");
   command
@@ -392,27 +357,14 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--expected", options->expected,
                       "Expected responses to compare one table set's results with");
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
-  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
-                    "Compare with tables that are cut short or damaged (what follows the damage "
-                    "is missing); without it they are refused with exit status 3");
+  AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Compare");
   command->add_option("--report", options->report, "Write the summary as an HTML page");
   command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
-  command->add_option("--format", options->format, "Input format: json or csv");
-  command->add_option("--mode", options->mode,
-                      "Grouping method for CSV rows without a Group cell (APC, ACC, ...)");
-  command->add_option("--spell-key", options->spellKey,
-                      "CSV column whose consecutive equal values form a spell (default SpellId)");
-  command->add_option("--episode-key", options->episodeKey,
-                      "CSV column with the episode Id (default EpisodeId)");
-  command->add_option("--separator", options->separator, "CSV separator (default ,)");
-  command->add_option("-j,--jobs", options->jobs,
-                      "Worker processes (default: one per available core)");
+  AddReadingOptions(*command, *options, "Input format: json or csv");
+  AddJobsOption(*command, *options);
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
   command->footer(kFooter);
-  command->callback([options, command, &status] {
-    options->spellKeyGiven = command->count("--spell-key") > 0;
-    status = RunCompare(*options);
-  });
+  command->callback([options, &status] { status = RunCompare(*options); });
 }
 
 }  // namespace talvik::cli

@@ -18,7 +18,7 @@ enum class ExitStatus : int {
   // The command was used wrongly: its options, or a CSV header it cannot use.
   kUsage = 2,
   // The tables are missing or damaged, so the command could not start its work
-  // (group, compare, serve; schema for a damaged set).
+  // (group, compare, explain, serve; schema for a damaged set).
   kTablesFailed = 3,
   // The input could not be read or the output written (group, compare,
   // schema, tables dump), the worker processes failed or the run was

@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/input_options.h"
+#include "cli/prepared_input.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/explain/code_descriptions.h"
 #include "host/explain/explain_tree.h"
 #include "host/io/input_file.h"
-#include "host/tables/preparation_report.h"
 #include "host/tables/response_buffer.h"
-#include "host/tables/table_location.h"
 #include "host/tables/table_set.h"
 
 namespace talvik::cli {
@@ -29,7 +30,8 @@ namespace {
 
 struct ExplainOptions {
   std::string input = "-";
-  std::string tables;
+  std::vector<std::string> tables;  // one folder at most
+  bool allowDamagedTables = false;
   std::string descriptions;
   std::string mode = "APC";
   bool json = false;
@@ -48,13 +50,9 @@ Descriptions
 Exit status
   0  the request was grouped and explained (error groups are results)
   1  the request was not understood
-  3  the tables did not prepare
+  3  the tables did not prepare, or a table file is damaged (see talvik
+     tables check; --allow-damaged-tables)
   4  the input could not be read or the output written)";
-
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik explain: " << message << "\n";
-  return status;
-}
 
 bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   std::unique_ptr<host::InputFile> file = host::InputFile::Open(path, error);
@@ -80,16 +78,18 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The request of the first spell of a CSV text; false with `error` set when
-// the header or a row of that spell cannot be read.
+// the header or a row of that spell cannot be read. What the header has to
+// say about its columns is warned of, as `talvik group` warns of it.
 bool CsvRequest(const std::vector<std::string>& lines, const std::string& defaultMode,
-                std::string& request, std::string& mode, std::string& error) {
+                const CommandMessages& messages, std::string& request, std::string& mode,
+                std::string& error) {
   host::CsvInputLayout layout;
   std::vector<std::string> notes;
   if (lines.empty() || !layout.build(lines.front(), host::CsvInputOptions(), error, notes)) {
     if (error.empty()) error = "the CSV has no header";
     return false;
   }
-  for (const std::string& note : notes) std::cerr << "talvik explain: note: " << note << "\n";
+  for (const std::string& note : notes) messages.warn(note);
   std::vector<std::vector<std::string>> rows;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> cells;
@@ -138,10 +138,12 @@ void PrintIndented(const rapidjson::Value& document) {
 }
 
 ExitStatus RunExplain(const ExplainOptions& options) {
+  const CommandMessages messages("talvik explain");
   std::string text, error;
-  if (!ReadAll(options.input, text, error)) return Fail(ExitStatus::kInputOutputFailed, error);
+  if (!ReadAll(options.input, text, error))
+    return messages.fail(ExitStatus::kInputOutputFailed, error);
   const std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return Fail(ExitStatus::kProblemsFound, "the input holds no request");
+  if (lines.empty()) return messages.fail(ExitStatus::kProblemsFound, "the input holds no request");
 
   std::string request, mode;
   if (lines.front().find_first_not_of(" \t") != std::string::npos &&
@@ -152,20 +154,23 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     if (parsed.IsObject() && parsed.HasMember("Group") && parsed["Group"].IsString()) {
       mode = parsed["Group"].GetString();
     }
-  } else if (!CsvRequest(lines, options.mode, request, mode, error)) {
-    return Fail(ExitStatus::kProblemsFound, error);
+  } else if (!CsvRequest(lines, options.mode, messages, request, mode, error)) {
+    return messages.fail(ExitStatus::kProblemsFound, error);
   }
 
-  const std::string prefix = host::TablesPrefix(options.tables);
-  host::TableSet tables(prefix);
-  if (!tables.prepare()) {
-    return Fail(ExitStatus::kTablesFailed, host::DescribePreparation(tables.report(), prefix));
+  std::vector<std::unique_ptr<host::TableSet>> sets;
+  if (const ExitStatus status =
+          PrepareTableSets(options.tables, options.allowDamagedTables, messages, sets);
+      status != ExitStatus::kSuccess) {
+    return status;
   }
+  host::TableSet& tables = *sets.front();
   host::CodeDescriptions descriptions;
-  const std::string descriptionsFile = host::DescriptionsFile(options.descriptions, prefix);
+  const std::string descriptionsFile =
+      host::DescriptionsFile(options.descriptions, tables.directory());
   if (!descriptionsFile.empty()) {
     for (const std::string& problem : descriptions.load(descriptionsFile)) {
-      std::cerr << "talvik explain: warning: " << problem << "\n";
+      messages.warn(problem);
     }
   }
 
@@ -179,7 +184,8 @@ ExitStatus RunExplain(const ExplainOptions& options) {
     std::cout << host::RenderExplainTree(document, mode, descriptions);
   }
   std::cout.flush();
-  if (!std::cout) return Fail(ExitStatus::kInputOutputFailed, "the output could not be written");
+  if (!std::cout)
+    return messages.fail(ExitStatus::kInputOutputFailed, "the output could not be written");
   return document.IsObject() && document.HasMember("Episodes") ? ExitStatus::kSuccess
                                                                : ExitStatus::kProblemsFound;
 }
@@ -192,8 +198,8 @@ void AddExplainCommand(CLI::App& app, ExitStatus& status) {
       app.add_subcommand("explain", "Group one request and show why it got its HRG, as a tree");
   command->add_option("input", options->input,
                       "Request file, JSON or CSV (default: standard input)");
-  command->add_option("--tables", options->tables,
-                      "Reference-data directory (default: the demonstration tables)");
+  AddTablesOption(*command, options->tables);
+  AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Explain");
   command->add_option("--descriptions", options->descriptions,
                       "CSV of code and description for HRGs and flags (default: the table "
                       "directory's Descriptions.csv, when there is one)");

@@ -12,35 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/input_options.h"
 #include "cli/interrupt_flag.h"
+#include "cli/prepared_input.h"
 #include "cli/progress_bar.h"
 #include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
 #include "host/batch/batch_grouper.h"
-#include "host/batch/batch_splitter.h"
-#include "host/batch/csv_grouper.h"
-#include "host/batch/json_lines_grouper.h"
 #include "host/batch/worker_pool.h"
-#include "host/csv/csv_header.h"
-#include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
-#include "host/io/byte_source.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
-#include "host/io/line_reader.h"
 #include "host/io/output_file.h"
-#include "host/tables/mode_catalog.h"
-#include "host/tables/preparation_report.h"
-#include "host/tables/table_location.h"
-#include "host/tables/table_set.h"
 
 namespace talvik::cli {
 
 namespace {
-
-constexpr size_t kBatchTargetBytes = 256 * 1024;
 
 const char kFooter[] = R"(Input
   JSON lines: one request per line, as CS_Process takes it; each response is
@@ -93,52 +83,27 @@ Exit status
      holds, and so does an input that fails part way; a failed output or
      failed workers remove it)";
 
-struct GroupOptions {
-  std::string input = "-";
-  std::string output = "-";
-  std::string tables;
-  std::string format;
-  std::string mode;
-  std::string spellKey = "SpellId";
-  bool spellKeyGiven = false;
-  std::string episodeKey = "EpisodeId";
-  std::string separator = ",";
-  int jobs = 0;
+// What `talvik group` takes beyond how it reads its input.
+struct GroupOptions : InputOptions {
   bool quiet = false;
-  bool allowDamagedTables = false;
-  std::string keepColumns = "all";
-  bool noTrim = false;
   bool explain = false;
 };
-
-enum class Format { kJsonLines, kCsv };
-
-ExitStatus Fail(ExitStatus status, const std::string& message) {
-  std::cerr << "talvik group: " << message << "\n";
-  return status;
-}
-
-std::optional<Format> ChooseFormat(const GroupOptions& options, std::string& error) {
-  if (!options.format.empty()) {
-    if (options.format == "csv") return Format::kCsv;
-    if (options.format == "json" || options.format == "jsonl") return Format::kJsonLines;
-    error = "unknown --format \"" + options.format + "\" (json or csv)";
-    return std::nullopt;
-  }
-  std::string name = options.input;
-  if (host::IsGzipName(name)) name.resize(name.size() - 3);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) return Format::kCsv;
-  return Format::kJsonLines;
-}
 
 // Writes results as they come, in order, with their warnings and counts.
 class ResultWriter {
  public:
-  ResultWriter(host::OutputFile& output, ProgressBar& progress, const host::InputFile& input)
+  ResultWriter(const CommandMessages& messages, host::OutputFile& output, bool compress,
+               ProgressBar& progress, const host::InputFile& input)
       : output_(output),
+        compress_(compress),
         progress_(progress),
         input_(input),
-        warnings_("talvik group", "; the summary counts them", progress) {}
+        warnings_(messages.command(), "; the summary counts them", progress) {}
+
+  // The CSV header row, before every result.
+  bool writeHeader(const std::string& row) {
+    return output_.write(compress_ ? host::GzipMember(row) : row);
+  }
 
   bool deliver(const host::BatchResult& result) {
     if (!result.warnings.empty()) warn(result.warnings);
@@ -153,177 +118,119 @@ class ResultWriter {
 
  private:
   host::OutputFile& output_;
+  const bool compress_;
   ProgressBar& progress_;
   const host::InputFile& input_;
   host::GroupStats stats_;
   WarningWriter warnings_;
 };
 
+// What the worker processes that died cost: the workers replaced, and the
+// batches grouped again spell by spell.
+struct WorkerLosses {
+  uint64_t replaced = 0;
+  uint64_t splitBatches = 0;
+};
+
+// Groups the records on the workers and hands the results to `writer` in
+// order, until the input ends or a signal arrives. False, with `error` set,
+// when the workers or the output failed.
+bool GroupRecords(PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows,
+                  const GroupOptions& options, const InterruptFlag& interrupt, ResultWriter& writer,
+                  WorkerLosses& losses, std::string& error) {
+  const std::unique_ptr<host::BatchGrouper> grouper =
+      in.grouper(*in.sets.front(), rows, options.explain);
+  const bool compress = host::IsGzipName(options.output);
+  host::BatchSplitter splitter = in.batches();
+  host::WorkerPool pool(
+      [&](host::Batch& batch) { return host::GroupBatch(*grouper, batch, compress); },
+      [&](const host::Batch& batch) { return in.spellsOf(batch); },
+      [&](const host::Batch& batch, const std::string& reason) {
+        host::BatchResult result;
+        grouper->fail(batch, reason, result);
+        if (compress && !result.output.empty()) result.output = host::GzipMember(result.output);
+        return result;
+      });
+  std::cout.flush();
+  const bool ran =
+      pool.start(options.workers(), error) &&
+      pool.run([&](host::Batch& batch) { return !interrupt.received() && splitter.next(batch); },
+               [&](host::BatchResult& result) {
+                 return !interrupt.received() && writer.deliver(result);
+               },
+               error);
+  losses = {pool.replacedWorkers(), pool.splitBatches()};
+  return ran;
+}
+
+std::string RecordCount(uint64_t records) {
+  return std::to_string(records) + (records == 1 ? " record" : " records");
+}
+
+// Closes the output under its name when the run got through the input, else
+// leaves it as a part file and says so.
+ExitStatus CloseOutput(host::OutputFile& output, const InterruptFlag& interrupt,
+                       const host::InputFile& input, const host::GroupStats& stats,
+                       const CommandMessages& messages) {
+  using enum ExitStatus;
+  if (const int signal = interrupt.received()) {
+    const std::string where = output.closeIncomplete();
+    return messages.fail(kInputOutputFailed, std::string("interrupted by ") +
+                                                 (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                                                 RecordCount(stats.records) + " written to " +
+                                                 where + "; the output is incomplete");
+  }
+  if (!input.error().empty()) {
+    // The records read before are kept, but never under the name of a
+    // finished run.
+    const std::string where = output.closeIncomplete();
+    return messages.fail(kInputOutputFailed, input.error() + "; " + RecordCount(stats.records) +
+                                                 " read before are in " + where +
+                                                 "; the output is incomplete");
+  }
+  if (!output.close()) return messages.fail(kInputOutputFailed, output.error());
+  return kSuccess;
+}
+
 ExitStatus RunGroup(const GroupOptions& options) {
   using enum ExitStatus;
   const auto started = std::chrono::steady_clock::now();
-  std::string error;
-  const std::optional<Format> format = ChooseFormat(options, error);
-  if (!format) return Fail(kUsage, error);
-  if (options.jobs < 0) return Fail(kUsage, "--jobs must be 1 or more (0: one per core)");
-  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
-      options.separator == ";") {
-    return Fail(kUsage,
-                "--separator must be one character other than a quote, \";\" or a line break");
-  }
-  if (*format == Format::kJsonLines && !options.mode.empty()) {
-    return Fail(kUsage, "--mode is for CSV input; JSON requests name their method in \"Group\"" +
-                            std::string(options.format.empty()
-                                            ? " (for CSV from standard input or a file not named "
-                                              ".csv, give --format csv)"
-                                            : ""));
-  }
-  if (host::SameFile(options.input, options.output)) {
-    return Fail(kUsage, "the output would overwrite the input " + options.input);
-  }
-  host::TableSet tables(host::TablesPrefix(options.tables));
-  const host::CheckedPreparation preparation =
-      host::PrepareChecked(tables, options.allowDamagedTables);
-  if (preparation.verdict != host::PreparationVerdict::kReady) {
-    return Fail(kTablesFailed, preparation.message);
-  }
-  if (!preparation.message.empty()) {
-    std::cerr << "talvik group: warning: " << preparation.message << "\n";
-  }
-  host::ModeCatalog catalog;
-  if (!catalog.parse(tables.schema())) {
-    return Fail(kTablesFailed,
-                "the schema of the tables in " + tables.directory() + " cannot be read");
-  }
-  const host::ModeFields* onlyMode = nullptr;
-  if (!options.mode.empty()) {
-    onlyMode = catalog.find(options.mode);
-    if (!onlyMode) {
-      return Fail(kUsage,
-                  "unknown --mode \"" + options.mode + "\"; the methods are " + catalog.names());
-    }
-  }
-
-  std::unique_ptr<host::InputFile> input = host::InputFile::Open(options.input, error);
-  if (!input) return Fail(kInputOutputFailed, error);
-  host::LineReader lines(*input, host::kMaxLineBytes);
-
-  host::CsvInputLayout layout;
-  std::optional<host::CsvOutputLayout> outputLayout;
-  std::vector<std::string> notes;
-  bool empty = false;
-  if (*format == Format::kCsv) {
-    host::CsvInputOptions csv;
-    csv.separator = options.separator[0];
-    csv.spellKey = options.spellKey;
-    csv.spellKeyRequired = options.spellKeyGiven;
-    csv.episodeKey = options.episodeKey;
-    csv.trim = !options.noTrim;
-    if (options.keepColumns == "none") {
-      csv.carry = host::CsvInputOptions::Carry::kNone;
-    } else if (options.keepColumns != "all") {
-      csv.carry = host::CsvInputOptions::Carry::kNamed;
-      for (size_t begin = 0; begin <= options.keepColumns.size();) {
-        size_t end = options.keepColumns.find(',', begin);
-        if (end == std::string::npos) end = options.keepColumns.size();
-        if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
-        begin = end + 1;
-      }
-    }
-    switch (host::ReadCsvHeader(lines, *input, csv, catalog, onlyMode != nullptr, layout, notes,
-                                error)) {
-      case host::CsvHeaderOutcome::kRead:
-        outputLayout.emplace(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
-                             options.explain);
-        break;
-      case host::CsvHeaderOutcome::kEmpty:
-        empty = true;
-        break;
-      case host::CsvHeaderOutcome::kUnusable:
-        return Fail(kUsage, error);
-      case host::CsvHeaderOutcome::kInputFailed:
-        return Fail(kInputOutputFailed, error);
-    }
+  const CommandMessages messages("talvik group");
+  PreparedInput in;
+  if (const ExitStatus status = PrepareInput(options, {}, messages, in); status != kSuccess) {
+    return status;
   }
 
   // From here a signal stops the run between two results, not in the middle.
   InterruptFlag interrupt;
-  std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
-  if (!output) return Fail(kInputOutputFailed, error);
-  const bool compress = host::IsGzipName(options.output);
-  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), input->size());
-  ResultWriter writer(*output, progress, *input);
-  for (const std::string& note : notes) writer.warn(note);
-
-  std::unique_ptr<host::BatchGrouper> grouper;
-  const host::CsvInputLayout* spellLayout = nullptr;
-  if (*format == Format::kCsv) {
-    if (outputLayout) {
-      const std::string header = outputLayout->headerRow(layout.separator());
-      if (!output->write(compress ? host::GzipMember(header) : header)) {
-        return Fail(kInputOutputFailed, output->error());
-      }
-      grouper = std::make_unique<host::CsvGrouper>(tables.processor(), layout, *outputLayout,
-                                                   catalog, options.mode, host::kMaxLineBytes);
-      spellLayout = &layout;
-    }
-  } else {
-    grouper = std::make_unique<host::JsonLinesGrouper>(tables.processor(), catalog,
-                                                       host::kMaxLineBytes, options.explain);
+  std::string error;
+  const std::unique_ptr<host::OutputFile> output = host::OutputFile::Open(options.output, error);
+  if (!output) return messages.fail(kInputOutputFailed, error);
+  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
+  ResultWriter writer(messages, *output, host::IsGzipName(options.output), progress, *in.input);
+  for (const std::string& note : in.notes) writer.warn(note);
+  const std::optional<host::CsvOutputLayout> rows = in.csvOutputLayout(options.explain);
+  if (rows && !writer.writeHeader(rows->headerRow(in.layout.separator()))) {
+    return messages.fail(kInputOutputFailed, output->error());
   }
 
-  uint64_t replaced = 0;
-  uint64_t splitBatches = 0;
-  if (grouper && !empty) {
-    host::BatchSplitter splitter(lines, spellLayout, kBatchTargetBytes);
-    host::WorkerPool pool(
-        [&](host::Batch& batch) { return host::GroupBatch(*grouper, batch, compress); },
-        [&](const host::Batch& batch) { return host::SplitIntoSpells(batch, spellLayout); },
-        [&](const host::Batch& batch, const std::string& reason) {
-          host::BatchResult result;
-          grouper->fail(batch, reason, result);
-          if (compress && !result.output.empty()) result.output = host::GzipMember(result.output);
-          return result;
-        });
-    const int jobs = options.jobs > 0 ? options.jobs : host::AvailableCores();
-    std::cout.flush();
-    if (!pool.start(jobs, error) ||
-        !pool.run([&](host::Batch& batch) { return !interrupt.received() && splitter.next(batch); },
-                  [&](host::BatchResult& result) {
-                    return !interrupt.received() && writer.deliver(result);
-                  },
-                  error)) {
-      progress.clear();
-      return Fail(kInputOutputFailed, error);
-    }
-    replaced = pool.replacedWorkers();
-    splitBatches = pool.splitBatches();
+  WorkerLosses losses;
+  if (!in.empty && !GroupRecords(in, rows, options, interrupt, writer, losses, error)) {
+    progress.clear();
+    return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
-  if (const int signal = interrupt.received()) {
-    const std::string where = output->closeIncomplete();
-    const uint64_t records = writer.stats().records;
-    return Fail(kInputOutputFailed,
-                std::string("interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
-                    std::to_string(records) + (records == 1 ? " record" : " records") +
-                    " written to " + where + "; the output is incomplete");
+  if (const ExitStatus status =
+          CloseOutput(*output, interrupt, *in.input, writer.stats(), messages);
+      status != kSuccess) {
+    return status;
   }
-  if (!input->error().empty()) {
-    // The records read before are kept, but never under the name of a
-    // finished run.
-    const std::string where = output->closeIncomplete();
-    const uint64_t records = writer.stats().records;
-    return Fail(kInputOutputFailed, input->error() + "; " + std::to_string(records) +
-                                        (records == 1 ? " record" : " records") +
-                                        " read before are in " + where +
-                                        "; the output is incomplete");
-  }
-  if (!output->close()) return Fail(kInputOutputFailed, output->error());
-  if (replaced > 0) {
-    std::cerr << "talvik group: warning: " << replaced
-              << " worker processes stopped and were replaced; " << splitBatches
-              << " batches they were grouping were grouped again spell by spell, and any spell "
-                 "the grouper stopped on is written as error records\n";
+  if (losses.replaced > 0) {
+    messages.warn(std::to_string(losses.replaced) +
+                  " worker processes stopped and were replaced; " +
+                  std::to_string(losses.splitBatches) +
+                  " batches they were grouping were grouped again spell by spell, and any spell "
+                  "the grouper stopped on is written as error records");
   }
   if (!options.quiet) {
     const double seconds =
@@ -339,28 +246,13 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<GroupOptions>();
   CLI::App* command = app.add_subcommand(
       "group", "Group a file of activity records (JSON lines or CSV, plain or gzip) on every core");
-  command->add_option("input", options->input, "Input file (default: standard input)");
+  AddInputFileOption(*command, *options);
   command->add_option("-o,--output", options->output, "Output file (default: standard output)");
-  command->add_option("--tables", options->tables,
-                      "Reference-data directory (default: the demonstration tables)");
-  command->add_option("--format", options->format, "Input and output format: json or csv");
-  command->add_option("--mode", options->mode,
-                      "Grouping method for CSV rows without a Group cell (APC, ACC, ...)");
-  command->add_option("--spell-key", options->spellKey,
-                      "CSV column whose consecutive equal values form a spell (default SpellId)");
-  command->add_option("--episode-key", options->episodeKey,
-                      "CSV column with the episode Id (default EpisodeId)");
-  command->add_option("--separator", options->separator, "CSV separator (default ,)");
-  command->add_option("--keep-columns", options->keepColumns,
-                      "CSV columns copied to every output row as they are: all (every column "
-                      "that is no data item, the default), none, or names such as A,B");
-  command->add_flag("--no-trim", options->noTrim,
-                    "Keep the blanks around CSV cells (by default they are dropped)");
-  command->add_option("-j,--jobs", options->jobs,
-                      "Worker processes (default, or 0: one per available core)");
-  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
-                    "Group with tables that are cut short or damaged (what follows the damage "
-                    "is missing); without it they are refused with exit status 3");
+  AddTablesOption(*command, options->tables);
+  AddReadingOptions(*command, *options, "Input and output format: json or csv");
+  AddCellOptions(*command, *options);
+  AddJobsOption(*command, *options);
+  AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Group");
   command->add_flag("--explain", options->explain,
                     "Explain each result: JSON lines get an \"Explain\" member on the spell and "
                     "each episode (as CS_ProcessExplained writes), CSV rows the columns "
@@ -368,10 +260,7 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);
-  command->callback([options, command, &status] {
-    options->spellKeyGiven = command->count("--spell-key") > 0;
-    status = RunGroup(*options);
-  });
+  command->callback([options, &status] { status = RunGroup(*options); });
 }
 
 }  // namespace talvik::cli

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 namespace talvik::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs `arguments` through the shell, so that a case can redirect.
 CommandResult Shell(const std::string& arguments, const TempDir& dir) {
@@ -42,6 +45,58 @@ TEST(CommandMessagesTest, MisuseAndWriteErrorsAreNamed) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+// group and compare read their input alike, so each misuse of it gets the
+// same words and the same exit status from both.
+TEST(CommandMessagesTest, GroupAndCompareWordTheirInputAlike) {
+  TempDir dir;
+  WriteFile(dir / "in.jsonl", "{}\n");
+  WriteFile(dir / "em.csv", "SpellId,Age\nS1,40\n");
+  WriteFile(dir / "twice.csv", "SpellId,Age,Age\nS1,40,40\n");
+  fs::create_directory(dir / "notables");
+  const std::string json = (dir / "in.jsonl").string();
+  const std::string csv = (dir / "em.csv").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--format", "xml", json},
+      {"--jobs", "-1", json},
+      {"--separator", ";", csv},
+      {"--mode", "EM", json},
+      {"--mode", "EM", "--format", "json", json},
+      {"--mode", "RENAL", csv},
+      {csv},
+      {"--mode", "EM", "--spell-key", "Key", csv},
+      {"--mode", "EM", (dir / "twice.csv").string()},
+      {json, "-o", (dir / "." / "in.jsonl").string()},
+      {(dir / "missing.jsonl").string()},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::string shown;
+    for (const std::string& arg : args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> group = {"group", "-q"};
+    std::vector<std::string> compare = {"compare",          "-q",       "--tables",
+                                        TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES};
+    group.insert(group.end(), args.begin(), args.end());
+    compare.insert(compare.end(), args.begin(), args.end());
+    const CommandResult grouped = RunTalvik(group, dir);
+    const CommandResult compared = RunTalvik(compare, dir);
+    EXPECT_NE(grouped.status, 0) << grouped.err;
+    EXPECT_EQ(grouped.status, compared.status) << compared.err;
+    ASSERT_TRUE(grouped.err.starts_with("talvik group: ")) << grouped.err;
+    ASSERT_TRUE(compared.err.starts_with("talvik compare: ")) << compared.err;
+    EXPECT_EQ(grouped.err.substr(grouped.err.find(':')),
+              compared.err.substr(compared.err.find(':')));
+  }
+  // The set that does not prepare, named alike.
+  const CommandResult grouped =
+      RunTalvik({"group", "-q", "--tables", (dir / "notables").string(), json}, dir);
+  const CommandResult compared = RunTalvik({"compare", "-q", "--tables", TALVIK_DEMO_TABLES,
+                                            "--tables", (dir / "notables").string(), json},
+                                           dir);
+  EXPECT_EQ(grouped.status, 3);
+  EXPECT_EQ(compared.status, 3);
+  EXPECT_EQ(grouped.err.substr(grouped.err.find(':')), compared.err.substr(compared.err.find(':')));
 }
 
 TEST(CommandMessagesTest, TheSummaryCountsInTheRightNumber) {

@@ -38,6 +38,7 @@ TEST(DamagedTablesTest, EveryCommandRefusesThemUnlessAllowed) {
   const std::vector<std::vector<std::string>> commands = {
       {"group", "-q", "--tables", tables, (dir / "in.jsonl").string()},
       {"schema", "--compact", "--tables", tables},
+      {"explain", "--tables", tables, (dir / "in.jsonl").string()},
       {"compare", "-q", "--tables", TALVIK_DEMO_TABLES, "--tables", tables,
        (dir / "in.jsonl").string()},
       {"serve", "--port", "0", "--tables", tables},
@@ -50,7 +51,7 @@ TEST(DamagedTablesTest, EveryCommandRefusesThemUnlessAllowed) {
     EXPECT_NE(run.err.find("ValidationLists.csv.enc: record "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--allow-damaged-tables"), std::string::npos) << run.err;
   }
-  for (size_t i = 0; i < 2; ++i) {  // group and schema
+  for (size_t i = 0; i < 3; ++i) {  // group, schema and explain
     std::vector<std::string> args = commands[i];
     args.push_back("--allow-damaged-tables");
     SCOPED_TRACE(args[0]);

@@ -1,0 +1,164 @@
+#include "cli/prepared_input.h"
+
+#include "host/batch/batch.h"
+#include "host/batch/csv_grouper.h"
+#include "host/batch/json_lines_grouper.h"
+#include "host/csv/csv_header.h"
+#include "host/io/gzip_member.h"
+#include "host/io/output_file.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_location.h"
+
+namespace talvik::cli {
+
+namespace {
+
+using enum ExitStatus;
+
+constexpr size_t kBatchTargetBytes = 256 * 1024;
+
+bool IsCsvName(std::string name) {
+  if (host::IsGzipName(name)) name.resize(name.size() - 3);
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
+// The options that need no file and no table: whether the input is CSV, or
+// the usage error.
+ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::string>& alsoRead,
+                        const CommandMessages& messages, bool& csv) {
+  if (options.format.empty()) {
+    csv = IsCsvName(options.input);
+  } else if (options.format == "csv" || options.format == "json" || options.format == "jsonl") {
+    csv = options.format == "csv";
+  } else {
+    return messages.fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
+  }
+  if (options.jobs < 0) return messages.fail(kUsage, "--jobs must be 1 or more (0: one per core)");
+  if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
+      options.separator == ";") {
+    return messages.fail(
+        kUsage, "--separator must be one character other than a quote, \";\" or a line break");
+  }
+  if (!csv && !options.mode.empty()) {
+    return messages.fail(kUsage,
+                         "--mode is for CSV input; JSON requests name their method in \"Group\"" +
+                             std::string(options.format.empty()
+                                             ? " (for CSV from standard input or a file not named "
+                                               ".csv, give --format csv)"
+                                             : ""));
+  }
+  if (host::SameFile(options.input, options.output)) {
+    return messages.fail(kUsage, "the output would overwrite the input " + options.input);
+  }
+  for (const std::string& read : alsoRead) {
+    if (host::SameFile(read, options.output)) {
+      return messages.fail(kUsage, "the output would overwrite the input " + read);
+    }
+  }
+  return kSuccess;
+}
+
+host::CsvInputOptions CsvReading(const InputOptions& options) {
+  host::CsvInputOptions csv;
+  csv.separator = options.separator[0];
+  csv.spellKey = options.spellKey;
+  csv.spellKeyRequired = options.spellKeyGiven;
+  csv.episodeKey = options.episodeKey;
+  csv.trim = !options.noTrim;
+  if (options.keepColumns == "none") {
+    csv.carry = host::CsvInputOptions::Carry::kNone;
+  } else if (options.keepColumns != "all") {
+    csv.carry = host::CsvInputOptions::Carry::kNamed;
+    for (size_t begin = 0; begin <= options.keepColumns.size();) {
+      size_t end = options.keepColumns.find(',', begin);
+      if (end == std::string::npos) end = options.keepColumns.size();
+      if (end > begin) csv.carried.push_back(options.keepColumns.substr(begin, end - begin));
+      begin = end + 1;
+    }
+  }
+  return csv;
+}
+
+ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messages,
+                      PreparedInput& prepared) {
+  std::string error;
+  switch (host::ReadCsvHeader(*prepared.lines, *prepared.input, CsvReading(options),
+                              prepared.catalog, prepared.onlyMode != nullptr, prepared.layout,
+                              prepared.notes, error)) {
+    case host::CsvHeaderOutcome::kRead:
+      return kSuccess;
+    case host::CsvHeaderOutcome::kEmpty:
+      prepared.empty = true;
+      return kSuccess;
+    case host::CsvHeaderOutcome::kUnusable:
+      return messages.fail(kUsage, error);
+    case host::CsvHeaderOutcome::kInputFailed:
+      break;
+  }
+  return messages.fail(kInputOutputFailed, error);
+}
+
+}  // namespace
+
+host::BatchSplitter PreparedInput::batches() {
+  return host::BatchSplitter(*lines, spellLayout(), kBatchTargetBytes);
+}
+
+std::optional<host::CsvOutputLayout> PreparedInput::csvOutputLayout(bool explain) const {
+  if (!csv || empty) return std::nullopt;
+  return host::CsvOutputLayout(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
+                               explain);
+}
+
+std::unique_ptr<host::BatchGrouper> PreparedInput::grouper(
+    host::TableSet& set, const std::optional<host::CsvOutputLayout>& rows, bool explain) const {
+  if (rows) {
+    return std::make_unique<host::CsvGrouper>(set.processor(), layout, *rows, catalog, mode,
+                                              host::kMaxLineBytes);
+  }
+  return std::make_unique<host::JsonLinesGrouper>(set.processor(), catalog, host::kMaxLineBytes,
+                                                  explain);
+}
+
+ExitStatus PrepareTableSets(const std::vector<std::string>& dirs, bool allowDamaged,
+                            const CommandMessages& messages,
+                            std::vector<std::unique_ptr<host::TableSet>>& sets) {
+  const std::vector<std::string> folders = dirs.empty() ? std::vector<std::string>{""} : dirs;
+  for (const std::string& dir : folders) {
+    sets.push_back(std::make_unique<host::TableSet>(host::TablesPrefix(dir)));
+    const host::CheckedPreparation preparation = host::PrepareChecked(*sets.back(), allowDamaged);
+    if (preparation.verdict != host::PreparationVerdict::kReady) {
+      return messages.fail(kTablesFailed, preparation.message);
+    }
+    if (!preparation.message.empty()) messages.warn(preparation.message);
+  }
+  return kSuccess;
+}
+
+ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::string>& alsoRead,
+                        const CommandMessages& messages, PreparedInput& prepared) {
+  ExitStatus status = CheckOptions(options, alsoRead, messages, prepared.csv);
+  if (status != kSuccess) return status;
+  status = PrepareTableSets(options.tables, options.allowDamagedTables, messages, prepared.sets);
+  if (status != kSuccess) return status;
+  host::TableSet& first = *prepared.sets.front();
+  if (!prepared.catalog.parse(first.schema())) {
+    return messages.fail(kTablesFailed,
+                         "the schema of the tables in " + first.directory() + " cannot be read");
+  }
+  prepared.mode = options.mode;
+  if (!options.mode.empty()) {
+    prepared.onlyMode = prepared.catalog.find(options.mode);
+    if (!prepared.onlyMode) {
+      return messages.fail(kUsage, "unknown --mode \"" + options.mode + "\"; the methods are " +
+                                       prepared.catalog.names());
+    }
+  }
+  std::string error;
+  prepared.input = host::InputFile::Open(options.input, error);
+  if (!prepared.input) return messages.fail(kInputOutputFailed, error);
+  prepared.lines = std::make_unique<host::LineReader>(*prepared.input, host::kMaxLineBytes);
+  return prepared.csv ? ReadHeader(options, messages, prepared) : kSuccess;
+}
+
+}  // namespace talvik::cli

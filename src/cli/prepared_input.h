@@ -1,0 +1,84 @@
+// PreparedInput: the input of `talvik group` or `talvik compare` made ready
+// to group: the options checked, the table sets prepared, the methods they
+// answer to, the input open and, for CSV, its header read into a layout.
+// PrepareInput does it in that order, the same for both commands, with one
+// wording of each message that stops it.
+#ifndef TALVIK_CLI_PREPARED_INPUT_H_
+#define TALVIK_CLI_PREPARED_INPUT_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command_messages.h"
+#include "cli/exit_status.h"
+#include "cli/input_options.h"
+#include "host/batch/batch.h"
+#include "host/batch/batch_grouper.h"
+#include "host/batch/batch_splitter.h"
+#include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_output_layout.h"
+#include "host/io/input_file.h"
+#include "host/io/line_reader.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/table_set.h"
+
+namespace talvik::cli {
+
+struct PreparedInput {
+  bool csv = false;
+  // One per folder of --tables, in order, or the demonstration tables.
+  std::vector<std::unique_ptr<host::TableSet>> sets;
+  // The methods of the first set.
+  host::ModeCatalog catalog;
+  // --mode and its method, or "" and null.
+  std::string mode;
+  const host::ModeFields* onlyMode = nullptr;
+  std::unique_ptr<host::InputFile> input;
+  // The lines after the CSV header.
+  std::unique_ptr<host::LineReader> lines;
+  host::CsvInputLayout layout;
+  // A CSV input without even a header: there is nothing to group.
+  bool empty = false;
+  // What the CSV header has to say about columns, for the run's warnings.
+  std::vector<std::string> notes;
+
+  // What keeps a spell's lines together in a batch: the CSV layout, or null
+  // for JSON lines, a spell a line.
+  const host::CsvInputLayout* spellLayout() const { return csv ? &layout : nullptr; }
+  // The lines after the header, cut into batches of whole spells for the
+  // workers.
+  host::BatchSplitter batches();
+  // A batch as its single spells, for one a worker died on.
+  std::vector<host::Batch> spellsOf(const host::Batch& batch) const {
+    return host::SplitIntoSpells(batch, spellLayout());
+  }
+  // The rows the results of a CSV input with a header are written as, as
+  // `talvik group` writes them; none for JSON lines or an empty input.
+  std::optional<host::CsvOutputLayout> csvOutputLayout(bool explain) const;
+  // A grouper of these records with `set`: CSV rows written as `rows` lays
+  // them out when there are such rows, else JSON lines.
+  std::unique_ptr<host::BatchGrouper> grouper(host::TableSet& set,
+                                              const std::optional<host::CsvOutputLayout>& rows,
+                                              bool explain) const;
+};
+
+// Checks `options`, prepares the table sets, opens the input and reads a CSV
+// header, and says through `messages` what stopped it. `alsoRead`: the other
+// files the command reads, which the output must not overwrite either.
+// kSuccess with `prepared` ready, else the exit status to end with.
+ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::string>& alsoRead,
+                        const CommandMessages& messages, PreparedInput& prepared);
+
+// Prepares the set in each folder of `dirs`, or the demonstration tables
+// when there is none, and refuses a damaged one unless `allowDamaged` (then
+// it warns of it): the step of PrepareInput that `talvik explain` takes too.
+// kSuccess with `sets` ready, else kTablesFailed.
+ExitStatus PrepareTableSets(const std::vector<std::string>& dirs, bool allowDamaged,
+                            const CommandMessages& messages,
+                            std::vector<std::unique_ptr<host::TableSet>>& sets);
+
+}  // namespace talvik::cli
+
+#endif  // TALVIK_CLI_PREPARED_INPUT_H_
