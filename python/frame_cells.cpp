@@ -39,9 +39,14 @@ std::string ScalarText(PyObject* value, std::string& out) {
     return {};
   }
   if (PyIndex_Check(value)) {
-    py::object text = py::str(py::reinterpret_borrow<py::object>(value));
-    out += text.cast<std::string>();
-    return {};
+    // NumPy's booleans still serve as indexes (deprecated).
+    const std::string_view type = Py_TYPE(value)->tp_name;
+    if (!PyLong_Check(value) && (type == "numpy.bool_" || type == "numpy.bool")) {
+      return "is a boolean";
+    }
+    // As text, which must hold no line break (str() of an array may).
+    const py::str text(py::handle{value});
+    return ScalarText(text.ptr(), out);
   }
   // pandas' own missing values.
   const std::string_view type = Py_TYPE(value)->tp_name;
@@ -52,7 +57,14 @@ std::string ScalarText(PyObject* value, std::string& out) {
 }  // namespace
 
 std::string CellText(PyObject* value, std::string& out, bool lenient) {
-  if (!PyList_Check(value) && !PyTuple_Check(value)) {
+  // One-dimensional NumPy arrays are what the list columns of a frame read
+  // from Parquet or Arrow hold.
+  const py::ssize_t dimensions =
+      py::isinstance<py::array>(value) ? py::reinterpret_borrow<py::array>(value).ndim() : -1;
+  if (dimensions != 1 && !PyList_Check(value) && !PyTuple_Check(value)) {
+    if (dimensions >= 0 && !lenient) {
+      return "is an array of " + std::to_string(dimensions) + " dimensions, where a list has one";
+    }
     const size_t size = out.size();
     std::string problem = ScalarText(value, out);
     if (problem.empty() || !lenient || problem == kLineBreak) return problem;

@@ -24,8 +24,9 @@ namespace talvik::python {
 inline constexpr char kSeparator = ',';
 using host::kListSeparator;
 
-// Appends the text of one cell (text, a whole number, a list or tuple of
-// those joined by ";", or a missing value) to `out`. Returns why no CSV
+// Appends the text of one cell (text, a whole number, a list, tuple or
+// one-dimensional NumPy array of those joined by ";", or a missing value) to
+// `out`. Returns why no CSV
 // cell can hold it, or an empty text. A cell of a column that is no data
 // item (`lenient`) may also be any other value, written as str() writes it.
 std::string CellText(PyObject* value, std::string& out, bool lenient);

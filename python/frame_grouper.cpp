@@ -1,10 +1,10 @@
 #include "frame_grouper.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "host/batch/csv_grouper.h"
+#include "host/batch/worker_pool.h"
 #include "host/csv/csv_codec.h"
 #include "host/tables/preparation_report.h"
 #include "model/data_item_dictionary.h"
@@ -34,23 +34,13 @@ void SplitOutput(std::string_view lines, size_t columns, char separator, OutputC
 
 }  // namespace
 
+int64_t MaxFrameJobs() { return int64_t{kFrameJobsPerCore} * host::AvailableCores(); }
+
 FrameGrouper::FrameGrouper(host::TableSet& tables) : tables_(tables) {
   catalog_.parse(tables_.schema());
 }
 
 FrameGrouper::~FrameGrouper() { stop(); }
-
-bool FrameGrouper::tableSets(size_t jobs, std::string& error) {
-  while (extra_.size() + 1 < jobs) {
-    auto set = std::make_unique<host::TableSet>(tables_.directory());
-    if (!set->prepare()) {
-      error = host::DescribePreparation(set->report(), tables_.directory());
-      return false;
-    }
-    extra_.push_back(std::move(set));
-  }
-  return true;
-}
 
 bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
                          std::vector<std::string>& columns, std::vector<bool>& known,
@@ -78,10 +68,15 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
     error = "no grouping method: give mode or a \"Group\" column (" + catalog_.names() + ")";
     return false;
   }
-  const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
-  if (!tableSets(jobs, error)) return false;
+  if (options.jobs < 1 || options.jobs > MaxFrameJobs()) {
+    error = "jobs must be 1 to " + std::to_string(MaxFrameJobs()) + " here (" +
+            std::to_string(kFrameJobsPerCore) + " per core of the " +
+            std::to_string(host::AvailableCores()) + " this process may use)";
+    return false;
+  }
   output_.emplace(*input_, catalog_, input_->groupColumn() < 0 ? onlyMode : nullptr);
   mode_ = options.mode;
+  jobs_ = static_cast<size_t>(options.jobs);
 
   std::string names = output_->headerRow(input_->separator());
   names.pop_back();
@@ -100,17 +95,39 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   failure_.clear();
   warnings_.clear();
   for (const std::string& note : notes) warnings_ += note + "\n";
-  threads_.emplace_back([this] { work(tables_); });
-  for (size_t i = 1; i < jobs; ++i) {
-    threads_.emplace_back([this, i] { work(*extra_[i - 1]); });
-  }
   return true;
 }
 
 void FrameGrouper::submit(host::Batch&& batch) {
-  std::lock_guard lock(mutex_);
-  queue_.emplace_back(submitted_++, std::move(batch));
-  changed_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    queue_.emplace_back(submitted_++, std::move(batch));
+    changed_.notify_all();
+  }
+  if (threads_.size() < jobs_) startThread();
+}
+
+void FrameGrouper::startThread() {
+  const size_t index = threads_.size();
+  if (index == 0) {
+    threads_.emplace_back([this] { work(tables_); });
+    return;
+  }
+  if (extra_.size() < index) extra_.push_back(std::make_unique<ThreadTables>(tables_.directory()));
+  ThreadTables& own = *extra_[index - 1];
+  threads_.emplace_back([this, &own] {
+    if (!own.prepared) own.prepared = own.tables.prepare();
+    if (!own.prepared) {
+      std::lock_guard lock(mutex_);
+      if (failure_.empty()) {
+        failure_ = host::DescribePreparation(own.tables.report(), own.tables.directory());
+      }
+      stopping_ = true;
+      changed_.notify_all();
+      return;
+    }
+    work(own.tables);
+  });
 }
 
 void FrameGrouper::close() {

@@ -3,7 +3,10 @@
 // file of those lines.
 // The caller hands in batches of whole spells as it writes them and takes the
 // output back batch by batch in input order, while threads, each with its own
-// prepared table set, group the batches in between.
+// prepared table set, group the batches in between. A frame gets a thread per
+// batch up to the jobs it asks for, so a small frame never prepares more table
+// sets than it has batches; the jobs a frame may ask for are bounded by the
+// cores (MaxFrameJobs).
 #ifndef TALVIK_PYTHON_FRAME_GROUPER_H_
 #define TALVIK_PYTHON_FRAME_GROUPER_H_
 
@@ -46,8 +49,14 @@ struct FrameOptions {
   std::string mode;  // empty: the "Group" column names each spell's method
   std::string spellKey;
   std::string episodeKey;
-  int jobs = 1;
+  int64_t jobs = 1;
 };
+
+// Threads beyond the cores make nothing faster and each holds a table set of
+// its own, so a frame may ask for at most this many per core.
+inline constexpr int kFrameJobsPerCore = 4;
+// The most jobs a frame may ask for in this process.
+int64_t MaxFrameJobs();
 
 class FrameGrouper {
  public:
@@ -58,15 +67,20 @@ class FrameGrouper {
   FrameGrouper& operator=(const FrameGrouper&) = delete;
 
   const host::ModeCatalog& catalog() const { return catalog_; }
+  // The table sets it holds: the one it was given and one for each further
+  // thread a frame has needed (kept for the frames after it).
+  size_t tableSets() const { return 1 + extra_.size(); }
 
   // Starts the threads for a frame with `header`; the output's column names
   // go to `columns`, and to `known` whether each input column is a key, the
   // method or a data item of the grouper (the others are passed on as they
-  // are, as the command passes them). False, with `error` set, for a header
-  // or options the command would refuse.
+  // are, as the command passes them, and are those it carries with
+  // --keep-columns all). False, with `error` set, for a header or options the
+  // command would refuse, or jobs outside 1 to MaxFrameJobs().
   bool start(const std::string& header, const FrameOptions& options,
              std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
   // Hands in the next batch: whole lines of whole spells, its firstLine set.
+  // Starts another thread while the frame has fewer than its jobs.
   void submit(host::Batch&& batch);
   // No batch follows.
   void close();
@@ -80,16 +94,25 @@ class FrameGrouper {
   void stop();
 
  private:
-  bool tableSets(size_t jobs, std::string& error);
+  // A table set of a thread after the first, prepared by that thread when it
+  // starts, so that the sets of several threads prepare side by side.
+  struct ThreadTables {
+    explicit ThreadTables(const std::string& directory) : tables(directory) {}
+    host::TableSet tables;
+    bool prepared = false;
+  };
+
+  void startThread();
   void work(host::TableSet& tables);
 
   host::TableSet& tables_;
   host::ModeCatalog catalog_;
-  std::vector<std::unique_ptr<host::TableSet>> extra_;
+  std::vector<std::unique_ptr<ThreadTables>> extra_;
 
   std::optional<host::CsvInputLayout> input_;
   std::optional<host::CsvOutputLayout> output_;
   std::string mode_;
+  size_t jobs_ = 1;
   size_t columns_ = 0;
   std::vector<std::thread> threads_;
   std::mutex mutex_;

@@ -3,7 +3,8 @@
     import talvik
     grouper = talvik.Grouper()               # the demonstration tables
     grouper.group({"Group": "EM", "Spell": {...}})
-    grouper.group_frame(frame, mode="APC")   # one row per episode, as `talvik group --format csv`
+    grouped = grouper.group_frame(frame, mode="APC")  # one row per episode
+    talvik.to_csv(grouped, "grouped.csv")    # the CSV `talvik group --format csv` writes
 
 Each Grouper holds one prepared table set; several in one process are
 independent. The grouping runs in C++ without the GIL.
@@ -11,25 +12,39 @@ independent. The grouping runs in C++ without the GIL.
 
 import json
 import os
+import warnings
 
 from . import _talvik
 from ._demo_tables import DEMO_TABLES
 
-__all__ = ["Grouper", "TablesError", "DEMO_TABLES"]
+__all__ = ["Grouper", "TablesError", "DEMO_TABLES", "csv_cells", "to_csv"]
 
 # The columns of the command's CSV that hold booleans.
 _BOOLEAN_COLUMNS = frozenset({"Spell.Success", "Success"})
+# The schema's types of list items and of whole numbers.
 _LIST_TYPE = "stringarray"
+_INTEGER_TYPE = "integer"
+
+
+def __getattr__(name):
+    # The frame helpers, with pandas, only when asked for: requests need neither.
+    if name in ("csv_cells", "to_csv"):
+        from . import _frames
+        return getattr(_frames, name)
+    raise AttributeError(f"module 'talvik' has no attribute {name!r}")
 
 
 class TablesError(RuntimeError):
-    """A table set that did not prepare: which folder, and what was wrong."""
+    """A table set that did not prepare, or that is damaged: which folder, and
+    what was wrong (the files it could not open, the loader's message, the
+    modes that failed, the damaged files with their problem)."""
 
     def __init__(self, report):
         self.folder = report["folder"]
         self.missing_files = list(report["missing_files"])
         self.loader_message = report["loader_message"]
         self.failed_modes = list(report["failed_modes"])
+        self.damaged_files = dict(report["damaged_files"])
         super().__init__(report["text"])
 
 
@@ -38,26 +53,39 @@ def _prefix(tables):
     return folder if folder.endswith("/") else folder + "/"
 
 
-class Grouper:
-    """One prepared table set (the demonstration set when tables is None)."""
+class Grouper(_talvik.Grouper):
+    """One prepared table set (the demonstration set when tables is None).
 
-    def __init__(self, tables=None):
-        self.tables = _prefix(tables)
-        self._set = _talvik.TableSet(self.tables)
-        if not self._set.prepared:
-            raise TablesError(self._set.report())
-        self._schema = json.loads(self._set.schema())
-        self._modes = tuple(self._set.modes())
-        lists = set()
+    The set is read as `talvik group` reads it: a set that does not prepare,
+    or one with a file cut short or damaged (which would group with the rows
+    before the damage and no word), raises TablesError; with
+    allow_damaged_tables=True a damaged set is used all the same, with a
+    warning.
+    """
+
+    def __init__(self, tables=None, allow_damaged_tables=False):
+        folder = _prefix(tables)
+        super().__init__(folder, bool(allow_damaged_tables))
+        preparation = self._preparation()
+        if preparation["verdict"] != "ready":
+            raise TablesError(preparation)
+        if preparation["text"]:
+            warnings.warn(preparation["text"], stacklevel=2)
+        self.tables = folder
+        self._schema = json.loads(self._schema_json())
+        self._modes = tuple(self._mode_names())
         items = set()
+        types = {}  # output column: the schema's type of its item
         for mode in self._schema["SpellEpisode"]["Modes"]:
             for level in ("InputSpellFields", "InputEpisodeFields"):
                 items.update(field["Name"] for field in mode.get(level, []))
             for level, prefix in (("OutputSpellFields", "Spell."), ("OutputEpisodeFields", "")):
-                lists.update(prefix + field["Name"] for field in mode.get(level, [])
-                             if field.get("Type") == _LIST_TYPE)
-        self._list_columns = frozenset(lists)
+                types.update((prefix + field["Name"], field.get("Type"))
+                             for field in mode.get(level, []))
         self._items = frozenset(items)
+        self._list_columns = frozenset(name for name, kind in types.items() if kind == _LIST_TYPE)
+        self._integer_columns = frozenset(name for name, kind in types.items()
+                                          if kind == _INTEGER_TYPE)
 
     @property
     def modes(self):
@@ -65,52 +93,70 @@ class Grouper:
         return self._modes
 
     def group_json(self, text):
-        """Groups one request given as JSON text; the response as JSON text."""
+        """Groups one request given as JSON text; the response as JSON text,
+        exactly as CS_Process writes it."""
         if not isinstance(text, str):
             raise TypeError(f"a request is JSON text, not {type(text).__name__}")
-        return self._set.group_json(text)
+        return self._group_json(text)
 
     def group(self, request):
         """Groups one request (a dict, or JSON text); the response as a dict."""
-        if isinstance(request, dict):
-            request = json.dumps(request)
-        elif not isinstance(request, str):
-            raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
-        return json.loads(self._set.group_json(request))
+        return json.loads(self._group_json(_request_text(request)))
 
     def schema(self):
         """What every mode accepts and returns, as `talvik schema` prints it."""
-        return json.loads(self._set.schema())
+        return json.loads(self._schema_json())
 
     def group_frame(self, frame, mode=None, spell_key="SpellId", episode_key="EpisodeId", jobs=1,
                     keep_columns=False):
         """Groups a pandas DataFrame of episodes, one row each.
 
-        Consecutive rows with the same spell key form a spell. The result has
-        one row per input row, with the input's index and the columns of
-        `talvik group --format csv --keep-columns none`; Success columns are booleans, list
-        items tuples. List items are given as Python lists, ";" cells
-        or numbered columns (Diagnosis_1, ...). Rows that cannot be grouped
-        are error rows; the warnings are in result.attrs["warnings"]. jobs=N
-        groups on N threads, each with its own copy of the tables.
-        keep_columns=True carries the input's other columns through, as
-        they are, after the command's.
-        """
-        import pandas as pd  # only frames need pandas
+        Exactly as `talvik group --format csv --keep-columns none` groups the
+        same rows: consecutive rows with the same spell key form a spell;
+        without mode, a "Group" column names each spell's method. List items
+        are Python lists, tuples, one-dimensional NumPy arrays (what list
+        columns read from Parquet or Arrow hold), ";" cells or numbered
+        columns (Diagnosis_1, ...); numbers are whole numbers; a missing value
+        is an item not given.
 
-        from ._frames import frame_columns, result_frame
+        The result has one row per input row, the input's index and the
+        command's columns: Spell.Success and Success are booleans, list items
+        tuples (which equal cells share), items the schema types as "integer"
+        pandas Int64 (<NA> where absent), the others text as the command
+        writes it. Rows the grouper could not group are error rows; the
+        warnings the command would print are in result.attrs["warnings"].
+        talvik.to_csv(result) writes the CSV the command writes.
+
+        keep_columns=True adds, as `--keep-columns all` does, the input's
+        columns that are no data item, as they are (with their types), after
+        the command's; one whose name the output has comes back as
+        "Input.NAME", with a warning.
+
+        jobs=N groups on up to N threads, each with its own copy of the
+        tables: a thread per batch of about 4096 rows (whole spells), so a
+        small frame uses fewer. N may be at most 4 per core this process may
+        use; more raises ValueError naming the bound.
+
+        A frame without the spell key, an unknown mode, jobs out of bounds or
+        a data item's column of a type no item takes (dates, booleans) raises
+        ValueError or TypeError before anything is grouped; a data item's cell
+        no item can take (a fraction, a dict, an array of two dimensions) or
+        any cell with a line break raises TypeError naming its column and
+        row, and nothing is returned.
+        """
+        from ._frames import frame_columns, result_frame, with_kept_columns
 
         if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
             raise ValueError(f"jobs must be a whole number of 1 or more, not {jobs!r}")
         if mode is not None and mode not in self._modes:
             raise ValueError(f"unknown mode {mode!r}; the methods are {', '.join(self._modes)}")
         names, columns = frame_columns(frame, spell_key, mode, self._items)
-        grouped = self._set.group_rows(names, columns, mode or "", spell_key, episode_key or "",
-                                       jobs, _BOOLEAN_COLUMNS, self._list_columns)
-        result = result_frame(frame, *grouped)
+        names, block, flags, messages, carried = self._group_rows(
+            names, columns, mode or "", spell_key, episode_key or "", jobs, _BOOLEAN_COLUMNS,
+            self._list_columns)
+        result = result_frame(frame, names, block, flags, messages, self._integer_columns)
         if keep_columns:
-            kept = [name for name in frame.columns if name not in result.columns]
-            result = pd.concat([result, frame[kept]], axis=1).__finalize__(result)
+            result = with_kept_columns(result, frame, carried)
         return result
 
     def explain(self, request):
@@ -122,8 +168,13 @@ class Grouper:
         role and the reason behind an error group (as CS_ProcessExplained
         writes it).
         """
-        if isinstance(request, dict):
-            request = json.dumps(request)
-        elif not isinstance(request, str):
-            raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
-        return json.loads(self._set.explain_json(request))
+        return json.loads(self._explain_json(_request_text(request)))
+
+
+def _request_text(request):
+    if isinstance(request, dict):
+        return json.dumps(request)
+    if not isinstance(request, str):
+        raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
+    return request
+

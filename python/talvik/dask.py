@@ -2,6 +2,7 @@
 
     import talvik.dask
     grouped = talvik.dask.group(episodes, tables="/shared/tables/2024/", mode="APC")
+    talvik.dask.to_csv(grouped, "grouped-*.csv")  # as `talvik group --format csv` writes
 
 Every spell is grouped inside one partition: unless the frame is indexed by
 the spell key with known divisions (or partitioned=True says its partitions
@@ -18,6 +19,7 @@ import dask.dataframe as dd
 import pandas as pd
 
 from . import Grouper, _prefix
+from ._frames import csv_cells
 
 # Where a row stood in the input, while the frame is shuffled.
 _POSITION = "__talvik_position"
@@ -46,23 +48,27 @@ def prepare(client, tables=None):
     client.run(_prepare_here, tables)
 
 
-def _group_partition(partition, tables, mode, spell_key, episode_key, jobs, reorder):
+def _group_partition(partition, tables, mode, spell_key, episode_key, jobs, keep_columns,
+                     reorder):
     if reorder:
         partition = partition.sort_values(_POSITION, kind="stable")
         positions = partition.pop(_POSITION).to_numpy()
     grouper = grouper_for(tables)
+
+    def grouped(rows):
+        return grouper.group_frame(rows, mode, spell_key, episode_key, jobs, keep_columns)
+
     if not reorder or len(partition) < 2:
-        return grouper.group_frame(partition, mode, spell_key, episode_key, jobs)
+        return grouped(partition)
     # Rows of one key that were not next to each other in the input are spells
     # of their own, as in the command: group the runs between such gaps apart.
     keys = partition[spell_key].to_numpy()
     gaps = [i for i in range(1, len(partition))
             if keys[i] == keys[i - 1] and positions[i] != positions[i - 1] + 1]
     if not gaps:
-        return grouper.group_frame(partition, mode, spell_key, episode_key, jobs)
+        return grouped(partition)
     bounds = [0, *gaps, len(partition)]
-    return pd.concat([grouper.group_frame(partition.iloc[a:b], mode, spell_key, episode_key, jobs)
-                      for a, b in zip(bounds, bounds[1:])])
+    return pd.concat([grouped(partition.iloc[a:b]) for a, b in zip(bounds, bounds[1:])])
 
 
 def _with_positions(frame):
@@ -81,13 +87,19 @@ def _with_positions(frame):
 
 
 def group(frame, tables=None, mode=None, spell_key="SpellId", episode_key="EpisodeId", jobs=1,
-          partitioned=False, meta=None):
+          partitioned=False, meta=None, keep_columns=False):
     """Groups a Dask DataFrame of episodes; a Dask DataFrame of the results.
 
-    The result has the columns of Grouper.group_frame and each row keeps the
+    The result has the columns and types of Grouper.group_frame (with
+    keep_columns=True the input's columns that are no data item, as
+    `talvik group --keep-columns all` keeps them) and each row keeps the
     input's index; rows come partition by partition, in input order within
     each spell. tables is a folder every worker can read (the demonstration
-    tables when None); jobs is the threads per partition.
+    tables when None); jobs is the threads per partition. Each spell is
+    grouped inside one partition: a frame indexed by the spell key with known
+    divisions (or partitioned=True) is taken as it is, any other is shuffled
+    on the spell key and each partition put back in input order.
+    to_csv(result, "grouped-*.csv") writes the command's CSV.
     """
     if not isinstance(frame, dd.DataFrame):
         raise TypeError(f"talvik.dask.group takes a Dask DataFrame, not {type(frame).__name__}")
@@ -98,11 +110,21 @@ def group(frame, tables=None, mode=None, spell_key="SpellId", episode_key="Episo
         frame = frame.reset_index()
     if meta is None:
         # The result's columns and types, from an empty frame like the input.
-        meta = local.group_frame(frame._meta, mode, spell_key, episode_key)
+        meta = local.group_frame(frame._meta, mode, spell_key, episode_key,
+                                 keep_columns=keep_columns)
         meta = meta.astype({name: bool for name in ("Spell.Success", "Success")})
-    arguments = (local.tables, mode, spell_key, episode_key, jobs)
+    arguments = (local.tables, mode, spell_key, episode_key, jobs, keep_columns)
     if partitioned:
         return frame.map_partitions(_group_partition, *arguments, False, meta=meta)
     # The spell key's values spread over the partitions, then the input order.
     shuffled = _with_positions(frame).shuffle(spell_key, npartitions=frame.npartitions)
     return shuffled.map_partitions(_group_partition, *arguments, True, meta=meta)
+
+
+def to_csv(frame, path, **options):
+    """Writes a Dask frame of results as `talvik group --format csv` writes
+    the same rows: each file its header, then the partitions' rows with
+    talvik.csv_cells, without the index. Other options go to
+    dask.dataframe.to_csv (single_file=True writes one file)."""
+    cells = frame.map_partitions(csv_cells, meta=csv_cells(frame._meta))
+    return cells.to_csv(path, index=False, lineterminator="\n", **options)

@@ -1,5 +1,5 @@
-"""What the tests share: the command built beside the package, and its CSV
-beside a group_frame result."""
+"""What the tests share: the command built beside the package, and the CSV
+it writes for a frame."""
 
 import io
 import os
@@ -17,23 +17,17 @@ def command():
     return path
 
 
-def run_group_csv(command, frame, tmp_path, *options):
-    """What `talvik group --format csv` writes for the frame, read as text."""
+def group_csv_text(command, frame, tmp_path, *options):
+    """The CSV `talvik group --format csv` writes for the frame."""
     source = tmp_path / "in.csv"
     frame.to_csv(source, index=False)
     done = subprocess.run([command, "group", "-q", "--format", "csv", *options, str(source)],
-                          capture_output=True, check=False)
-    assert done.returncode in (0, 1), done.stderr.decode()
-    return pd.read_csv(io.BytesIO(done.stdout), dtype=str, keep_default_na=False)
+                          capture_output=True, check=False, text=True)
+    assert done.returncode in (0, 1), done.stderr
+    return done.stdout
 
 
-def as_text(result):
-    """A group_frame result as the command's CSV cells."""
-    text = result.copy()
-    for name in text.columns:
-        column = text[name]
-        if column.dtype == bool:
-            text[name] = column.map({True: "true", False: "false"})
-        elif column.map(lambda cell: isinstance(cell, tuple)).any():
-            text[name] = column.map(";".join)
-    return text.reset_index(drop=True)
+def run_group_csv(command, frame, tmp_path, *options):
+    """What `talvik group --format csv` writes for the frame, read as text."""
+    text = group_csv_text(command, frame, tmp_path, *options)
+    return pd.read_csv(io.StringIO(text), dtype=str, keep_default_na=False)

@@ -7,7 +7,7 @@ import pytest
 from distributed import Client, LocalCluster
 
 import talvik.dask
-from conftest import as_text, run_group_csv
+from conftest import group_csv_text
 from spells import apc_spells
 
 SPELLS = 50000
@@ -24,22 +24,32 @@ def client():
 def test_cluster_groups_as_the_command(client, command, tmp_path):
     frame = apc_spells(SPELLS)
     # Partitions that cut spells apart, and a key that comes back later in
-    # the input: two spells, as in the command.
+    # the input: two spells, as in the command. A column that is no data
+    # item comes through as the command copies it.
     frame = pd.concat([frame, frame.iloc[:1]], ignore_index=True)
-    expected = run_group_csv(command, frame, tmp_path, "--mode", "APC")
+    frame["Ward"] = frame.index.map("W{}".format)
+    expected = group_csv_text(command, frame, tmp_path, "--mode", "APC")
     episodes = dd.from_pandas(frame, npartitions=7, sort=False)
-    grouped = client.compute(talvik.dask.group(episodes, mode="APC")).result(timeout=240)
+    grouped = client.compute(talvik.dask.group(episodes, mode="APC", keep_columns=True))
+    grouped = grouped.result(timeout=240)
     assert len(grouped) == len(frame)
-    pd.testing.assert_frame_equal(as_text(grouped.sort_index()), expected)
+    assert talvik.to_csv(grouped.sort_index()) == expected
 
 
-def test_frame_indexed_by_the_spell_key(client):
+def test_frame_indexed_by_the_spell_key(client, command, tmp_path):
+    # Its partitions are taken as they are; the files to_csv writes hold the
+    # command's header and rows.
     frame = apc_spells(200)
-    local = talvik.Grouper().group_frame(frame, mode="APC")
     episodes = dd.from_pandas(frame.set_index("SpellId"), npartitions=3, sort=True)
     assert episodes.known_divisions
-    grouped = client.compute(talvik.dask.group(episodes, mode="APC")).result(timeout=60)
-    keys = ["SpellId", "EpisodeId"]
-    pd.testing.assert_frame_equal(
-        as_text(grouped).sort_values(keys, ignore_index=True),
-        as_text(local).sort_values(keys, ignore_index=True))
+    talvik.dask.to_csv(talvik.dask.group(episodes, mode="APC"), tmp_path / "grouped-*.csv",
+                       compute_kwargs={"scheduler": client})
+    header, *rows = group_csv_text(command, frame, tmp_path, "--mode", "APC").splitlines()
+    files = sorted(tmp_path.glob("grouped-*.csv"))
+    assert len(files) == 3
+    written = []
+    for path in files:
+        first, *lines = path.read_text().splitlines()
+        assert first == header
+        written += lines
+    assert sorted(written) == sorted(rows)

@@ -1,17 +1,20 @@
 """talvik.Grouper: requests as CS_Process answers them, table sets side by
-side, frames as `talvik group --format csv` groups them, and the checks made
-before any work."""
+side and damaged ones, frames as `talvik group --format csv` groups and
+writes them, and the checks made before any work."""
 
 import json
 import os
 import shutil
 import subprocess
+import warnings
 
+import numpy as np
 import pandas as pd
 import pytest
 
 import talvik
-from conftest import as_text, run_group_csv
+import talvik._talvik
+from conftest import group_csv_text, run_group_csv
 from spells import EXAMPLES, SOURCE_DIR, apc_spells, episode_rows
 
 EM_REQUEST = {"Group": "EM", "Spell": {"Id": "H1", "Episodes": [
@@ -83,15 +86,45 @@ def test_tables_that_do_not_prepare(tmp_path):
     assert str(tmp_path) in str(error) and "Lists.csv.enc" in str(error)
 
 
+def test_one_grouper_class_on_both_sides(grouper):
+    # The C++ half is talvik._talvik.Grouper, which talvik.Grouper extends.
+    assert isinstance(grouper, talvik._talvik.Grouper)
+    assert not hasattr(talvik._talvik, "TableSet")
+
+
+def test_damaged_tables_are_refused_unless_allowed(tmp_path):
+    # A table file cut short is refused as the command refuses it; allowed,
+    # the set groups with what comes before the damage, with a warning.
+    shutil.copytree(talvik.DEMO_TABLES, tmp_path / "cut")
+    cut = tmp_path / "cut" / "Code.csv.enc"
+    cut.write_bytes(cut.read_bytes()[:len(cut.read_bytes()) // 16 * 8 + 3])
+    with pytest.raises(talvik.TablesError) as raised:
+        talvik.Grouper(tmp_path / "cut")
+    error = raised.value
+    assert list(error.damaged_files) == [str(cut)]
+    assert "truncated or damaged" in error.damaged_files[str(cut)]
+    assert f"{cut}: " in str(error) and "allow_damaged_tables=True" in str(error)
+    assert not error.missing_files and not error.failed_modes
+
+    with pytest.warns(UserWarning, match="damaged and used all the same") as warned:
+        damaged = talvik.Grouper(tmp_path / "cut", allow_damaged_tables=True)
+    assert len(warned) == 1 and str(cut) in str(warned[0].message)
+    assert damaged.group(EM_REQUEST)["Episodes"][0]["HRG"] == "VB01Z"
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        talvik.Grouper(allow_damaged_tables=True)  # a sound set: no warning
+
+
 def test_group_frame_is_the_commands_csv(grouper, command, tmp_path):
-    # Several batches of rows, cut between spells, on one thread and on three.
+    # Several batches of rows, cut between spells, on one thread and on three;
+    # to_csv writes what the command writes, byte for byte.
     frame = apc_spells(10000)
-    expected = run_group_csv(command, frame, tmp_path, "--mode", "APC")
+    expected = group_csv_text(command, frame, tmp_path, "--mode", "APC")
     for jobs in (1, 3):
         result = grouper.group_frame(frame, mode="APC", jobs=jobs)
         assert result["Spell.Success"].dtype == bool and result["Success"].dtype == bool
         assert isinstance(result["Spell.UnbundledHRG"].iloc[0], tuple)
-        pd.testing.assert_frame_equal(as_text(result), expected)
+        assert talvik.to_csv(result) == expected
 
 
 def test_group_frame_of_every_mode_by_group_column(grouper, command, tmp_path):
@@ -101,8 +134,8 @@ def test_group_frame_of_every_mode_by_group_column(grouper, command, tmp_path):
             requests += [json.loads(line) for line in lines if line.strip()]
     frame = episode_rows(requests)
     frame.insert(2, "Group", [r["Group"] for r in requests for _ in r["Spell"].get("Episodes", [])])
-    expected = run_group_csv(command, frame, tmp_path)
-    pd.testing.assert_frame_equal(as_text(grouper.group_frame(frame)), expected)
+    expected = group_csv_text(command, frame, tmp_path)
+    assert talvik.to_csv(grouper.group_frame(frame)) == expected
 
 
 def test_group_frame_cells_as_lists_numbers_and_numbered_columns(grouper):
@@ -118,10 +151,16 @@ def test_group_frame_cells_as_lists_numbers_and_numbered_columns(grouper):
                           "Diagnosis": [["I639", "E119"], ("I10X",)]})
     numbered = pd.DataFrame({**base, "Age": ["54", None], "EpiDur": ["2", "3"],
                              "Diagnosis_1": ["I639", "I10X"], "Diagnosis_2": ["E119", None]})
-    results = [grouper.group_frame(frame, mode="APC") for frame in (cells, lists, numbered)]
+    # One-dimensional NumPy arrays, as list columns read from Parquet or Arrow.
+    arrays = pd.DataFrame({**base, "Age": np.array([54, None]), "EpiDur": np.array([2, 3]),
+                           "Diagnosis": [np.array(["I639", "E119"], dtype=object),
+                                         np.array(["I10X"])]})
+    frames = (cells, lists, numbered, arrays)
+    results = [grouper.group_frame(frame, mode="APC") for frame in frames]
     assert results[0]["Spell.PDiag"].tolist() == ["I639", "I639"]
-    pd.testing.assert_frame_equal(results[0], results[1])
-    pd.testing.assert_frame_equal(results[0], results[2])
+    assert results[0]["Spell.SDiag"].tolist() == ["E119", "E119"]
+    for result in results[1:]:
+        pd.testing.assert_frame_equal(results[0], result)
 
 
 def test_bad_records_are_error_rows(grouper):
@@ -151,6 +190,15 @@ def test_bad_records_are_error_rows(grouper):
      "\"Age\", row 0: {'a': 1} is a dict"),
     (pd.DataFrame({"SpellId": ["1"], "Invest": [["1;2"]]}), {"mode": "EM"}, TypeError,
      "an item with a \";\""),
+    (pd.DataFrame({"SpellId": ["1"], "Invest": [np.array([["13", "03"]])]}), {"mode": "EM"},
+     TypeError, "\"Invest\", row 0: array([['13', '03']], dtype='<U2') is an array of 2 "
+     "dimensions, where a list has one"),
+    (pd.DataFrame({"SpellId": ["1"], "Invest": [np.array([True])]}), {"mode": "EM"}, TypeError,
+     "\"Invest\", row 0: array([ True]) has an item that is a boolean"),
+    (pd.DataFrame({"SpellId": ["1"]}), {"mode": "EM", "jobs": 10**6}, ValueError,
+     f"jobs must be 1 to {4 * len(os.sched_getaffinity(0))} here (4 per core"),
+    (pd.DataFrame({"SpellId": ["1"]}), {"mode": "EM", "jobs": 10**30}, ValueError,
+     "jobs must be 1 to "),
     (pd.DataFrame({"SpellId": ["1"], "Age": ["4\n0"]}), {"mode": "EM"}, TypeError,
      "holds a line break"),
     ("SpellId\n1\n", {"mode": "EM"}, TypeError, "pandas DataFrame"),
@@ -176,9 +224,10 @@ def test_a_bad_cell_late_in_a_frame_stops_it_and_the_grouper_goes_on(grouper):
     assert len(grouper.group_frame(frame.iloc[:50], mode="APC", jobs=2)) == 50
 
 
-def test_kept_columns_come_through_as_they_are(grouper):
-    # Columns that are no data items are passed on, whatever they hold, and
-    # come back unchanged after the command's; a repeated index stays.
+def test_kept_columns_are_the_commands_as_they_are(grouper, command, tmp_path):
+    # The columns that are no data items, those `--keep-columns all` copies,
+    # come back unchanged after the command's, whatever they hold; a
+    # repeated index stays.
     frame = apc_spells(3)
     plain = grouper.group_frame(frame, mode="APC")
     wards = pd.Categorical(["A", "B"] * (len(frame) // 2) + ["A"] * (len(frame) % 2))
@@ -186,7 +235,50 @@ def test_kept_columns_come_through_as_they_are(grouper):
                          Arrival=pd.Timestamp("2021-04-01")).set_axis([7] * len(frame))
     kept = grouper.group_frame(extra, mode="APC", keep_columns=True)
     names = list(plain.columns)
-    assert list(kept.columns) == names + [n for n in extra.columns if n not in names]
+    assert list(kept.columns) == names + ["Ward", "Cost", "Seen", "Arrival"]
+    assert list(kept.columns) == list(run_group_csv(command, extra, tmp_path, "--mode", "APC"))
     pd.testing.assert_frame_equal(kept[names].reset_index(drop=True), plain)
-    for name in ("Ward", "Cost", "Seen", "Arrival", "Age"):
+    for name in ("Ward", "Cost", "Seen", "Arrival"):
         pd.testing.assert_series_equal(kept[name], extra[name])
+
+
+def test_kept_columns_named_as_output_come_under_a_prefix(grouper):
+    # An input column the output has too is kept as Input.NAME, so neither
+    # hides the other; one warning names them.
+    frame = pd.DataFrame({"SpellId": ["A", "B"], "Age": ["40", "x"], "Invest": ["13", "13"],
+                          "Errors": ["left", "right"], "Success": [1, 2], "Ward": ["W", "V"]})
+    with pytest.warns(UserWarning, match="Input.Errors, Input.Success") as warned:
+        kept = grouper.group_frame(frame, mode="EM", keep_columns=True)
+    assert len(warned) == 1
+    assert list(kept.columns[-3:]) == ["Input.Errors", "Input.Success", "Ward"]
+    assert kept["Input.Errors"].tolist() == ["left", "right"]
+    assert kept["Input.Success"].tolist() == [1, 2]
+    assert kept["Success"].tolist() == [True, False] and kept["Errors"].iloc[1] != ""
+
+
+def test_items_the_schema_types_as_integers_are_whole_numbers():
+    # The plug-in's schema types no output item as "integer" yet: a set whose
+    # schema types EpiDur and EpiCount so gives those columns as nullable
+    # integers, <NA> where the grouper gave none, written back as the command
+    # writes them.
+    class IntegerDays(talvik.Grouper):
+        def _schema_json(self):
+            schema = json.loads(super()._schema_json())
+            for mode in schema["SpellEpisode"]["Modes"]:
+                for level in ("OutputSpellFields", "OutputEpisodeFields"):
+                    for field in mode[level]:
+                        if field["Name"] in ("EpiDur", "EpiCount"):
+                            field["Type"] = "integer"
+            return json.dumps(schema)
+
+    frame = apc_spells(20)
+    # A spell of an unknown method is an error row with no items.
+    frame.insert(2, "Group", ["APC"] * (len(frame) - 1) + ["NOPE"])
+    plain = talvik.Grouper().group_frame(frame)
+    typed = IntegerDays().group_frame(frame)
+    for name in ("EpiDur", "Spell.EpiDur", "Spell.EpiCount"):
+        assert typed[name].dtype == "Int64", name
+        assert typed[name].tolist() == [int(cell) if cell else pd.NA for cell in plain[name]]
+    assert typed["Spell.EpiCount"].isna().any() and typed["Spell.EpiCount"].notna().any()
+    assert typed["HRG"].dtype == object
+    assert talvik.to_csv(typed) == talvik.to_csv(plain)

@@ -1,6 +1,7 @@
 // FrameGrouper: batches grouped on several threads come back in input order,
 // exactly as one CsvGrouper writes them; a frame abandoned half way ends its
-// threads and the next frame groups in full.
+// threads and the next frame groups in full; a frame gets no more threads,
+// each with a table set, than the cores allow and its batches need.
 #include "frame_grouper.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,43 @@ TEST(FrameGrouperTest, RefusesWhatTheCommandRefuses) {
   EXPECT_NE(error.find("no grouping method"), std::string::npos) << error;
   EXPECT_FALSE(
       frames.start("Age,Invest", {"EM", "SpellId", "EpisodeId", 1}, columns, known, error));
+}
+
+TEST(FrameGrouperTest, JobsAreBoundedByTheCoresAndTheBatches) {
+  host::TableSet tables(TALVIK_DEMO_TABLES);
+  ASSERT_TRUE(tables.prepare());
+  const std::vector<std::string> spells = Spells(30);
+  FrameGrouper frames(tables);
+  std::vector<std::string> columns;
+  std::vector<bool> known;
+  std::string error;
+  const int64_t most = MaxFrameJobs();
+  for (int64_t jobs : {int64_t{0}, most + 1, int64_t{1} << 40}) {
+    EXPECT_FALSE(
+        frames.start(kHeader, {"EM", "SpellId", "EpisodeId", jobs}, columns, known, error));
+    EXPECT_NE(error.find("jobs must be 1 to " + std::to_string(most) + " here"), std::string::npos)
+        << error;
+  }
+  // The most jobs there may be: a frame of one batch, then one of three, hold
+  // a table set for each thread their batches needed.
+  for (size_t batches : {1, 3}) {
+    ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", most}, columns, known, error))
+        << error;
+    for (size_t b = 0; b < batches; ++b) {
+      host::Batch batch;
+      batch.firstLine = 2;
+      batch.text = spells[b];
+      frames.submit(std::move(batch));
+    }
+    frames.close();
+    OutputCells piece;
+    size_t delivered = 0;
+    while (frames.next(piece, true)) ++delivered;
+    std::string warnings;
+    ASSERT_TRUE(frames.finish(warnings, error)) << error;
+    EXPECT_EQ(delivered, batches);
+    EXPECT_EQ(frames.tableSets(), batches);
+  }
 }
 
 }  // namespace

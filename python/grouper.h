@@ -1,0 +1,69 @@
+// Grouper: the C++ half of the Python talvik.Grouper, bound as
+// talvik._talvik.Grouper, which talvik.Grouper extends with what is easier in
+// Python (dicts, the checks of a frame, the result frame). It holds one table
+// set, prepared as the commands prepare it, and answers its requests, its
+// schema and its frames, grouped as the command groups CSV. The grouping runs
+// without the GIL; a grouper takes one call at a time.
+#ifndef TALVIK_PYTHON_GROUPER_H_
+#define TALVIK_PYTHON_GROUPER_H_
+
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "frame_grouper.h"
+#include "host/tables/preparation_report.h"
+#include "host/tables/table_set.h"
+
+namespace py = pybind11;
+
+namespace talvik::python {
+
+class Grouper {
+ public:
+  // Prepares the set in `directory` through PrepareChecked: a damaged set is
+  // refused unless `allowDamaged`.
+  Grouper(std::string directory, bool allowDamaged);
+
+  // How the preparation went, for talvik.TablesError and the warning of a
+  // damaged set used all the same: "verdict" ("ready", "damaged" or "not
+  // prepared"), "text" (the message, empty for a sound set), "folder", the
+  // fields of the preparation report and "damaged_files" (path: problem).
+  py::dict preparation() const;
+
+  // The response as CS_Process writes it, and with its "Explain" members as
+  // CS_ProcessExplained writes it.
+  std::string groupJson(std::string_view request);
+  std::string explainJson(std::string_view request);
+  // The schema document as CS_GetSchema writes it.
+  std::string schemaJson();
+  py::list modeNames();
+
+  // names, columns (lists of cells), ...: the frame; returns the output's
+  // column names, its object columns as the rows of one array, its boolean
+  // columns by name, the warnings and the input columns that are no data item
+  // (those `talvik group --keep-columns all` carries).
+  py::tuple groupRows(const std::vector<std::string>& names, py::list columns,
+                      const std::string& mode, const std::string& spellKey,
+                      const std::string& episodeKey, py::int_ jobs,
+                      const std::unordered_set<std::string>& booleans,
+                      const std::unordered_set<std::string>& lists);
+
+ private:
+  // The frame grouper, which only a prepared set has.
+  FrameGrouper& frames();
+
+  host::TableSet tables_;
+  host::CheckedPreparation preparation_;
+  std::optional<FrameGrouper> frames_;
+  std::mutex mutex_;
+};
+
+}  // namespace talvik::python
+
+#endif  // TALVIK_PYTHON_GROUPER_H_
