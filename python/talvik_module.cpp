@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "grouper.h"
+#include "host/tables/whole_number_items.h"
 
 PYBIND11_MODULE(_talvik, module) {
   using talvik::python::Grouper;
@@ -18,4 +19,11 @@ PYBIND11_MODULE(_talvik, module) {
       .def("_schema_json", &Grouper::schemaJson)
       .def("_mode_names", &Grouper::modeNames)
       .def("_group_rows", &Grouper::groupRows);
+  module.def(
+      "_whole_number_items",
+      [] {
+        const auto items = talvik::host::WholeNumberItems();
+        return std::vector<std::string>(items.begin(), items.end());
+      },
+      "The output items whose values are whole numbers");
 }

@@ -23,7 +23,6 @@ __all__ = ["Grouper", "TablesError", "DEMO_TABLES", "csv_cells", "to_csv"]
 _BOOLEAN_COLUMNS = frozenset({"Spell.Success", "Success"})
 # The schema's types of list items and of whole numbers.
 _LIST_TYPE = "stringarray"
-_INTEGER_TYPE = "integer"
 
 
 def __getattr__(name):
@@ -84,8 +83,9 @@ class Grouper(_talvik.Grouper):
                              for field in mode.get(level, []))
         self._items = frozenset(items)
         self._list_columns = frozenset(name for name, kind in types.items() if kind == _LIST_TYPE)
-        self._integer_columns = frozenset(name for name, kind in types.items()
-                                          if kind == _INTEGER_TYPE)
+        whole_numbers = frozenset(_talvik._whole_number_items())
+        self._integer_columns = frozenset(name for name in types
+                                          if name.removeprefix("Spell.") in whole_numbers)
 
     @property
     def modes(self):
@@ -121,8 +121,9 @@ class Grouper(_talvik.Grouper):
 
         The result has one row per input row, the input's index and the
         command's columns: Spell.Success and Success are booleans, list items
-        tuples (which equal cells share), items the schema types as "integer"
-        pandas Int64 (<NA> where absent), the others text as the command
+        tuples (which equal cells share), counts of days and episodes
+        (EpiDur, EpiCount, CRITICALCAREDAYS, ...) pandas Int64 (<NA> where
+        absent), the others text as the command
         writes it. Rows the grouper could not group are error rows; the
         warnings the command would print are in result.attrs["warnings"].
         talvik.to_csv(result) writes the CSV the command writes.

@@ -256,29 +256,18 @@ def test_kept_columns_named_as_output_come_under_a_prefix(grouper):
     assert kept["Success"].tolist() == [True, False] and kept["Errors"].iloc[1] != ""
 
 
-def test_items_the_schema_types_as_integers_are_whole_numbers():
-    # The plug-in's schema types no output item as "integer" yet: a set whose
-    # schema types EpiDur and EpiCount so gives those columns as nullable
-    # integers, <NA> where the grouper gave none, written back as the command
-    # writes them.
-    class IntegerDays(talvik.Grouper):
-        def _schema_json(self):
-            schema = json.loads(super()._schema_json())
-            for mode in schema["SpellEpisode"]["Modes"]:
-                for level in ("OutputSpellFields", "OutputEpisodeFields"):
-                    for field in mode[level]:
-                        if field["Name"] in ("EpiDur", "EpiCount"):
-                            field["Type"] = "integer"
-            return json.dumps(schema)
-
+def test_counts_of_days_and_episodes_are_whole_numbers():
+    # EpiDur and EpiCount come back as nullable integers, <NA> where the
+    # grouper gave none, and are written back as the command writes them.
     frame = apc_spells(20)
     # A spell of an unknown method is an error row with no items.
     frame.insert(2, "Group", ["APC"] * (len(frame) - 1) + ["NOPE"])
-    plain = talvik.Grouper().group_frame(frame)
-    typed = IntegerDays().group_frame(frame)
+    typed = talvik.Grouper().group_frame(frame)
+    command = talvik.to_csv(typed).splitlines()
+    header = command[0].split(",")
     for name in ("EpiDur", "Spell.EpiDur", "Spell.EpiCount"):
         assert typed[name].dtype == "Int64", name
-        assert typed[name].tolist() == [int(cell) if cell else pd.NA for cell in plain[name]]
+        cells = [line.split(",")[header.index(name)] for line in command[1:]]
+        assert typed[name].tolist() == [int(cell) if cell else pd.NA for cell in cells]
     assert typed["Spell.EpiCount"].isna().any() and typed["Spell.EpiCount"].notna().any()
     assert typed["HRG"].dtype == object
-    assert talvik.to_csv(typed) == talvik.to_csv(plain)
