@@ -49,7 +49,8 @@ HTTP API
   POST /api/group    one request as CS_Process takes it (Content-Type:
                      application/json; see Limits); the answer is the response
                      as CS_Process writes it. ?tables=NAME picks the set (default:
-                     the first); a name no set has is answered with 404
+                     the first); a name no set has is answered with 404, any
+                     other query with 400
   POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
                      record with its "Explain" member
   GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
@@ -104,7 +105,13 @@ std::string LimitsHelp(const server::ServerLimits& limits) {
          seconds(limits.idleTimeout) + " is closed, and up to " +
          std::to_string(limits.connections) +
          " connections are served at once,\n"
-         "  each on its own thread, so that a slow client holds up no one else.\n"
+         "  each on its own thread, so that a slow client holds up no one else. A\n"
+         "  further connection waits at most " +
+         std::to_string(limits.connectionWait.count()) +
+         " ms for one to end (idle ones give way)\n"
+         "  and is otherwise answered 503 with Retry-After. A request whose header a\n"
+         "  proxy would read otherwise (two Content-Length or Host fields, a length\n"
+         "  that is not decimal, a folded line) is refused with 400.\n"
          "  Requests are grouped one at a time.\n\n";
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kStopCheckInterval{100};
+constexpr milliseconds kGiveUpCheckInterval{100};
 // An answer's head is small; a longer one is not looked into.
 constexpr size_t kMaxHeadBytes = 64 * 1024;
 
@@ -52,22 +52,28 @@ void Address(const sockaddr_storage& address, std::string& ip, int& port) {
 
 }  // namespace
 
-ConnectionStream::ConnectionStream(socket_t socket, milliseconds writeTimeout)
-    : socket_(socket), writeTimeout_(writeTimeout), deadline_(Clock::now()) {}
+ConnectionStream::ConnectionStream(socket_t socket, milliseconds writeTimeout,
+                                   size_t maxRequestHeadBytes)
+    : socket_(socket),
+      writeTimeout_(writeTimeout),
+      maxRequestHeadBytes_(maxRequestHeadBytes),
+      deadline_(Clock::now()) {}
 
-bool ConnectionStream::awaitRequest(milliseconds idle, const std::function<bool()>& stopping) {
+bool ConnectionStream::awaitRequest(milliseconds idle, const std::function<bool()>& giveUp) {
   if (begin_ < end_) return true;  // pipelined: the next request has begun
   const auto until = Clock::now() + idle;
-  while (!stopping()) {
+  for (;;) {
     const int left = RemainingMs(until);
-    if (Poll(socket_, POLLIN, std::min<int>(left, kStopCheckInterval.count()))) return fill();
-    if (left == 0) return false;
+    if (Poll(socket_, POLLIN, std::min<int>(left, kGiveUpCheckInterval.count()))) return fill();
+    if (left == 0 || giveUp()) return false;
   }
-  return false;
 }
 
 void ConnectionStream::beginRequest(Clock::time_point deadline) {
   deadline_ = deadline;
+  head_.clear();
+  headLineStart_ = 0;
+  headRead_ = false;
   answerHead_.clear();
   headWritten_ = false;
   answerClosed_ = false;
@@ -96,10 +102,29 @@ bool ConnectionStream::is_writable() const {
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
   if (begin_ == end_ && (!waitReadable(deadline_) || !fill())) return -1;
-  const size_t count = std::min(size, end_ - begin_);
+  const size_t count = keepHead(buffer_.data() + begin_, std::min(size, end_ - begin_));
+  if (count == 0) return -1;
   std::memcpy(ptr, buffer_.data() + begin_, count);
   begin_ += count;
   return static_cast<ssize_t>(count);
+}
+
+// The library ends a head at the first line after the request line that is
+// only CR LF, and reads it a byte at a time, so nothing of the body is read
+// with it.
+size_t ConnectionStream::keepHead(const char* data, size_t size) {
+  if (headRead_) return size;
+  for (size_t i = 0; i < size; ++i) {
+    if (head_.size() == maxRequestHeadBytes_) return i;
+    head_ += data[i];
+    if (data[i] != '\n') continue;
+    if (headLineStart_ > 0 && head_.size() - headLineStart_ == 2 && head_[headLineStart_] == '\r') {
+      headRead_ = true;
+      return i + 1;
+    }
+    headLineStart_ = head_.size();
+  }
+  return size;
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {

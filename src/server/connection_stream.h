@@ -3,8 +3,10 @@
 // of the request being answered (the start of a pipelined next request) are
 // kept for the next one rather than dropped. Reading stops at the deadline of
 // the request being read, however slowly its bytes come; writing gives up on a
-// client that takes in nothing for the write timeout. It also notes whether the
-// answer it wrote said "Connection: close", which ends the connection.
+// client that takes in nothing for the write timeout. It keeps the request's
+// head as received, for the checks the library does not make, and ends the
+// read of a head longer than its limit. It also notes whether the answer it
+// wrote said "Connection: close", which ends the connection.
 #ifndef TALVIK_SERVER_CONNECTION_STREAM_H_
 #define TALVIK_SERVER_CONNECTION_STREAM_H_
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace talvik::server {
 
@@ -21,14 +24,18 @@ class ConnectionStream final : public httplib::Stream {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ConnectionStream(socket_t socket, std::chrono::milliseconds writeTimeout);
+  ConnectionStream(socket_t socket, std::chrono::milliseconds writeTimeout,
+                   size_t maxRequestHeadBytes);
 
-  // Waits up to `idle` for the first byte of the next request, looking at
-  // `stopping` every tenth of a second. False when none came, the client
-  // closed the connection or `stopping` said so.
-  bool awaitRequest(std::chrono::milliseconds idle, const std::function<bool()>& stopping);
+  // Waits up to `idle` for the first byte of the next request, asking
+  // `giveUp` every tenth of a second in which none came. False when none
+  // came, the client closed the connection or `giveUp` said so.
+  bool awaitRequest(std::chrono::milliseconds idle, const std::function<bool()>& giveUp);
   // Starts reading a request, which must have been read by `deadline`.
   void beginRequest(Clock::time_point deadline);
+  // The current request's line and fields as received, up to and with the
+  // empty line that ends them (once the library has read that far).
+  std::string_view requestHead() const { return head_; }
   // Whether the answer to the current request said "Connection: close".
   bool answerClosed() const { return answerClosed_; }
   // The status of the answer to the current request; 0 before it is written.
@@ -48,14 +55,22 @@ class ConnectionStream final : public httplib::Stream {
   // Reads what the socket has into the empty buffer; false at the end of the
   // connection or on an error.
   bool fill();
+  // Keeps what of `data` belongs to the request's head; returns how many of
+  // its bytes the reader may have: up to the end of the head, none beyond
+  // the limit of its length.
+  size_t keepHead(const char* data, size_t size);
   void noteAnswer(const char* data, size_t size);
 
   const socket_t socket_;
   const std::chrono::milliseconds writeTimeout_;
+  const size_t maxRequestHeadBytes_;
   Clock::time_point deadline_;
   std::array<char, 16 * 1024> buffer_;
   size_t begin_ = 0;  // the unread bytes are [begin_, end_)
   size_t end_ = 0;
+  std::string head_;          // the request's head, while read
+  size_t headLineStart_ = 0;  // where its last line begins in head_
+  bool headRead_ = false;
   std::string answerHead_;  // the answer's status line and headers, while written
   bool headWritten_ = false;
   bool answerClosed_ = false;

@@ -14,6 +14,7 @@
 #include "host/tables/episode_limit.h"
 #include "server/media_type.h"
 #include "server/page_assets.h"
+#include "server/table_set_query.h"
 
 namespace talvik::server {
 
@@ -153,10 +154,9 @@ void GroupingServer::route() {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server_.set_payload_max_length(limits_.maxRequestBytes);
-  server_.set_pre_routing_handler(
-      [this](const httplib::Request& request, httplib::Response& response) {
-        return admit(request, response);
-      });
+  server_.setAdmission([this](const httplib::Request& request, httplib::Response& response) {
+    return admit(request, response);
+  });
 
   get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
@@ -240,9 +240,15 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
     SetText(response, 400, "A grouping request holds no NUL character\n");
     return;
   }
-  TableSetGate* tables = tables_.find(request.get_param_value("tables"));
+  const TableSetQuery query = ParseTableSetQuery(request.target);
+  if (!query.problem.empty()) {
+    SetText(response, 400, query.problem + "; this server serves " + tables_.names() + "\n");
+    return;
+  }
+  TableSetGate* tables = tables_.find(query.name);
   if (!tables) {
-    SetText(response, 404, "No table set of that name: GET /api/tables lists them\n");
+    SetText(response, 404,
+            "No table set of that name: this server serves " + tables_.names() + "\n");
     return;
   }
   const host::EpisodeLimit episodes(limits_.maxEpisodes);
@@ -253,10 +259,13 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
   TableSetGate::Grouped grouped = explained ? tables->explain(body, limits_.maxResponseBytes)
                                             : tables->group(body, limits_.maxResponseBytes);
   if (grouped.tooLong) {
+    // The request was within every limit: the refusal says so, lest a 413 of
+    // an explanation be read as a request too large.
     SetJsonError(response, 413,
-                 "The response would be " + std::to_string(grouped.length) +
-                     " bytes long, more than the " + Megabytes(limits_.maxResponseBytes) +
-                     " this server answers with");
+                 std::string(explained ? "The explained response" : "The response") + " would be " +
+                     std::to_string(grouped.length) + " bytes long, more than the " +
+                     Megabytes(limits_.maxResponseBytes) + " this server answers with" +
+                     (explained ? ": it is the response, not the request, that is too large" : ""));
     return;
   }
   response.body = std::move(grouped.response);

@@ -5,22 +5,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 #include "server/connection_stream.h"
+#include "server/request_head_fault.h"
 
 namespace talvik::server {
 
 namespace {
 
-// After the last answer the connection is shut for writing and what the client
-// still sends is read and dropped, for a short while, before it is closed:
-// closing with unread bytes would reset the connection, and the client could
-// lose the answer it has not read yet.
-constexpr std::chrono::milliseconds kLinger{500};
+// The connection being answered on this thread. The library hands its
+// pre-routing handler the parsed request only, not the head as received.
+thread_local const ConnectionStream* tConnection = nullptr;
 
-void CloseAfterAnswer(socket_t socket) {
+// After the last answer the connection is shut for writing and what the client
+// still sends is read and dropped before it is closed (ServerLimits::linger).
+void CloseAfterAnswer(socket_t socket, std::chrono::milliseconds linger) {
   shutdown(socket, SHUT_WR);
-  const auto until = std::chrono::steady_clock::now() + kLinger;
+  const auto until = std::chrono::steady_clock::now() + linger;
   char dropped[16 * 1024];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -34,13 +36,17 @@ void CloseAfterAnswer(socket_t socket) {
 
 }  // namespace
 
-HttpServer::HttpServer(const ServerLimits& limits) : limits_(limits) {
-  const size_t connections = limits.connections;
-  new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
+HttpServer::HttpServer(const ServerLimits& limits)
+    : limits_(limits), refusals_(limits.connections, limits.linger) {
+  new_task_queue = [this] {
+    pool_ = new ConnectionPool(limits_.connections, limits_.connectionWait);
+    return pool_;
+  };
   // What the answers' Keep-Alive header says.
   set_keep_alive_timeout(
       std::chrono::duration_cast<std::chrono::seconds>(limits.idleTimeout).count());
   set_keep_alive_max_count(limits.requestsPerConnection);
+  setAdmission(nullptr);
 }
 
 int HttpServer::bindTo(const std::string& host, int port) {
@@ -50,11 +56,34 @@ int HttpServer::bindTo(const std::string& host, int port) {
   return bound;
 }
 
+void HttpServer::setAdmission(HandlerWithResponse admit) {
+  set_pre_routing_handler(
+      [admit = std::move(admit)](const httplib::Request& request, httplib::Response& response) {
+        const std::string fault = tConnection ? RequestHeadFault(tConnection->requestHead()) : "";
+        if (!fault.empty()) {
+          response.status = 400;
+          response.set_content("The request's header " + fault + "\n", "text/plain; charset=utf-8");
+          response.set_header("Connection", "close");
+          return HandlerResponse::Handled;
+        }
+        return admit ? admit(request, response) : HandlerResponse::Unhandled;
+      });
+}
+
 bool HttpServer::process_and_close_socket(socket_t socket) {
-  ConnectionStream stream(socket, limits_.writeTimeout);
-  const auto stopping = [this] { return this->stopping(); };
-  for (size_t left = limits_.requestsPerConnection;
-       left > 0 && stream.awaitRequest(limits_.idleTimeout, stopping); --left) {
+  if (ConnectionPool::refusing()) {
+    refusals_.refuse(socket);
+    return true;
+  }
+  ConnectionStream stream(socket, limits_.writeTimeout, limits_.maxRequestHeadBytes);
+  tConnection = &stream;
+  // While connections wait for a thread, one idle between requests gives its
+  // own up.
+  const auto giveUp = [this] { return stopping() || pool_->crowded(); };
+  bool idle = false;
+  for (size_t left = limits_.requestsPerConnection; left > 0; --left) {
+    idle = !stream.awaitRequest(limits_.idleTimeout, giveUp);
+    if (idle) break;
     stream.beginRequest(ConnectionStream::Clock::now() + limits_.requestDeadline);
     bool closedByClient = false;
     // The library says "Connection: close" in the answer when told this is the
@@ -66,7 +95,15 @@ bool HttpServer::process_and_close_socket(socket_t socket) {
     const bool unread = stream.answerStatus() == 400 || stream.answerStatus() == 414;
     if (!answered || closedByClient || stream.answerClosed() || unread) break;
   }
-  CloseAfterAnswer(socket);
+  tConnection = nullptr;
+  // Idle, the connection has nothing unread and its last answer went out
+  // before the wait: closing it at once loses nothing and frees the thread
+  // for a connection that waits.
+  if (idle) {
+    close(socket);
+  } else {
+    CloseAfterAnswer(socket, limits_.linger);
+  }
   return true;
 }
 

@@ -102,4 +102,10 @@ std::string ServedTableSets::listing() const {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+std::string ServedTableSets::names() const {
+  std::string text;
+  for (const Served& served : sets_) text += (text.empty() ? "" : ", ") + served.name;
+  return text;
+}
+
 }  // namespace talvik::server

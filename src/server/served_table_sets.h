@@ -43,6 +43,8 @@ class ServedTableSets {
   TableSetGate& first() { return *sets_.front().gate; }
   // {"Tables":[{"Name":"demo"},...]}, the default first.
   std::string listing() const;
+  // "demo, next": the names, the default first, for a message.
+  std::string names() const;
 
  private:
   struct Served {

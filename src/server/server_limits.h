@@ -29,9 +29,22 @@ struct ServerLimits {
   size_t requestsPerConnection = 100;
   // A client that takes in nothing of its answer for this long is given up.
   std::chrono::milliseconds writeTimeout{10000};
-  // Connections served at the same time; further ones wait to be taken up.
-  // Each has a thread, so a slow client holds up no one but itself.
+  // A request's line and header fields together; a longer head is refused
+  // with 400 before more of it is kept.
+  size_t maxRequestHeadBytes = 64 << 10;
+  // Connections served at the same time. Each has a thread, so a slow client
+  // holds up no one but itself.
   size_t connections = 64;
+  // A connection that finds every thread taken waits this long for one, while
+  // connections idle between requests give theirs up; then it is answered 503
+  // with Retry-After. Waiting longer behind clients that hold their threads
+  // until the request deadline would stall every further client.
+  std::chrono::milliseconds connectionWait{500};
+  // After the last answer a connection is shut for writing and what the client
+  // still sends is read and dropped for this long before it is closed:
+  // closing with unread bytes would reset the connection, and the client could
+  // lose the answer it has not read yet.
+  std::chrono::milliseconds linger{500};
   // Connections the system holds for the server before it takes them up. The
   // library asks for five, which a team connecting at once overflowed: their
   // connections were delayed or reset.

@@ -1,20 +1,28 @@
 // What one client may cost talvik serve: the episodes of a spell and the size
-// of a response are bounded before memory is spent on them, and slow or idle
-// connections neither hold up other clients nor stay open for ever.
+// of a response are bounded before memory is spent on them, slow or idle
+// connections neither hold up other clients nor stay open for ever, and a
+// client beyond the connections served at once is answered without delay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/allowed_hosts.h"
+#include "server/grouping_server.h"
+#include "server/served_table_sets.h"
+#include "server/server_limits.h"
 #include "support/serve_test_support.h"
 
 namespace talvik {
 namespace {
 
 using serve_test::Connect;
+using serve_test::Get;
 using serve_test::HttpResponse;
 using serve_test::Post;
 using serve_test::SendAll;
@@ -67,6 +75,14 @@ TEST(ServeLimitsTest, SpellsBeyondTheEpisodeLimitAreRefusedBeforeGrouping) {
   response = Post(server.port(), "/api/group", ApcSpell(kDefaultMaxEpisodes, extra));
   EXPECT_EQ(response.status, 413);
   EXPECT_NE(response.body.find("more than the 8 MiB this server answers with"), std::string::npos)
+      << response.body;
+  // An explanation says that it is the answer, not the request, that is too large.
+  response = Post(server.port(), "/api/explain", ApcSpell(kDefaultMaxEpisodes, extra));
+  EXPECT_EQ(response.status, 413);
+  EXPECT_EQ(response.body.rfind("{\"Error\":\"The explained response would be ", 0), 0u)
+      << response.body;
+  EXPECT_NE(response.body.find("it is the response, not the request, that is too large"),
+            std::string::npos)
       << response.body;
   EXPECT_EQ(server.stop(SIGTERM), 0) << server.errors();
 
@@ -139,6 +155,110 @@ TEST(ServeLimitsTest, SlowClientsDelayNoOneAndAreCutOffAtTheDeadline) {
     EXPECT_LT(after, 1.3 * std::chrono::duration<double>(kRequestDeadline).count());
   }
   EXPECT_EQ(server.stop(SIGTERM), 0) << server.errors();
+}
+
+// The server of talvik serve in this process, with the demonstration tables
+// and limits of the test's own.
+class InProcessServer {
+ public:
+  explicit InProcessServer(const server::ServerLimits& limits) {
+    std::string error;
+    std::string warning;
+    if (!tables_.add({"demo", TALVIK_DEMO_TABLES}, false, error, warning)) return;
+    server_ = std::make_unique<server::GroupingServer>(tables_, limits,
+                                                       server::AllowedHosts("127.0.0.1", {}), "{}");
+    port_ = server_->bind("127.0.0.1", 0);
+    if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
+  }
+  ~InProcessServer() {
+    if (!thread_.joinable()) return;
+    server_->stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  server::ServedTableSets tables_;
+  std::unique_ptr<server::GroupingServer> server_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+// Whether the server has answered or closed `socket` (without waiting).
+bool HeardFrom(int socket) {
+  pollfd ready{socket, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+// Four threads: clients that hold theirs with half a request do not make a
+// further client wait until they are cut off; a connection idle between
+// requests gives its thread up to one that waits.
+TEST(ServeLimitsTest, ClientsBeyondTheConnectionsServedAreAnsweredAtOnce) {
+  server::ServerLimits limits;
+  limits.connections = 4;
+  limits.maxEpisodes = kDefaultMaxEpisodes;
+  // Longer than a client here waits: the idle connection must give way sooner.
+  limits.idleTimeout = std::chrono::seconds(60);
+  InProcessServer server(limits);
+  ASSERT_GT(server.port(), 0);
+  const std::string request = ApcSpell(3);
+  const auto halfRequest = [&] {
+    const int socket = Connect(server.port());
+    SendAll(socket, "POST /api/group HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    return socket;
+  };
+
+  // One idle connection and three slow clients take every thread.
+  const int idle = Connect(server.port());
+  ASSERT_TRUE(SendAll(idle, "GET /api/tables HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  std::atomic<bool> idleAnswered = false;
+  bool idleClosed = false;
+  std::thread idleClient([&] {
+    std::string answer;
+    char chunk[4096];
+    pollfd ready{idle, POLLIN, 0};
+    for (ssize_t count = 1; count > 0 && poll(&ready, 1, 10000) > 0;) {
+      count = recv(idle, chunk, sizeof chunk, 0);
+      if (count > 0) answer.append(chunk, static_cast<size_t>(count));
+      if (answer.find("\"Tables\"") != std::string::npos) idleAnswered = true;
+      idleClosed = count == 0;
+    }
+    close(idle);
+  });
+  // Its answer has come before the others connect.
+  for (const auto until = Clock::now() + std::chrono::seconds(10);
+       !idleAnswered && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::vector<int> slow;
+  for (int i = 0; i < 3; ++i) slow.push_back(halfRequest());
+
+  EXPECT_EQ(Post(server.port(), "/api/group", request).status, 200);
+  idleClient.join();
+  EXPECT_TRUE(idleClosed) << "the idle connection kept its thread";
+
+  // Four slow clients: one more is refused, saying when to come back.
+  slow.push_back(halfRequest());
+  const HttpResponse refused = Post(server.port(), "/api/group", request);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("retry-after"), "1");
+  EXPECT_EQ(refused.header("connection"), "close");
+  EXPECT_EQ(refused.header("content-type"), "text/plain; charset=utf-8");
+  EXPECT_NE(refused.body.find("as many connections as it takes (4)"), std::string::npos)
+      << refused.body;
+  EXPECT_EQ(Get(server.port(), "/").status, 503);
+  for (const int socket : slow) {
+    EXPECT_FALSE(HeardFrom(socket)) << "answered only once the slow clients were cut off";
+  }
+
+  // Once they leave, their threads serve again.
+  for (const int socket : slow) close(socket);
+  int status = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(10);
+       status != 200 && Clock::now() < until;) {
+    status = Post(server.port(), "/api/group", request).status;
+  }
+  EXPECT_EQ(status, 200);
 }
 
 }  // namespace

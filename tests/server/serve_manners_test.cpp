@@ -1,7 +1,8 @@
 // talvik serve speaks HTTP as browsers and tools expect, and answers only for
 // its own names: a page on another site that rebinds its name to loopback gets
-// nothing, pipelined requests get one answer each, and a refused request
-// leaves nothing behind on its connection.
+// nothing, pipelined requests get one answer each, a refused request leaves
+// nothing behind on its connection, and a request that a proxy in front would
+// read otherwise than the server is refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@ using serve_test::HttpResponse;
 using serve_test::ParseResponses;
 using serve_test::SendRaw;
 using serve_test::ServeProcess;
+using namespace std::string_literals;
 
 const char kRequest[] = R"({"Group":"EM","Spell":{"Id":"1"}})";
 
@@ -98,6 +100,77 @@ TEST(ServeMannersTest, PipelinedRequestsGetOneAnswerEach) {
   EXPECT_EQ(answers[0].status, 405);
   EXPECT_EQ(answers[0].header("allow"), "GET, HEAD");
   EXPECT_EQ(answers[0].header("connection"), "close");
+}
+
+// A grouping request with the fields given (Host and framing included), then
+// a request that must not be answered if the first one is refused.
+std::string WithFields(const std::string& fields, const std::string& body = kRequest) {
+  return "POST /api/group HTTP/1.1\r\n" + fields +
+         "Content-Type: application/json\r\nConnection: close\r\n\r\n" + body +
+         "GET /app.js HTTP/1.1\r\nHost: localhost\r\n\r\n";
+}
+
+TEST(ServeMannersTest, HeadsAProxyWouldReadOtherwiseAreRefused) {
+  static_assert(sizeof kRequest - 1 == 33, "the lengths written out below");
+  ServeProcess server;
+  ASSERT_GT(server.port(), 0) << server.errors();
+  const std::string length = "Content-Length: " + std::to_string(sizeof kRequest - 1) + "\r\n";
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  struct Case {
+    std::string what;
+    std::string fields;
+    int status;
+  } cases[] = {
+      {"plain", host + length, 200},
+      {"names in lower case, no space, a tab", "host:127.0.0.1:80\r\ncontent-length:\t33 \r\n",
+       200},
+      {"UTF-8 in a value, v6 Host", "Host: [::1]\r\n" + length + "X-Coder: Jos\xc3\xa9\r\n", 200},
+      {"two lengths", host + length + "Content-Length: 5\r\n", 400},
+      {"the same length twice", host + length + length, 400},
+      {"hexadecimal length", host + "Content-Length: 0x58\r\n", 400},
+      {"signed length", host + "Content-Length: +33\r\n", 400},
+      {"length list", host + "Content-Length: 33, 33\r\n", 400},
+      {"folded line", host + length + "X-Note: a\r\n folded\r\n", 400},
+      {"folded with a tab", host + length + "X-Note: a\r\n\tContent-Length: 5\r\n", 400},
+      {"no colon", host + length + "X-Note\r\n", 400},
+      {"space before the colon", host + "Content-Length : 33\r\n", 400},
+      {"bare LF", host + length + "Transfer-Encoding: chunked\nX-Note: a\r\n", 400},
+      {"bare CR", host + length + "X-Note: a\rContent-Length: 5\r\n", 400},
+      {"control character", host + length + "X-Note: a\x01z\r\n", 400},
+      {"length and chunked", host + length + chunked, 400},
+      {"a coding other than chunked", host + length + "Transfer-Encoding: gzip\r\n", 400},
+      {"two Hosts", host + "Host: attacker.example\r\n" + length, 400},
+      {"Host with NUL", "Host: 127.0.0.1\0.attacker.example\r\n"s + length, 400},
+      {"Host with %00", "Host: 127.0.0.1%00.attacker.example\r\n" + length, 400},
+      {"Host with a word for a port", "Host: 127.0.0.1:http\r\n" + length, 400},
+      {"Host with a port too large", "Host: localhost:65536\r\n" + length, 400},
+      {"Host with more after the address", "Host: [::1]x\r\n" + length, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<HttpResponse> answers =
+        ParseResponses(Exchange(server.port(), WithFields(c.fields)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, c.status) << answers[0].body;
+    EXPECT_EQ(answers[0].body.find("\"Success\""), c.status == 200 ? 1u : std::string::npos);
+    if (c.status == 400) {
+      EXPECT_EQ(answers[0].body.rfind("The request's header ", 0), 0u) << answers[0].body;
+      EXPECT_EQ(answers[0].header("connection"), "close");
+    }
+  }
+  // A chunked body on its own is sound.
+  const std::string body = kRequest;
+  const std::string chunks = "21\r\n" + body + "\r\n0\r\n\r\n";
+  EXPECT_EQ(ParseResponses(Exchange(server.port(), WithFields(host + chunked, chunks)))[0].status,
+            200);
+
+  // Heads beyond 64 KiB are not read on: the library kept every field.
+  std::string fields = host + length;
+  while (fields.size() < 60000) fields += "X-Filler: " + std::string(40, 'x') + "\r\n";
+  EXPECT_EQ(SendRaw(server.port(), WithFields(fields)).status, 200);
+  while (fields.size() < 70000) fields += "X-Filler: " + std::string(40, 'x') + "\r\n";
+  EXPECT_EQ(SendRaw(server.port(), WithFields(fields)).status, 400);
 }
 
 }  // namespace

@@ -43,11 +43,26 @@ TEST(ServeTableSetsTest, EachSetAnswersByItsName) {
     int status;
     const char* hrg;
   };
+  // A query that picks no set by its exact name is refused, naming the sets,
+  // rather than answered from the default set.
   const Case cases[] = {
       {"/api/group", 200, "HT11Z"},
       {"/api/group?tables=now", 200, "HT11Z"},
       {"/api/group?tables=next", 200, "HT12B"},
+      {"/api/explain?tables=next", 200, "HT12B"},
+      {"/api/group?tables=ne%78t", 200, "HT12B"},
       {"/api/group?tables=later", 404, ""},
+      {"/api/group?tables=NEXT", 404, ""},
+      {"/api/group?tables=next=x", 404, ""},
+      {"/api/group?tables=next%00", 404, ""},
+      {"/api/group?tables=", 400, ""},
+      {"/api/group?Tables=next", 400, ""},
+      {"/api/explain?Tables=next", 400, ""},
+      {"/api/group?table=next", 400, ""},
+      {"/api/group?tables", 400, ""},
+      {"/api/group?tables=next&tables=now", 400, ""},
+      {"/api/group?tables=next&extra=1", 400, ""},
+      {"/api/group?tables=%zz", 400, ""},
   };
   // Asked in turn, each set still answers as it does alone.
   for (int round = 0; round < 2; ++round) {
@@ -57,6 +72,9 @@ TEST(ServeTableSetsTest, EachSetAnswersByItsName) {
       EXPECT_EQ(answer.status, c.status) << answer.body;
       if (c.status == 200) {
         EXPECT_EQ(SpellHrg(answer), c.hrg) << answer.body;
+      } else {
+        EXPECT_NE(answer.body.find("this server serves now, next\n"), std::string::npos)
+            << answer.body;
       }
     }
   }
