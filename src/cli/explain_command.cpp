@@ -33,6 +33,7 @@ struct ExplainOptions {
   std::string descriptions;
   std::string mode = "APC";
   bool json = false;
+  bool allowDamagedTables = false;
 };
 
 const char kFooter[] = R"(Input
@@ -48,7 +49,7 @@ Descriptions
 Exit status
   0  the request was grouped and explained (error groups are results)
   1  the request was not understood
-  3  the tables did not prepare
+  3  the tables did not prepare or are damaged (--allow-damaged-tables)
   4  the input could not be read or the output written)";
 
 ExitStatus Fail(ExitStatus status, const std::string& message) {
@@ -158,9 +159,13 @@ ExitStatus RunExplain(const ExplainOptions& options) {
 
   const std::string prefix = host::TablesPrefix(options.tables);
   host::TableSet tables(prefix);
-  if (!tables.prepare()) {
-    return Fail(ExitStatus::kTablesFailed, host::DescribePreparation(tables.report(), prefix));
+  const host::CheckedPreparation preparation =
+      host::PrepareChecked(tables, options.allowDamagedTables);
+  if (preparation.verdict != host::PreparationVerdict::kReady) {
+    return Fail(ExitStatus::kTablesFailed, preparation.message);
   }
+  if (!preparation.message.empty())
+    std::cerr << "talvik explain: warning: " << preparation.message << "\n";
   host::CodeDescriptions descriptions;
   const std::string descriptionsFile = host::DescriptionsFile(options.descriptions, prefix);
   if (!descriptionsFile.empty()) {
@@ -201,6 +206,8 @@ void AddExplainCommand(CLI::App& app, ExitStatus& status) {
                       "Grouping method of a CSV spell without a Group cell (default APC)");
   command->add_flag("--json", options->json,
                     "Print the explained response as JSON instead of the tree");
+  command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
+                    "Explain with tables that are cut short or damaged all the same");
   command->footer(kFooter);
   command->callback([options, &status] { status = RunExplain(*options); });
 }
