@@ -63,7 +63,9 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
       continue;
     }
     // A record that parses keeps its spell's Id, for joining back.
-    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)" : "";
+    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)"
+                           : lines[i].text == EmergencySpell(349)     ? R"("Id":"E",)"
+                                                                      : "";
     EXPECT_EQ(out[i].rfind(R"({"Success":false,)" + id + R"("Errors":[{"Field":")", 0), 0u)
         << out[i];
     EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)

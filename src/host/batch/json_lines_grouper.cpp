@@ -105,7 +105,9 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
     return;
   }
   if (episodes_.exceededBy(text)) {
-    writeInputError(line, episodes_.problem(), result);
+    std::string id;
+    const bool hasId = RequestSpellId(text, id);
+    writeInputError(line, episodes_.problem(), result, hasId ? &id : nullptr);
     return;
   }
   const bool named = SniffGroup(text, group_);
