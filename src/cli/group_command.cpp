@@ -54,7 +54,8 @@ const char kFooter[] = R"(Input
   fields) are copied to the output rows unchanged (--keep-columns).
 
 Output
-  The same format: JSON lines, or CSV with the key columns, Group,
+  The same format: JSON lines (bytes of a request that are not UTF-8 become
+  U+FFFD), or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item, Errors (lists as ";"-separated
   values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record

@@ -149,7 +149,10 @@ ExitStatus RunCheck(const TablesOptions& options) {
   const std::string prefix = host::TablesPrefix(options.directory);
   host::TableSet tables(prefix);
   const bool prepared = tables.prepare();
-  const std::vector<host::TableFileProblem> problems = host::ScanTableSet(prefix);
+  std::vector<host::TableFileProblem> problems = host::ScanTableSet(prefix);
+  for (host::TableFileProblem& problem : host::IncompleteModeProblems(tables.report(), prefix)) {
+    problems.push_back(std::move(problem));
+  }
   const bool damaged = !problems.empty();
   for (const host::TableFileProblem& file : problems) {
     std::cout << file.path << ": " << file.problem << "\n";

@@ -125,6 +125,9 @@ bool Processor::Prepare(const char* directoryPrefix) {
         prepared = false;
         lastPrepare_.failedModes.push_back(name);
         lastPrepare_.failedModeMisses.push_back(misses);
+      } else if (!misses.empty()) {
+        lastPrepare_.incompleteModes.push_back(name);
+        lastPrepare_.incompleteModeMisses.push_back(misses);
       }
     }
     // The first set that loads is taken even with modes that failed: they stay

@@ -29,6 +29,10 @@ struct PrepareReport {
   // For each failed mode, in the same order: what it looked for in the tables
   // and did not find, one entry each.
   std::vector<std::vector<std::string>> failedModeMisses;
+  // Modes that prepared with something missing all the same (a validation
+  // list: the check that needs it is left out), and what each did not find.
+  std::vector<std::string> incompleteModes;
+  std::vector<std::vector<std::string>> incompleteModeMisses;
 };
 
 class Processor final : public IProcessor {

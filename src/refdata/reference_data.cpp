@@ -401,9 +401,10 @@ void ReferenceData::missed(std::string what) const {
 }
 
 const CodeSet* ReferenceData::validationList(const std::string& name) const {
-  // Not recorded as a miss: a validator without its list still prepares.
   auto found = validationLists_.find(name);
-  return found == validationLists_.end() ? nullptr : &found->second;
+  if (found != validationLists_.end()) return &found->second;
+  if (missLog_) missed("validation list \"" + name + "\" (ValidationLists)");
+  return nullptr;
 }
 
 const ValueList* ReferenceData::list(const std::string& name) const {

@@ -67,7 +67,8 @@ using TriggerValueMap = CodeMap<TriggerGroups>;
 
 // Raised when the tables contradict each other (a rule naming a missing list, a
 // trigger or combination naming a missing rule set). what() is the loader
-// message; detail() says which record names what is missing, for people.
+// message; detail() says which record names what is missing, for people, and
+// ends with "which <Table> does not hold", naming the table that lacks it.
 class LoadError : public std::runtime_error {
  public:
   LoadError(const char* message, std::string detail)
@@ -100,10 +101,12 @@ class ReferenceData {
   const std::vector<TriggerRow>* combination(const std::string& code) const;
   const std::string* code(const std::string& code) const;
 
-  // While `log` is set, each lookup of a valued list, rule set or hierarchy's
-  // trigger item that finds nothing adds a line naming it, so that a mode
-  // whose preparation failed can be said to lack what it looked for. Null
-  // stops it. Lookups stay read-only otherwise.
+  // While `log` is set, each lookup of a validation list, valued list, rule
+  // set or hierarchy's trigger item that finds nothing adds a line naming it
+  // and, in parentheses, its table, so that a mode whose preparation failed
+  // can be said to lack what it looked for, and one that prepared without a
+  // validation list (its check is left out) can be told from a whole set.
+  // Null stops it. Lookups stay read-only otherwise.
   void recordMisses(std::vector<std::string>* log) const { missLog_ = log; }
 
   // Whole tables, for the table tools and tests.

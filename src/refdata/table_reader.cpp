@@ -71,6 +71,7 @@ int32_t TableReader::recordFieldCount() const {
 int32_t TableReader::nextRecord() {
   fieldCount_ = 0;
   unstoredFields_ = 0;
+  lineEnded_ = false;
   std::string* field = &newField();
   const auto quoteByte = static_cast<uint8_t>(options_.quote);
   const auto separatorByte = static_cast<uint8_t>(options_.separator);
@@ -115,6 +116,7 @@ int32_t TableReader::nextRecord() {
           ++unstoredFields_;
         }
       } else {
+        lineEnded_ = true;
         return recordFieldCount();
       }
     }

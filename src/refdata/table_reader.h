@@ -43,6 +43,10 @@ class TableReader {
   // its number of fields (at least 1), or 0 once the data has ended.
   int32_t nextRecord();
 
+  // Whether the current record was ended by its line feed; a last record
+  // without one is returned all the same (see TableScan for what that means).
+  bool lineEnded() const { return lineEnded_; }
+
   // The fields of the current record (the first kMaxStoredFields of them),
   // valid until the next call. The caller may move them out.
   std::span<std::string> fields() { return {fields_.data(), fieldCount_}; }
@@ -73,6 +77,7 @@ class TableReader {
   // Field strings are kept between records so that their storage is reused.
   std::vector<std::string> fields_;
   size_t fieldCount_ = 0;
+  bool lineEnded_ = false;
   // Fields of the current record past kMaxStoredFields.
   size_t unstoredFields_ = 0;
   TableReaderOptions options_;

@@ -26,6 +26,7 @@ TableScan ScanTable(const std::string& path, const TableLayout& layout, std::str
   for (int32_t count; (count = reader.nextRecord()) > 0;) {
     ++scan.records;
     scan.fields += count;
+    scan.endsInsideRecord = !reader.lineEnded() && !(count == 1 && Blank(reader.fields()[0]));
     if (stopped) {
       scan.stopIsPadding = false;  // records follow the one that stopped the table
       continue;

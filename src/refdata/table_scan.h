@@ -24,11 +24,14 @@ struct TableScan {
   // of the last cipher block, or an empty last line).
   int32_t stopFieldCount = 0;
   bool stopIsPadding = false;
+  // The last record is not blank and no line feed ends it: the file was cut
+  // inside it, on a block's end, and it loads short of its last field's tail.
+  bool endsInsideRecord = false;
 
   bool wholeBlocks() const { return fileSize % 8 == 0; }
-  // Everything up to the padding loads, and the file is whole blocks.
+  // Everything up to the padding loads whole, and the file is whole blocks.
   bool clean() const {
-    return opened && wholeBlocks() &&
+    return opened && wholeBlocks() && !endsInsideRecord &&
            (loadable == records || (loadable + 1 == records && stopIsPadding));
   }
 };

@@ -103,6 +103,26 @@ TEST(GroupCsvRowsTest, ASpellThatLostARowIsNotGrouped) {
   EXPECT_NE(run.err.find("records written as error records: 3"), std::string::npos) << run.err;
 }
 
+// An extract sorted by date: a spell's rows come back after another spell's.
+// Each run is grouped as a spell of its own, with the same Id; the row that
+// begins the second is warned of, naming the first, and counted.
+TEST(GroupCsvRowsTest, ASpellKeySeenAgainAfterOtherSpellsIsWarnedOf) {
+  TempDir dir;
+  WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "3", "T212,") +
+                                ApcRow("T", "10", "T222,T312") + ApcRow("S", "4", "T212,"));
+  CommandResult run = RunTalvik({"group", "-j", "1", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 3u) << run.out;
+  EXPECT_EQ(out.cell(2, "SpellId"), "S");
+  EXPECT_EQ(out.cell(2, "Spell.EpiCount"), "1");
+  EXPECT_NE(run.err.find("talvik group: warning: line 4 begins a spell with the key \"S\", as "
+                         "line 2 did before other spells' rows"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("; warnings: 1\n"), std::string::npos) << run.err;
+}
+
 TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem) {
   TempDir dir;
   WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "1", "T222,T312") +

@@ -2,6 +2,7 @@
 // record gets exactly one output record, in its place, and a warning names
 // the line of each one that could not be grouped.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <fstream>
 #include <string>
@@ -63,13 +64,55 @@ TEST(GroupInputErrorsTest, JsonLinesAreAllAccountedFor) {
       continue;
     }
     // A record that parses keeps its spell's Id, for joining back.
-    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)" : "";
+    const std::string id = lines[i].text == R"({"Spell":{"Id":"N"}})" ? R"("Id":"N",)"
+                           : lines[i].text == EmergencySpell(349)     ? R"("Id":"E",)"
+                                                                      : "";
     EXPECT_EQ(out[i].rfind(R"({"Success":false,)" + id + R"("Errors":[{"Field":")", 0), 0u)
         << out[i];
     EXPECT_NE(run.err.find("warning: " + where + " " + lines[i].problem), std::string::npos)
         << run.err;
   }
   EXPECT_NE(run.err.find("records written as error records: 8"), std::string::npos) << run.err;
+}
+
+// The plug-in copies a request's bytes into its response as they are; the
+// command writes those that are not UTF-8 as U+FFFD, so that every line is
+// JSON to any reader. A byte-order mark before the first line is passed over.
+TEST(GroupInputErrorsTest, EveryOutputLineIsUtf8JsonAndAByteOrderMarkIsPassedOver) {
+  std::string good = kGood;
+  const auto withId = [](std::string text, const std::string& id) {
+    return text.replace(text.find("\"Id\":\"") + 6, 1, id);
+  };
+  struct Case {
+    std::string line;
+    std::string id;  // as written
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBF" + good, "G"},
+      {withId(good, "G\xFF\xFEH"), "G\xEF\xBF\xBD\xEF\xBF\xBDH"},  // bytes no character begins with
+      {withId(good, "G\xC3\xA9\xE2\x82"), "G\xC3\xA9\xEF\xBF\xBD"},  // a character cut short
+      {withId(good, "G\xED\xA0\x80"), "G\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {withId(EmergencySpell(349), "E\xC0\xAF"), "E\xEF\xBF\xBD\xEF\xBF\xBD"},   // an overlong form
+  };
+  TempDir dir;
+  std::string input;
+  for (const Case& c : cases) input += c.line + "\n";
+  WriteFile(dir / "in.jsonl", input);
+  CommandResult run = RunTalvik({"group", "-q", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;  // the last line is an error record
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), cases.size()) << run.out;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(out[i].c_str());
+    ASSERT_FALSE(document.HasParseError()) << out[i];
+    ASSERT_TRUE(document.IsObject() && document.HasMember("Id")) << out[i];
+    EXPECT_EQ(document["Id"].GetString(), cases[i].id);
+    EXPECT_EQ(document["Success"].GetBool(), i + 1 < cases.size()) << out[i];
+  }
+  EXPECT_NE(RunTalvik({"group", "--help"}, dir).out.find("not UTF-8 become\n  U+FFFD"),
+            std::string::npos);
 }
 
 TEST(GroupInputErrorsTest, ASpellIsSuccessfulOnlyWhenEveryEpisodeIs) {

@@ -281,6 +281,7 @@ TEST(GroupRunTest, ExitStatus) {
   WriteFile(dir / "empty.csv", "");
   const std::string packed = Gzip(MixedJsonLines(3));
   WriteFile(dir / "cut.jsonl.gz", packed.substr(0, packed.size() / 2));
+  WriteFile(dir / "appended.jsonl.gz", packed + MixedJsonLines(2));
   fs::create_directory(dir / "notables");
   const std::string good = (dir / "good.jsonl").string();
   struct Case {
@@ -311,6 +312,10 @@ TEST(GroupRunTest, ExitStatus) {
       {{(dir / "cut.jsonl.gz").string()},
        4,
        "cannot read " + (dir / "cut.jsonl.gz").string() + ": unexpected end of file"},
+      {{(dir / "appended.jsonl.gz").string()},
+       4,
+       "cannot read " + (dir / "appended.jsonl.gz").string() + ": the bytes from " +
+           std::to_string(packed.size()) + " on follow the last gzip member and are not gzip"},
       {{good, "-o", (dir / "no" / "such" / "out.jsonl").string()}, 4, "cannot create"},
   };
   for (const Case& c : cases) {

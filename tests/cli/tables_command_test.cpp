@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "cli/cut_table_file.h"
 #include "refdata/table_key.h"
 #include "refdata/table_writer.h"
 
@@ -95,6 +96,12 @@ TEST(TablesCheckTest, BrokenCopiesFailNamingTheFile) {
          fs::resize_file(f, fs::file_size(f) / 8 * 8);
        },
        "ValidationLists.csv.enc: record "},
+      {"cut on a record's end at a block's end",
+       [](const DemoCopy& c) { test::CutTableFile(c.file("ValidationLists.csv.enc"), 0.1, true); },
+       "ValidationLists.csv.enc: holds no validation list "},
+      {"cut inside a record at a block's end",
+       [](const DemoCopy& c) { test::CutTableFile(c.file("Combination.csv.enc"), 0.11, false); },
+       "Combination.csv.enc: ends inside record "},
       {"another key",
        [](const DemoCopy& c) {
          ASSERT_TRUE(WriteTableFile(c.file("Code.csv.enc").string(),

@@ -4,10 +4,12 @@
 
 namespace talvik::host {
 
-BatchSplitter::BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes)
+BatchSplitter::BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes,
+                             SpellOrder spellOrder)
     : lines_(lines),
       layout_(layout && layout->spellKeyColumn() >= 0 ? layout : nullptr),
-      targetBytes_(targetBytes) {}
+      targetBytes_(targetBytes),
+      checksSpellOrder_(spellOrder == SpellOrder::kChecked) {}
 
 void BatchSplitter::append(Batch& batch, std::string_view text, uint64_t number, bool oversized) {
   if (lineStarts_.empty()) batch.firstLine = number;
@@ -16,8 +18,24 @@ void BatchSplitter::append(Batch& batch, std::string_view text, uint64_t number,
     batch.oversizedLines.push_back(number);
   } else {
     batch.text.append(text);
+    if (layout_ && checksSpellOrder_) noteSpell(batch, text, number);
   }
   batch.text += '\n';
+}
+
+void BatchSplitter::noteSpell(Batch& batch, std::string_view text, uint64_t number) {
+  // Unreadable lines take no part in spells, as in the grouper.
+  if (IsBlankLine(text) || !layout_->splitRow(text, cells_, problem_)) return;
+  const std::string& key = cells_[layout_->spellKeyColumn()];
+  if (spellKeyKnown_ && key == spellKey_) return;
+  spellKeyKnown_ = true;
+  spellKey_ = key;
+  const uint64_t earlier = recentSpells_.begin(key, number);
+  if (earlier == 0) return;
+  batch.warnings += "line " + std::to_string(number) + " begins a spell with the key \"" + key +
+                    "\", as line " + std::to_string(earlier) +
+                    " did before other spells' rows: they are grouped as two spells with one Id "
+                    "(sort the extract by spell key)\n";
 }
 
 bool BatchSplitter::next(Batch& batch) {
@@ -81,7 +99,8 @@ bool BatchSplitter::mayBegin(const Batch& batch, const Line& line) {
 std::vector<Batch> SplitIntoSpells(const Batch& batch, const CsvInputLayout* layout) {
   MemorySource source(batch.text);
   LineReader lines(source, kMaxLineBytes, batch.firstLine);
-  BatchSplitter splitter(lines, layout, 1);
+  // The batch's spells were checked when it was cut.
+  BatchSplitter splitter(lines, layout, 1, BatchSplitter::SpellOrder::kUnchecked);
   std::vector<Batch> pieces;
   Batch piece;
   while (splitter.next(piece)) {

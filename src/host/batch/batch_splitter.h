@@ -2,7 +2,10 @@
 // line ends, and never inside a spell: when the input has a spell key, a
 // batch ends only before a readable row whose key differs from the last one.
 // A spell beyond kMaxSpellRows rows or kMaxBatchBytes is cut all the same,
-// with a warning, so that memory stays bounded.
+// with a warning, so that memory stays bounded. A row that begins a spell
+// with the key of an earlier one, after other spells' rows, is warned of: the
+// two are grouped apart, as two spells with one Id (RecentSpellKeys bounds how
+// far back that is seen).
 #ifndef TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
 #define TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
 
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "host/batch/batch.h"
+#include "host/batch/recent_spell_keys.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/io/line_reader.h"
 
@@ -17,14 +21,21 @@ namespace talvik::host {
 
 class BatchSplitter {
  public:
+  // Whether a spell key seen again after other spells' rows is warned of.
+  enum class SpellOrder { kChecked, kUnchecked };
+
   // `layout` null: any line end may end a batch (JSON lines).
-  BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes);
+  BatchSplitter(LineReader& lines, const CsvInputLayout* layout, size_t targetBytes,
+                SpellOrder spellOrder = SpellOrder::kChecked);
 
   // The next batch (its sequence is left to the caller); false at the end.
   bool next(Batch& batch);
 
  private:
   void append(Batch& batch, std::string_view text, uint64_t number, bool oversized);
+  // Notes the spell the row `text` belongs to, warning in `batch` when it
+  // begins one with a key seen before other spells' rows.
+  void noteSpell(Batch& batch, std::string_view text, uint64_t number);
   // Whether `line` may begin the next batch of one that reached its target.
   bool mayBegin(const Batch& batch, const Line& line);
   // The key of the last readable row of `batch`; false when it has none.
@@ -33,6 +44,7 @@ class BatchSplitter {
   LineReader& lines_;
   const CsvInputLayout* layout_;
   const size_t targetBytes_;
+  const bool checksSpellOrder_;
 
   bool held_ = false;  // a line read that begins the next batch
   std::string heldText_;
@@ -47,6 +59,11 @@ class BatchSplitter {
   size_t extension_ = 0;  // rows of the last spell taken beyond the target
   std::vector<std::string> cells_;
   std::string problem_;
+
+  // The key of the last readable row appended, and the spells begun lately.
+  bool spellKeyKnown_ = false;
+  std::string spellKey_;
+  RecentSpellKeys recentSpells_;
 };
 
 // The lines of `batch` cut at every spell (at every line, `layout` null), for

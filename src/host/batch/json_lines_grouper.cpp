@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/batch/request_sniffer.h"
+#include "host/batch/valid_utf8.h"
 
 namespace talvik::host {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::string_view kSuccessPrefix = "{\"Success\":true";
 constexpr std::string_view kEpisodeFailure = "\"Success\":false";
+// Read before the first line as CSV input reads it before its header.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
@@ -66,6 +69,9 @@ void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   char* cursor = batch.text.data();
   char* const end = cursor + batch.text.size();
   uint64_t line = batch.firstLine;
+  if (line == 1 && std::string_view(batch.text).starts_with(kByteOrderMark)) {
+    cursor += kByteOrderMark.size();
+  }
   while (cursor < end) {
     char* newline =
         static_cast<char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
@@ -105,7 +111,9 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
     return;
   }
   if (episodes_.exceededBy(text)) {
-    writeInputError(line, episodes_.problem(), result);
+    std::string id;
+    const bool hasId = RequestSpellId(text, id);
+    writeInputError(line, episodes_.problem(), result, hasId ? &id : nullptr);
     return;
   }
   const bool named = SniffGroup(text, group_);
@@ -141,14 +149,14 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   } else {
     ++counts.withErrors;
   }
-  result.output.append(response);
+  AppendValidUtf8(result.output, response);
   result.output += '\n';
 }
 
 void JsonLinesGrouper::writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
                                        const std::string* spellId) {
   const std::string where = "line " + std::to_string(line);
-  result.output += InputErrorRecord(where + " " + std::string(problem), spellId);
+  AppendValidUtf8(result.output, InputErrorRecord(where + " " + std::string(problem), spellId));
   result.output += '\n';
   result.warnings += where + " " + std::string(problem) + "\n";
   ++result.stats.records;

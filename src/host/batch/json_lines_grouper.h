@@ -1,7 +1,10 @@
 // JsonLinesGrouper: groups JSON lines, one request per line, and writes each
 // response as a line. A line that is not a request gets a response-shaped
 // error record instead, so every input line has exactly one output line;
-// blank lines are no records and give none.
+// blank lines are no records and give none. A byte-order mark before the
+// first line is passed over, and the bytes of a response that are not UTF-8
+// (the plug-in copies a request's bytes as they are) are written as U+FFFD,
+// so that every output line is JSON.
 #ifndef TALVIK_HOST_BATCH_JSON_LINES_GROUPER_H_
 #define TALVIK_HOST_BATCH_JSON_LINES_GROUPER_H_
 

@@ -1,6 +1,7 @@
-// InputFile: the input of `talvik group`, a file or standard input, read
-// through zlib so that gzip-compressed input is expanded on the way; plain
-// input passes through unchanged.
+// InputFile: the input of `talvik group`, a file or standard input, expanded
+// through zlib when it is gzip (one member or several, one after the other);
+// plain input passes through unchanged. Bytes after the last gzip member that
+// are not gzip are an error, as a member cut short is, rather than an end.
 #ifndef TALVIK_HOST_IO_INPUT_FILE_H_
 #define TALVIK_HOST_IO_INPUT_FILE_H_
 
@@ -27,18 +28,42 @@ class InputFile final : public ByteSource {
 
   // Bytes of the file consumed so far (compressed bytes for gzip input) and
   // the file's size, 0 when unknown (a pipe), for the progress bar.
-  uint64_t position() const;
+  uint64_t position() const { return fileBytesRead_ - buffered(); }
   uint64_t size() const { return size_; }
   const std::string& name() const { return name_; }
 
  private:
-  InputFile(gzFile file, std::string name, uint64_t size)
-      : file_(file), name_(std::move(name)), size_(size) {}
+  enum class Form { kUnknown, kPlain, kGzip };
 
-  gzFile file_;
+  InputFile(int fd, std::string name, uint64_t size);
+  // Reads from the file until `length` bytes are in `into` or the file ends;
+  // false, with error_ set, when reading fails.
+  bool readFile(unsigned char* into, size_t length, size_t& got);
+  // Tops the buffer up to at least `wanted` unused bytes, unless the file
+  // ends first; false when reading fails.
+  bool fill(size_t wanted);
+  size_t buffered() const { return stream_.avail_in; }
+  size_t readPlain(char* data, size_t size);
+  size_t readGzip(char* data, size_t size);
+  // At the end of a member: true when another one follows (and is started),
+  // false at the end of the file or, with error_ set, before bytes that are
+  // not gzip.
+  bool nextMember();
+  void fail(const std::string& why) { error_ = "cannot read " + name_ + ": " + why; }
+
+  int fd_;
   std::string name_;
   uint64_t size_;
   std::string error_;
+  Form form_ = Form::kUnknown;
+  // The file's bytes read and not yet used are stream_.next_in, avail_in of
+  // them, inside buffer_.
+  std::unique_ptr<unsigned char[]> buffer_;
+  z_stream stream_{};
+  bool inflating_ = false;   // stream_ is initialised for inflate
+  bool memberOpen_ = false;  // inside a gzip member, which must end before the file does
+  bool fileEnded_ = false;
+  uint64_t fileBytesRead_ = 0;
 };
 
 }  // namespace talvik::host
