@@ -68,7 +68,11 @@ Output
   "Id", the Spell. columns as the spell's items, the row's episode as the
   one element of "Episodes"; a spell of several rows counts its HRG change
   once. With --expected the results are "Expected" and "Result". An
-  output name ending in .gz is written gzip-compressed.
+  EXPECTED that ends before the input says so once, and the records it
+  lacks are written only with --all; one whose first differing record is
+  of another spell (by "Id") is another input's, which stops the
+  comparison with one message. An output name ending in .gz is written
+  gzip-compressed.
   At the end a summary on standard error (not with --quiet): records and
   spells per method, how many changed, and the HRG transitions (the spell's
   HRG, else each episode's), most frequent first. --report FILE.html writes
@@ -77,8 +81,9 @@ Output
 
 Exit status
   0  no record differs
-  1  some records differ (or EXPECTED has more or fewer responses), or
-     some could not be grouped and so were not compared
+  1  some records differ (or EXPECTED has more or fewer responses, or is
+     another input's), or some could not be read or grouped and so were
+     not compared (the run says how many)
   2  the command was used wrongly
   3  the tables did not prepare, or a table file is damaged (see talvik
      tables check; --allow-damaged-tables)
@@ -198,12 +203,11 @@ class Comparison {
     return true;
   }
 
-  // After the last result: the expected responses left over, and the line of
-  // the first of them.
-  uint64_t leftOver(uint64_t& firstLine) { return expected_ ? expected_->leftOver(firstLine) : 0; }
-  // A record a worker could not get through is the same error on both sides,
-  // which is no evidence that the sets agree on it.
-  uint64_t uncomparedRecords() const { return comparer_.uncomparedRecords(); }
+  // The comparer of the expected responses, or null for two sets.
+  host::ExpectedComparer* expected() { return expected_.get(); }
+  // Whether the expected responses proved to be another input's, which ends
+  // the run.
+  bool foreign() const { return expected_ && expected_->foreign(); }
 
  private:
   static std::vector<std::unique_ptr<host::BatchGrouper>> GroupersOf(
@@ -254,10 +258,34 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
       return false;
     }
     progress.update(summary.stats().records, in.input->position());
-    return true;
+    return !comparison.foreign();
   };
   std::cout.flush();
   return pool.start(options.workers(), error) && pool.run(next, deliver, error) && error.empty();
+}
+
+std::string Records(uint64_t count) {
+  return host::WithThousands(count) + (count == 1 ? " record" : " records");
+}
+
+// What the file of expected responses holds beyond the input's records, or
+// lacks, said once; false when it did not fit the input.
+bool SayHowExpectedFits(const std::string& name, host::ExpectedComparer& expected,
+                        const CommandMessages& messages) {
+  uint64_t firstLine = 0;
+  if (const uint64_t missing = expected.missing(firstLine); missing > 0) {
+    messages.say(name + " ends after its " + host::WithThousands(expected.responsesRead()) +
+                 " responses: the " + Records(missing) + " from line " + std::to_string(firstLine) +
+                 " of the input have none and were not compared");
+    return false;
+  }
+  if (const uint64_t extra = expected.leftOver(firstLine); extra > 0) {
+    messages.say(name + " holds " + host::WithThousands(extra) +
+                 " responses more than the input has records, from its line " +
+                 std::to_string(firstLine));
+    return false;
+  }
+  return true;
 }
 
 // What the run found beyond the summary, then the summary, printed and
@@ -266,20 +294,26 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
                     const host::InputFile* expectedFile, const host::ComparisonSummary& summary,
                     const CommandMessages& messages) {
   using enum ExitStatus;
-  uint64_t firstLine = 0;
-  const uint64_t extra = comparison.leftOver(firstLine);
+  if (comparison.foreign()) {
+    // Every record would differ: the summary would only repeat it.
+    const host::ForeignResponses& foreign = *comparison.expected()->foreign();
+    messages.say(options.expected + " holds the responses of another input: its response to line " +
+                 std::to_string(foreign.line) + " is of spell \"" + foreign.expectedId +
+                 "\", where the input has spell \"" + foreign.resultId +
+                 "\"; the comparison stopped there");
+    return kProblemsFound;
+  }
+  const bool fits = !comparison.expected() ||
+                    SayHowExpectedFits(options.expected, *comparison.expected(), messages);
   if (expectedFile && !expectedFile->error().empty()) {
     return messages.fail(kInputOutputFailed, expectedFile->error());
   }
-  if (extra > 0) {
-    messages.say(options.expected + " holds " + host::WithThousands(extra) +
-                 " responses more than the input has records, from its line " +
-                 std::to_string(firstLine));
-  }
-  const uint64_t uncompared = comparison.uncomparedRecords();
+  // An error record is the same on both sides, which is no evidence that
+  // they agree on the record.
+  const uint64_t uncompared = summary.stats().errorRecords;
   if (uncompared > 0) {
-    messages.say(host::WithThousands(uncompared) + (uncompared == 1 ? " record" : " records") +
-                 " could not be grouped and were not compared (see the warnings)");
+    messages.say(Records(uncompared) + " could not be read or grouped and " +
+                 (uncompared == 1 ? "was" : "were") + " not compared (see the warnings)");
   }
   const host::ComparisonSides sides =
       options.expected.empty()
@@ -299,7 +333,7 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
           error)) {
     return messages.fail(kInputOutputFailed, error);
   }
-  return summary.changed() > 0 || extra > 0 || uncompared > 0 ? kProblemsFound : kSuccess;
+  return summary.changed() > 0 || !fits || uncompared > 0 ? kProblemsFound : kSuccess;
 }
 
 ExitStatus RunCompare(const CompareOptions& options) {

@@ -203,6 +203,74 @@ TEST(CompareCommandTest, CsvRowsCompareAsResponsesAndASpellChangesOnce) {
       << fail.out;
 }
 
+TEST(CompareCommandTest, RecordsThatCouldNotBeReadOrGroupedFailTheRunAndAreCounted) {
+  TempDir dir;
+  // The same error record on both sides is no evidence that they agree.
+  WriteFile(dir / "in.jsonl",
+            ReadFile(fs::path(TALVIK_SOURCE_DIR) / "examples/apc-episodes.jsonl") +
+                "not a request\n{\"Group\":\"XYZ\",\"Spell\":{}}\n");
+  WriteFile(dir / "in.csv", "SpellId,Group,Age\nS1,APC,34\nS2,APC,\"34\n");
+  for (const char* name : {"in.jsonl", "in.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string in = (dir / name).string();
+    const std::string expected = (dir / (std::string("expected-") + name)).string();
+    ASSERT_EQ(RunTalvik({"group", "-q", in, "-o", expected}, dir).status, 1);
+    const std::vector<std::string> forms[] = {
+        {"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES, in},
+        {"compare", "--expected", expected, in}};
+    for (const std::vector<std::string>& args : forms) {
+      SCOPED_TRACE(args[1]);
+      CommandResult run = RunTalvik(args, dir);
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_EQ(run.out, "");
+      const std::string counted = std::string(name) == "in.csv" ? "1 record" : "2 records";
+      const std::string were = std::string(name) == "in.csv" ? "was" : "were";
+      EXPECT_NE(run.err.find("talvik compare: " + counted + " could not be read or grouped and " +
+                             were + " not compared"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+TEST(CompareCommandTest, AnExpectedFileShortOrOfAnotherInputIsSaidOnce) {
+  TempDir dir;
+  const Examples examples = AllExamples();
+  WriteFile(dir / "in.jsonl", examples.requests);
+  const std::vector<std::string> expected = Lines(examples.expected);
+  const size_t records = expected.size();
+  std::string firstFive;
+  for (size_t i = 0; i < 5; ++i) firstFive += expected[i] + "\n";
+  // The responses of another input: each example file's but the first.
+  std::string others;
+  for (size_t i = 4; i < records; ++i) others += expected[i] + "\n";
+  WriteFile(dir / "short.jsonl", firstFive);
+  WriteFile(dir / "others.jsonl", others);
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"shorter", "short.jsonl",
+       "ends after its 5 responses: the " + std::to_string(records - 5) +
+           " records from line 6 of the input have none and were not compared"},
+      {"of another input", "others.jsonl",
+       "holds the responses of another input: its response to line 1 is of spell \"ACC-F1\", "
+       "where the input has spell \"ACC-E1\"; the comparison stopped there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandResult run = RunTalvik(
+        {"compare", "--expected", (dir / c.file).string(), (dir / "in.jsonl").string()}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "") << "no record is listed for what one message says";
+    const size_t at = run.err.find(c.said);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(c.said, at + 1), std::string::npos) << run.err;
+  }
+}
+
 TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
   TempDir dir;
   WriteFile(dir / "in.jsonl", AllExamples().requests);

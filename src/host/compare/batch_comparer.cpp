@@ -73,7 +73,6 @@ BatchResult BatchComparer::fail(const Batch& batch, const std::string& reason) {
   result.sequence = batch.sequence;
   result.stats = first.stats;
   result.warnings = std::move(first.warnings);
-  uncompared_ += first.stats.records;
   if (all_) {
     FindRecordPlaces(batch, places_);
     std::string_view a = first.output;

@@ -23,6 +23,10 @@ struct ResultKeys {
 inline constexpr ResultKeys kTableSetKeys{"A", "B"};
 inline constexpr ResultKeys kExpectedKeys{"Expected", "Result"};
 
+// The spell's "Id" of a response; empty when it gives none (or is no JSON
+// object).
+std::string ResponseSpellId(std::string_view response);
+
 // Appends the record and its line break to `out`. A result that is not JSON
 // (a line of a file of expected responses, or none at all: empty) is written
 // as a string.
