@@ -60,9 +60,10 @@ Output
   values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
-  episodes than four times the most any mode expects, no method) is written
-  as an error record (Field "INPUT"; an unknown method gets the grouper's own
-  "PLUGIN" error) and a warning names its line. A CSV spell that lost a row
+  episodes than four times the most any mode expects, no method, a response
+  over 8 MiB, the most talvik serve answers with) is written as an error
+  record (Field "INPUT"; an unknown method gets the grouper's own "PLUGIN"
+  error) and a warning names its line. A CSV spell that lost a row
   so is not grouped from the rest: each of its rows is an error record
   (Field "INPUT", naming the lost line). A spell of more than 10000
   rows is grouped in parts, with a warning. Should a worker process fail, its
