@@ -243,6 +243,7 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
                         });
   auto next = [&](host::Batch& batch) {
     if (!splitter.next(batch)) return false;
+    warnings.hintAtFirst(in.csvHint(batch));
     comparison.handOut(batch);
     return true;
   };
