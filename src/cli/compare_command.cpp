@@ -5,6 +5,7 @@
 // prepared before they are forked, so each worker has its own copies.
 #include <unistd.h>
 
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "host/compare/record_form.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
+#include "host/explain/code_descriptions.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
 #include "host/io/line_reader.h"
@@ -76,8 +78,14 @@ Output
   At the end a summary on standard error (not with --quiet): records and
   spells per method, how many changed, and the HRG transitions (the spell's
   HRG, else each episode's), most frequent first. --report FILE.html writes
-  it as one self-contained page with a chart; --summary FILE.csv writes the
-  transitions (From, To, Count).
+  it as one self-contained page for people: the sets by name and the date,
+  records and spells changed per method, the records not compared with the
+  first warnings, a chart, and each transition with its HRGs in words (from
+  each set's Descriptions.csv) and its first spells. --summary FILE.csv
+  writes the transitions: From, To, Count, then Spells, the Ids of all the
+  spells behind each, ";"-separated (kept in memory for the end, so memory
+  grows with the spells that change). --tables NAME=DIR calls a set NAME in
+  both, as talvik serve does; a bare DIR goes by its path.
 
 Exit status
   0  no record differs
@@ -98,12 +106,53 @@ struct CompareOptions : InputOptions {
   bool quiet = false;
 };
 
-// How the user names a set in the summary: as given, or the demonstration
-// tables.
-std::string SetName(const std::vector<std::string>& tables, size_t index) {
-  return index < tables.size() && !tables[index].empty() ? tables[index]
+// A set as --tables gives it: "NAME=DIR" labels the set NAME in the summary
+// and the report, as `talvik serve` takes it (a '/' before the '=' makes it
+// part of a path); a bare DIR goes by its path.
+struct LabelledTables {
+  std::string label;
+  std::string directory;
+};
+
+LabelledTables Labelled(const std::string& option) {
+  const size_t equals = option.find('=');
+  if (equals == std::string::npos || equals == 0 || option.find('/') < equals) {
+    return {option, option};
+  }
+  return {option.substr(0, equals), option.substr(equals + 1)};
+}
+
+// How the user names a set in the summary: by its label, or the
+// demonstration tables.
+std::string SetName(const std::vector<std::string>& labels, size_t index) {
+  return index < labels.size() && !labels[index].empty() ? labels[index]
                                                          : "the demonstration tables";
 }
+
+// When the run began, as the report gives it.
+std::string LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+// The first warnings of a run, which the report quotes.
+class FirstWarnings {
+ public:
+  void keep(std::string_view text) {
+    while (!text.empty() && kept_.size() < host::kWarningsShown) {
+      const size_t end = text.find('\n');
+      kept_.emplace_back(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+  }
+  const std::vector<std::string>& kept() const { return kept_; }
+
+ private:
+  std::vector<std::string> kept_;
+};
 
 bool WriteFileWith(const std::string& path, const std::function<void(std::ostream&)>& write,
                    std::string& error) {
@@ -123,6 +172,11 @@ ExitStatus CheckForm(const CompareOptions& options, const CommandMessages& messa
     return messages.fail(
         kUsage, againstExpected ? "--expected compares one table set: give --tables at most once"
                                 : "give two table sets, --tables A --tables B, or --expected FILE");
+  }
+  for (const std::string& tables : options.tables) {
+    if (Labelled(tables).directory.empty()) {
+      return messages.fail(kUsage, "--tables " + tables + " names no directory");
+    }
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
     if (!path->empty() && host::SameFile(options.input, *path)) {
@@ -232,8 +286,8 @@ class Comparison {
 // writing the comparison records; false, with `error` set, when the workers
 // or the output failed.
 bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison& comparison,
-                    host::OutputFile& output, WarningWriter& warnings, ProgressBar& progress,
-                    host::ComparisonSummary& summary, std::string& error) {
+                    host::OutputFile& output, WarningWriter& warnings, FirstWarnings& quoted,
+                    ProgressBar& progress, host::ComparisonSummary& summary, std::string& error) {
   const bool compress = host::IsGzipName(options.output);
   host::BatchSplitter splitter = in.batches();
   host::WorkerPool pool([&](host::Batch& batch) { return comparison.work(batch); },
@@ -248,7 +302,10 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
     return true;
   };
   auto deliver = [&](host::BatchResult& result) {
-    if (!result.warnings.empty()) warnings.warn(result.warnings);
+    if (!result.warnings.empty()) {
+      warnings.warn(result.warnings);
+      quoted.keep(result.warnings);
+    }
     std::string_view records;
     if (!comparison.take(result, summary, records)) {
       error = "a worker process sent counts that cannot be read";
@@ -293,7 +350,7 @@ bool SayHowExpectedFits(const std::string& name, host::ExpectedComparer& expecte
 // written to the files asked for.
 ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
                     const host::InputFile* expectedFile, const host::ComparisonSummary& summary,
-                    const CommandMessages& messages) {
+                    const host::ReportContext& context, const CommandMessages& messages) {
   using enum ExitStatus;
   if (comparison.foreign()) {
     // Every record would differ: the summary would only repeat it.
@@ -316,16 +373,14 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
     messages.say(Records(uncompared) + " could not be read or grouped and " +
                  (uncompared == 1 ? "was" : "were") + " not compared (see the warnings)");
   }
-  const host::ComparisonSides sides =
-      options.expected.empty()
-          ? host::ComparisonSides{SetName(options.tables, 0), SetName(options.tables, 1)}
-          : host::ComparisonSides{options.expected, SetName(options.tables, 0)};
-  if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
+  if (!options.quiet) {
+    PrintComparisonSummary(std::cerr, summary, context.sides, kTransitionsShown);
+  }
   std::string error;
   if (!options.report.empty() &&
       !WriteFileWith(
           options.report,
-          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, sides); }, error)) {
+          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, context); }, error)) {
     return messages.fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
@@ -337,11 +392,34 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
   return summary.changed() > 0 || !fits || uncompared > 0 ? kProblemsFound : kSuccess;
 }
 
-ExitStatus RunCompare(const CompareOptions& options) {
+// The words for the codes of each set, read from its Descriptions.csv when it
+// has one; a problem in the file is a warning.
+std::vector<host::CodeDescriptions> WordsOf(const PreparedInput& in,
+                                            const CommandMessages& messages) {
+  std::vector<host::CodeDescriptions> words(in.sets.size());
+  for (size_t i = 0; i < in.sets.size(); ++i) {
+    const std::string file = host::DescriptionsFile("", in.sets[i]->directory());
+    if (file.empty()) continue;
+    for (const std::string& problem : words[i].load(file)) messages.warn(problem);
+  }
+  return words;
+}
+
+ExitStatus RunCompare(CompareOptions options) {
   using enum ExitStatus;
   const CommandMessages messages("talvik compare");
   if (const ExitStatus status = CheckForm(options, messages); status != kSuccess) return status;
   const bool againstExpected = !options.expected.empty();
+  std::vector<std::string> labels;
+  for (std::string& tables : options.tables) {
+    LabelledTables labelled = Labelled(tables);
+    labels.push_back(std::move(labelled.label));
+    tables = std::move(labelled.directory);
+  }
+  host::ReportContext context;
+  context.date = LocalTime();
+  context.sides = againstExpected ? host::ComparisonSides{options.expected, SetName(labels, 0)}
+                                  : host::ComparisonSides{SetName(labels, 0), SetName(labels, 1)};
   PreparedInput in;
   if (const ExitStatus status = PrepareInput(
           options, againstExpected ? std::vector{options.expected} : std::vector<std::string>{},
@@ -360,19 +438,32 @@ ExitStatus RunCompare(const CompareOptions& options) {
   if (!output) return messages.fail(kInputOutputFailed, error);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
   WarningWriter warnings(messages.command(), "", progress);
-  for (const std::string& note : in.notes) warnings.warn(note);
+  FirstWarnings quoted;
+  for (const std::string& note : in.notes) {
+    warnings.warn(note);
+    quoted.keep(note);
+  }
+  const std::vector<host::CodeDescriptions> words =
+      options.report.empty() ? std::vector<host::CodeDescriptions>() : WordsOf(in, messages);
+  if (!words.empty()) {
+    context.firstWords = &words.front();
+    context.secondWords = &words.back();
+  }
 
   Comparison comparison(in, expectedFile.get(), options.all);
   host::ComparisonSummary summary;
-  if (!in.empty &&
-      !CompareRecords(in, options, comparison, *output, warnings, progress, summary, error)) {
+  // The page names a few spells of each transition; the CSV names them all.
+  if (options.summary.empty()) summary.keepSpells(host::kSpellsShown);
+  if (!in.empty && !CompareRecords(in, options, comparison, *output, warnings, quoted, progress,
+                                   summary, error)) {
     progress.clear();
     return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
   if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
   if (!in.input->error().empty()) return messages.fail(kInputOutputFailed, in.input->error());
-  return Conclude(options, comparison, expectedFile.get(), summary, messages);
+  context.warnings = quoted.kept();
+  return Conclude(options, comparison, expectedFile.get(), summary, context, messages);
 }
 
 }  // namespace
@@ -387,14 +478,16 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
                       "Where the differing records go (default: standard output)");
   command
       ->add_option("--tables", options->tables,
-                   "A reference-data directory; give two to compare them")
+                   "A reference-data directory, or NAME=DIR to call it NAME; give two to "
+                   "compare them")
       ->allow_extra_args(false);
   command->add_option("--expected", options->expected,
                       "Expected responses to compare one table set's results with");
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
   AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Compare");
   command->add_option("--report", options->report, "Write the summary as an HTML page");
-  command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
+  command->add_option("--summary", options->summary,
+                      "Write the HRG transitions and their spells as CSV");
   AddReadingOptions(*command, *options, "Input format: json or csv");
   AddJobsOption(*command, *options);
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");

@@ -49,9 +49,9 @@ std::string ResponseSpellId(std::string_view response) {
   return id;
 }
 
-void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
-                            const ResponseDifference& difference, const ResultKeys& keys,
-                            std::string_view first, std::string_view second) {
+std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                                   const ResponseDifference& difference, const ResultKeys& keys,
+                                   std::string_view first, std::string_view second) {
   rapidjson::Document a;
   rapidjson::Document b;
   a.Parse(first.data(), first.size());
@@ -64,7 +64,8 @@ void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mo
   writer.Key("Group");
   String(writer, mode);
   writer.Key("Id");
-  String(writer, IdOf(a, b));
+  std::string id = IdOf(a, b);
+  String(writer, id);
   writer.Key("Differences");
   writer.StartArray();
   for (const std::string& field : difference.fields) String(writer, field);
@@ -74,6 +75,7 @@ void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mo
   writer.EndObject();
   out.append(buffer.GetString(), buffer.GetSize());
   out += '\n';
+  return id;
 }
 
 }  // namespace talvik::host

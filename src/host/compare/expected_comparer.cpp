@@ -15,7 +15,11 @@ bool IsBlank(std::string_view text) {
 
 ExpectedComparer::ExpectedComparer(LineReader& expected, const RecordForm& expectedForm,
                                    const RecordForm& resultForm, bool all)
-    : expected_(expected), expectedForm_(expectedForm), resultForm_(resultForm), all_(all) {}
+    : expected_(expected),
+      expectedForm_(expectedForm),
+      resultForm_(resultForm),
+      all_(all),
+      spells_(resultForm) {}
 
 bool ExpectedComparer::next(std::string_view& text) {
   Line line;
@@ -52,6 +56,7 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     results.remove_prefix(end == std::string_view::npos ? results.size() : end + 1);
     before_.swap(previous_);
     previous_.assign(record);
+    spells_.next(before_, record);
     std::string_view expectedRecord;
     const bool hasResponse = missing_ == 0 && next(expectedRecord);
     if (hasResponse) {
@@ -61,7 +66,10 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     }
     if (hasResponse && expectedRecord == record) {
       belongs_ = true;
-      if (!all_) continue;
+      if (!all_) {
+        spells_.end(false);
+        continue;
+      }
     }
     if (!hasResponse && !all_) continue;
     // A response too long to keep stays empty, and differs as a whole.
@@ -71,14 +79,17 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     const std::string_view result = resultForm_.response(record, resultScratch_);
     if (hasResponse && provesForeign(place.line, expected, result)) return;
     ResponseDifference difference = CompareResponses(expected, result);
-    if (!difference.differs() && !all_) continue;
-    if (!before_.empty() && resultForm_.continuesSpell(before_, record)) {
-      difference.transitions.clear();
+    if (!difference.differs() && !all_) {
+      spells_.end(false);
+      continue;
     }
+    if (spells_.continues()) difference.transitions.clear();
+    const bool newSpell = spells_.end(difference.differs());
     const std::string mode = resultForm_.mode(place, record);
+    const std::string id =
+        AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
     // The records the file lacks are told once, not counted as changes.
-    if (hasResponse) summary.count(mode, difference);
-    AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
+    if (hasResponse) summary.count(mode, difference, id, newSpell);
   }
 }
 

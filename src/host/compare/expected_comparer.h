@@ -21,6 +21,7 @@
 #include "host/compare/comparison_summary.h"
 #include "host/compare/record_form.h"
 #include "host/compare/record_places.h"
+#include "host/compare/spell_changes.h"
 #include "host/io/line_reader.h"
 
 namespace talvik::host {
@@ -78,6 +79,7 @@ class ExpectedComparer {
   std::vector<RecordPlace> places_;
   std::string previous_;  // the last result, which a spell may continue
   std::string before_;    // the one before it
+  SpellChanges spells_;
   std::string expectedScratch_;
   std::string resultScratch_;
   uint64_t responses_ = 0;
