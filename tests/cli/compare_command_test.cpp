@@ -335,6 +335,7 @@ TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
       {{"compare", "--mode", "APC", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES,
         in},
        2},
+      {{"compare", "--tables", "demo=", "--tables", TALVIK_DEMO_TABLES, in}, 2},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", missing, in}, 3},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES, missing}, 4},
       {{"compare", "--expected", missing, in}, 4},
