@@ -5,6 +5,7 @@
 // prepared before they are forked, so each worker has its own copies.
 #include <unistd.h>
 
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "host/compare/record_form.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
+#include "host/explain/code_descriptions.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
 #include "host/io/line_reader.h"
@@ -68,17 +70,28 @@ Output
   "Id", the Spell. columns as the spell's items, the row's episode as the
   one element of "Episodes"; a spell of several rows counts its HRG change
   once. With --expected the results are "Expected" and "Result". An
-  output name ending in .gz is written gzip-compressed.
+  EXPECTED that ends before the input says so once, and the records it
+  lacks are written only with --all; one whose first differing record is
+  of another spell (by "Id") is another input's, which stops the
+  comparison with one message. An output name ending in .gz is written
+  gzip-compressed.
   At the end a summary on standard error (not with --quiet): records and
   spells per method, how many changed, and the HRG transitions (the spell's
   HRG, else each episode's), most frequent first. --report FILE.html writes
-  it as one self-contained page with a chart; --summary FILE.csv writes the
-  transitions (From, To, Count).
+  it as one self-contained page for people: the sets by name and the date,
+  records and spells changed per method, the records not compared with the
+  first warnings, a chart, and each transition with its HRGs in words (from
+  each set's Descriptions.csv) and its first spells. --summary FILE.csv
+  writes the transitions: From, To, Count, then Spells, the Ids of all the
+  spells behind each, ";"-separated (kept in memory for the end, so memory
+  grows with the spells that change). --tables NAME=DIR calls a set NAME in
+  both, as talvik serve does; a bare DIR goes by its path.
 
 Exit status
   0  no record differs
-  1  some records differ (or EXPECTED has more or fewer responses), or
-     some could not be grouped and so were not compared
+  1  some records differ (or EXPECTED has more or fewer responses, or is
+     another input's), or some could not be read or grouped and so were
+     not compared (the run says how many)
   2  the command was used wrongly
   3  the tables did not prepare, or a table file is damaged (see talvik
      tables check; --allow-damaged-tables)
@@ -93,12 +106,53 @@ struct CompareOptions : InputOptions {
   bool quiet = false;
 };
 
-// How the user names a set in the summary: as given, or the demonstration
-// tables.
-std::string SetName(const std::vector<std::string>& tables, size_t index) {
-  return index < tables.size() && !tables[index].empty() ? tables[index]
+// A set as --tables gives it: "NAME=DIR" labels the set NAME in the summary
+// and the report, as `talvik serve` takes it (a '/' before the '=' makes it
+// part of a path); a bare DIR goes by its path.
+struct LabelledTables {
+  std::string label;
+  std::string directory;
+};
+
+LabelledTables Labelled(const std::string& option) {
+  const size_t equals = option.find('=');
+  if (equals == std::string::npos || equals == 0 || option.find('/') < equals) {
+    return {option, option};
+  }
+  return {option.substr(0, equals), option.substr(equals + 1)};
+}
+
+// How the user names a set in the summary: by its label, or the
+// demonstration tables.
+std::string SetName(const std::vector<std::string>& labels, size_t index) {
+  return index < labels.size() && !labels[index].empty() ? labels[index]
                                                          : "the demonstration tables";
 }
+
+// When the run began, as the report gives it.
+std::string LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+// The first warnings of a run, which the report quotes.
+class FirstWarnings {
+ public:
+  void keep(std::string_view text) {
+    while (!text.empty() && kept_.size() < host::kWarningsShown) {
+      const size_t end = text.find('\n');
+      kept_.emplace_back(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+  }
+  const std::vector<std::string>& kept() const { return kept_; }
+
+ private:
+  std::vector<std::string> kept_;
+};
 
 bool WriteFileWith(const std::string& path, const std::function<void(std::ostream&)>& write,
                    std::string& error) {
@@ -118,6 +172,11 @@ ExitStatus CheckForm(const CompareOptions& options, const CommandMessages& messa
     return messages.fail(
         kUsage, againstExpected ? "--expected compares one table set: give --tables at most once"
                                 : "give two table sets, --tables A --tables B, or --expected FILE");
+  }
+  for (const std::string& tables : options.tables) {
+    if (Labelled(tables).directory.empty()) {
+      return messages.fail(kUsage, "--tables " + tables + " names no directory");
+    }
   }
   for (const std::string* path : {&options.report, &options.summary, &options.expected}) {
     if (!path->empty() && host::SameFile(options.input, *path)) {
@@ -198,12 +257,11 @@ class Comparison {
     return true;
   }
 
-  // After the last result: the expected responses left over, and the line of
-  // the first of them.
-  uint64_t leftOver(uint64_t& firstLine) { return expected_ ? expected_->leftOver(firstLine) : 0; }
-  // A record a worker could not get through is the same error on both sides,
-  // which is no evidence that the sets agree on it.
-  uint64_t uncomparedRecords() const { return comparer_.uncomparedRecords(); }
+  // The comparer of the expected responses, or null for two sets.
+  host::ExpectedComparer* expected() { return expected_.get(); }
+  // Whether the expected responses proved to be another input's, which ends
+  // the run.
+  bool foreign() const { return expected_ && expected_->foreign(); }
 
  private:
   static std::vector<std::unique_ptr<host::BatchGrouper>> GroupersOf(
@@ -228,8 +286,8 @@ class Comparison {
 // writing the comparison records; false, with `error` set, when the workers
 // or the output failed.
 bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison& comparison,
-                    host::OutputFile& output, WarningWriter& warnings, ProgressBar& progress,
-                    host::ComparisonSummary& summary, std::string& error) {
+                    host::OutputFile& output, WarningWriter& warnings, FirstWarnings& quoted,
+                    ProgressBar& progress, host::ComparisonSummary& summary, std::string& error) {
   const bool compress = host::IsGzipName(options.output);
   host::BatchSplitter splitter = in.batches();
   host::WorkerPool pool([&](host::Batch& batch) { return comparison.work(batch); },
@@ -239,11 +297,15 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
                         });
   auto next = [&](host::Batch& batch) {
     if (!splitter.next(batch)) return false;
+    warnings.hintAtFirst(in.csvHint(batch));
     comparison.handOut(batch);
     return true;
   };
   auto deliver = [&](host::BatchResult& result) {
-    if (!result.warnings.empty()) warnings.warn(result.warnings);
+    if (!result.warnings.empty()) {
+      warnings.warn(result.warnings);
+      quoted.keep(result.warnings);
+    }
     std::string_view records;
     if (!comparison.take(result, summary, records)) {
       error = "a worker process sent counts that cannot be read";
@@ -254,43 +316,71 @@ bool CompareRecords(PreparedInput& in, const CompareOptions& options, Comparison
       return false;
     }
     progress.update(summary.stats().records, in.input->position());
-    return true;
+    return !comparison.foreign();
   };
   std::cout.flush();
   return pool.start(options.workers(), error) && pool.run(next, deliver, error) && error.empty();
+}
+
+std::string Records(uint64_t count) {
+  return host::WithThousands(count) + (count == 1 ? " record" : " records");
+}
+
+// What the file of expected responses holds beyond the input's records, or
+// lacks, said once; false when it did not fit the input.
+bool SayHowExpectedFits(const std::string& name, host::ExpectedComparer& expected,
+                        const CommandMessages& messages) {
+  uint64_t firstLine = 0;
+  if (const uint64_t missing = expected.missing(firstLine); missing > 0) {
+    messages.say(name + " ends after its " + host::WithThousands(expected.responsesRead()) +
+                 " responses: the " + Records(missing) + " from line " + std::to_string(firstLine) +
+                 " of the input have none and were not compared");
+    return false;
+  }
+  if (const uint64_t extra = expected.leftOver(firstLine); extra > 0) {
+    messages.say(name + " holds " + host::WithThousands(extra) +
+                 " responses more than the input has records, from its line " +
+                 std::to_string(firstLine));
+    return false;
+  }
+  return true;
 }
 
 // What the run found beyond the summary, then the summary, printed and
 // written to the files asked for.
 ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
                     const host::InputFile* expectedFile, const host::ComparisonSummary& summary,
-                    const CommandMessages& messages) {
+                    const host::ReportContext& context, const CommandMessages& messages) {
   using enum ExitStatus;
-  uint64_t firstLine = 0;
-  const uint64_t extra = comparison.leftOver(firstLine);
+  if (comparison.foreign()) {
+    // Every record would differ: the summary would only repeat it.
+    const host::ForeignResponses& foreign = *comparison.expected()->foreign();
+    messages.say(options.expected + " holds the responses of another input: its response to line " +
+                 std::to_string(foreign.line) + " is of spell \"" + foreign.expectedId +
+                 "\", where the input has spell \"" + foreign.resultId +
+                 "\"; the comparison stopped there");
+    return kProblemsFound;
+  }
+  const bool fits = !comparison.expected() ||
+                    SayHowExpectedFits(options.expected, *comparison.expected(), messages);
   if (expectedFile && !expectedFile->error().empty()) {
     return messages.fail(kInputOutputFailed, expectedFile->error());
   }
-  if (extra > 0) {
-    messages.say(options.expected + " holds " + host::WithThousands(extra) +
-                 " responses more than the input has records, from its line " +
-                 std::to_string(firstLine));
-  }
-  const uint64_t uncompared = comparison.uncomparedRecords();
+  // An error record is the same on both sides, which is no evidence that
+  // they agree on the record.
+  const uint64_t uncompared = summary.stats().errorRecords;
   if (uncompared > 0) {
-    messages.say(host::WithThousands(uncompared) + (uncompared == 1 ? " record" : " records") +
-                 " could not be grouped and were not compared (see the warnings)");
+    messages.say(Records(uncompared) + " could not be read or grouped and " +
+                 (uncompared == 1 ? "was" : "were") + " not compared (see the warnings)");
   }
-  const host::ComparisonSides sides =
-      options.expected.empty()
-          ? host::ComparisonSides{SetName(options.tables, 0), SetName(options.tables, 1)}
-          : host::ComparisonSides{options.expected, SetName(options.tables, 0)};
-  if (!options.quiet) PrintComparisonSummary(std::cerr, summary, sides, kTransitionsShown);
+  if (!options.quiet) {
+    PrintComparisonSummary(std::cerr, summary, context.sides, kTransitionsShown);
+  }
   std::string error;
   if (!options.report.empty() &&
       !WriteFileWith(
           options.report,
-          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, sides); }, error)) {
+          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, context); }, error)) {
     return messages.fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
@@ -299,14 +389,37 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
           error)) {
     return messages.fail(kInputOutputFailed, error);
   }
-  return summary.changed() > 0 || extra > 0 || uncompared > 0 ? kProblemsFound : kSuccess;
+  return summary.changed() > 0 || !fits || uncompared > 0 ? kProblemsFound : kSuccess;
 }
 
-ExitStatus RunCompare(const CompareOptions& options) {
+// The words for the codes of each set, read from its Descriptions.csv when it
+// has one; a problem in the file is a warning.
+std::vector<host::CodeDescriptions> WordsOf(const PreparedInput& in,
+                                            const CommandMessages& messages) {
+  std::vector<host::CodeDescriptions> words(in.sets.size());
+  for (size_t i = 0; i < in.sets.size(); ++i) {
+    const std::string file = host::DescriptionsFile("", in.sets[i]->directory());
+    if (file.empty()) continue;
+    for (const std::string& problem : words[i].load(file)) messages.warn(problem);
+  }
+  return words;
+}
+
+ExitStatus RunCompare(CompareOptions options) {
   using enum ExitStatus;
   const CommandMessages messages("talvik compare");
   if (const ExitStatus status = CheckForm(options, messages); status != kSuccess) return status;
   const bool againstExpected = !options.expected.empty();
+  std::vector<std::string> labels;
+  for (std::string& tables : options.tables) {
+    LabelledTables labelled = Labelled(tables);
+    labels.push_back(std::move(labelled.label));
+    tables = std::move(labelled.directory);
+  }
+  host::ReportContext context;
+  context.date = LocalTime();
+  context.sides = againstExpected ? host::ComparisonSides{options.expected, SetName(labels, 0)}
+                                  : host::ComparisonSides{SetName(labels, 0), SetName(labels, 1)};
   PreparedInput in;
   if (const ExitStatus status = PrepareInput(
           options, againstExpected ? std::vector{options.expected} : std::vector<std::string>{},
@@ -325,19 +438,32 @@ ExitStatus RunCompare(const CompareOptions& options) {
   if (!output) return messages.fail(kInputOutputFailed, error);
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
   WarningWriter warnings(messages.command(), "", progress);
-  for (const std::string& note : in.notes) warnings.warn(note);
+  FirstWarnings quoted;
+  for (const std::string& note : in.notes) {
+    warnings.warn(note);
+    quoted.keep(note);
+  }
+  const std::vector<host::CodeDescriptions> words =
+      options.report.empty() ? std::vector<host::CodeDescriptions>() : WordsOf(in, messages);
+  if (!words.empty()) {
+    context.firstWords = &words.front();
+    context.secondWords = &words.back();
+  }
 
   Comparison comparison(in, expectedFile.get(), options.all);
   host::ComparisonSummary summary;
-  if (!in.empty &&
-      !CompareRecords(in, options, comparison, *output, warnings, progress, summary, error)) {
+  // The page names a few spells of each transition; the CSV names them all.
+  if (options.summary.empty()) summary.keepSpells(host::kSpellsShown);
+  if (!in.empty && !CompareRecords(in, options, comparison, *output, warnings, quoted, progress,
+                                   summary, error)) {
     progress.clear();
     return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
   if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
   if (!in.input->error().empty()) return messages.fail(kInputOutputFailed, in.input->error());
-  return Conclude(options, comparison, expectedFile.get(), summary, messages);
+  context.warnings = quoted.kept();
+  return Conclude(options, comparison, expectedFile.get(), summary, context, messages);
 }
 
 }  // namespace
@@ -352,14 +478,16 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
                       "Where the differing records go (default: standard output)");
   command
       ->add_option("--tables", options->tables,
-                   "A reference-data directory; give two to compare them")
+                   "A reference-data directory, or NAME=DIR to call it NAME; give two to "
+                   "compare them")
       ->allow_extra_args(false);
   command->add_option("--expected", options->expected,
                       "Expected responses to compare one table set's results with");
   command->add_flag("--all", options->all, "Write every record, not only those that differ");
   AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Compare");
   command->add_option("--report", options->report, "Write the summary as an HTML page");
-  command->add_option("--summary", options->summary, "Write the HRG transitions as CSV");
+  command->add_option("--summary", options->summary,
+                      "Write the HRG transitions and their spells as CSV");
   AddReadingOptions(*command, *options, "Input format: json or csv");
   AddJobsOption(*command, *options);
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");

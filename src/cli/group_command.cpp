@@ -47,7 +47,8 @@ const char kFooter[] = R"(Input
                numbered columns such as Diagnosis_1, Diagnosis_2, or both.
                An empty cell is an item not given.
   The format comes from --format, else from the name (.csv, .csv.gz: CSV;
-  anything else and standard input: JSON lines). Gzip input is expanded.
+  anything else and standard input: JSON lines; the first warning says so
+  when such input begins with a CSV header). Gzip input is expanded.
   A quoted CSV cell may hold the separator but no line break. Blanks around
   a cell are dropped (--no-trim keeps them). Blank lines are no records.
   Columns that are no data item (patient or provider identifiers, local
@@ -61,9 +62,10 @@ Output
   values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
-  episodes than four times the most any mode expects, no method) is written
-  as an error record (Field "INPUT"; an unknown method gets the grouper's own
-  "PLUGIN" error) and a warning names its line. A CSV spell that lost a row
+  episodes than four times the most any mode expects, no method, a response
+  over 8 MiB, the most talvik serve answers with) is written as an error
+  record (Field "INPUT"; an unknown method gets the grouper's own "PLUGIN"
+  error) and a warning names its line. A CSV spell that lost a row
   so is not grouped from the rest: each of its rows is an error record
   (Field "INPUT", naming the lost line). A spell of more than 10000
   rows is grouped in parts, with a warning. Should a worker process fail, its
@@ -114,6 +116,7 @@ class ResultWriter {
   }
 
   void warn(std::string_view text) { warnings_.warn(text); }
+  void hintAtFirst(std::string hint) { warnings_.hintAtFirst(std::move(hint)); }
 
   const host::GroupStats& stats() const { return stats_; }
 
@@ -152,14 +155,16 @@ bool GroupRecords(PreparedInput& in, const std::optional<host::CsvOutputLayout>&
         if (compress && !result.output.empty()) result.output = host::GzipMember(result.output);
         return result;
       });
+  auto next = [&](host::Batch& batch) {
+    if (interrupt.received() || !splitter.next(batch)) return false;
+    writer.hintAtFirst(in.csvHint(batch));
+    return true;
+  };
+  auto deliver = [&](host::BatchResult& result) {
+    return !interrupt.received() && writer.deliver(result);
+  };
   std::cout.flush();
-  const bool ran =
-      pool.start(options.workers(), error) &&
-      pool.run([&](host::Batch& batch) { return !interrupt.received() && splitter.next(batch); },
-               [&](host::BatchResult& result) {
-                 return !interrupt.received() && writer.deliver(result);
-               },
-               error);
+  const bool ran = pool.start(options.workers(), error) && pool.run(next, deliver, error);
   losses = {pool.replacedWorkers(), pool.splitBatches()};
   return ran;
 }

@@ -1,13 +1,19 @@
 #include "cli/prepared_input.h"
 
+#include <rapidjson/document.h>
+
+#include <algorithm>
+
 #include "host/batch/batch.h"
 #include "host/batch/csv_grouper.h"
 #include "host/batch/json_lines_grouper.h"
+#include "host/csv/csv_codec.h"
 #include "host/csv/csv_header.h"
 #include "host/io/gzip_member.h"
 #include "host/io/output_file.h"
 #include "host/tables/preparation_report.h"
 #include "host/tables/table_location.h"
+#include "model/data_item_dictionary.h"
 
 namespace talvik::cli {
 
@@ -16,6 +22,9 @@ namespace {
 using enum ExitStatus;
 
 constexpr size_t kBatchTargetBytes = 256 * 1024;
+
+constexpr std::string_view kCsvFormatHint =
+    "(for CSV from standard input or a file not named .csv, give --format csv)";
 
 bool IsCsvName(std::string name) {
   if (host::IsGzipName(name)) name.resize(name.size() - 3);
@@ -42,10 +51,7 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
   if (!csv && !options.mode.empty()) {
     return messages.fail(kUsage,
                          "--mode is for CSV input; JSON requests name their method in \"Group\"" +
-                             std::string(options.format.empty()
-                                             ? " (for CSV from standard input or a file not named "
-                                               ".csv, give --format csv)"
-                                             : ""));
+                             (options.format.empty() ? " " + std::string(kCsvFormatHint) : ""));
   }
   if (host::SameFile(options.input, options.output)) {
     return messages.fail(kUsage, "the output would overwrite the input " + options.input);
@@ -98,7 +104,37 @@ ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messag
   return messages.fail(kInputOutputFailed, error);
 }
 
+// Whether `line` reads as the header of a CSV extract rather than as JSON
+// gone wrong: no JSON at all, and cells split by `separator`, one of them a
+// data item or "Group".
+bool LooksLikeCsvHeader(std::string_view line, char separator) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line[start] == '{' || line[start] == '[') return false;
+  rapidjson::Document document;
+  document.Parse(line.data(), line.size());
+  if (!document.HasParseError()) return false;
+  std::vector<std::string> cells;
+  std::string error;
+  if (!host::SplitCsvRow(line, separator, cells, error) || cells.size() < 2) return false;
+  return std::any_of(cells.begin(), cells.end(), [&](std::string cell) {
+    const size_t first = cell.find_first_not_of(" \t");
+    cell.erase(0, first == std::string::npos ? cell.size() : first);
+    cell.erase(cell.find_last_not_of(" \t") + 1);
+    return KindOf(cell) != kNotInDictionary || cell == "Group";
+  });
+}
+
 }  // namespace
+
+std::string PreparedInput::csvHint(const host::Batch& batch) const {
+  if (csv || !formatGuessed || batch.firstLine != 1) return "";
+  if (std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(), 1u) !=
+      batch.oversizedLines.end()) {
+    return "";
+  }
+  const std::string_view first = std::string_view(batch.text).substr(0, batch.text.find('\n'));
+  return LooksLikeCsvHeader(first, separator) ? std::string(kCsvFormatHint) : "";
+}
 
 host::BatchSplitter PreparedInput::batches() {
   return host::BatchSplitter(*lines, spellLayout(), kBatchTargetBytes);
@@ -139,6 +175,8 @@ ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::stri
                         const CommandMessages& messages, PreparedInput& prepared) {
   ExitStatus status = CheckOptions(options, alsoRead, messages, prepared.csv);
   if (status != kSuccess) return status;
+  prepared.formatGuessed = options.format.empty();
+  prepared.separator = options.separator[0];
   status = PrepareTableSets(options.tables, options.allowDamagedTables, messages, prepared.sets);
   if (status != kSuccess) return status;
   host::TableSet& first = *prepared.sets.front();

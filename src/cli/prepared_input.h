@@ -43,6 +43,10 @@ struct PreparedInput {
   bool empty = false;
   // What the CSV header has to say about columns, for the run's warnings.
   std::vector<std::string> notes;
+  // The format was not given but taken from the input's name (or standard
+  // input); `separator` is that of --separator whatever the format.
+  bool formatGuessed = false;
+  char separator = ',';
 
   // What keeps a spell's lines together in a batch: the CSV layout, or null
   // for JSON lines, a spell a line.
@@ -50,6 +54,10 @@ struct PreparedInput {
   // The lines after the header, cut into batches of whole spells for the
   // workers.
   host::BatchSplitter batches();
+  // For JSON lines of a guessed format: when `batch` begins the input with
+  // what reads as a CSV header, the hint to give --format csv that the run's
+  // first warning (line 1 is not valid JSON) ends with; else "".
+  std::string csvHint(const host::Batch& batch) const;
   // A batch as its single spells, for one a worker died on.
   std::vector<host::Batch> spellsOf(const host::Batch& batch) const {
     return host::SplitIntoSpells(batch, spellLayout());

@@ -26,12 +26,18 @@ class WarningWriter {
 
   // Each line of `text` as a warning.
   void warn(std::string_view text);
+  // Ends the run's first warning with `hint`, when none was shown yet and
+  // `hint` is not empty.
+  void hintAtFirst(std::string hint) {
+    if (shown_ == 0 && !hint.empty()) hint_ = std::move(hint);
+  }
 
  private:
   const std::string command_;
   const std::string hiddenNote_;
   ProgressBar& progress_;
   uint64_t shown_ = 0;
+  std::string hint_;
 };
 
 }  // namespace talvik::cli

@@ -89,11 +89,21 @@ TEST(CompareCommandTest, DemonstrationSetsDifferInTheirDeliberateChanges) {
     EXPECT_EQ(Lines(run.out).size(), deliberate.size() * kCopies);
     EXPECT_EQ(SpellChanges(run.out, "A", "B"), deliberate);
     EXPECT_NE(run.err.find("32 differ"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(dir / "summary.csv"),
-              "From,To,Count\nFF26B,FF26A,16\nAA35A,AA37Z,8\nHT11Z,HT12A,8\n");
+    // Each transition with the spells it was found in, in input order.
+    std::string fromFF26B, fromAA35A, fromHT11Z;
+    for (size_t i = 0; i < kCopies; ++i) {
+      fromFF26B += std::string(i ? ";" : "") + "APC-ME-1;APC-1E-1";
+      fromAA35A += std::string(i ? ";" : "") + "APC-ME-2";
+      fromHT11Z += std::string(i ? ";" : "") + "APC-1E-4";
+    }
+    EXPECT_EQ(ReadFile(dir / "summary.csv"), "From,To,Count,Spells\nFF26B,FF26A,16," + fromFF26B +
+                                                 "\nAA35A,AA37Z,8," + fromAA35A +
+                                                 "\nHT11Z,HT12A,8," + fromHT11Z + "\n");
     const std::string page = ReadFile(dir / "report.html");
     EXPECT_NE(page.find("<svg"), std::string::npos);
-    EXPECT_NE(page.find("<td>HT11Z</td><td>HT12A</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>HT11Z <span class=\"words\">Bilateral total hip replacement</span>"
+                        "</td><td>HT12A <span class=\"words\">"),
+              std::string::npos);
     if (first.empty()) first = run.out;
     EXPECT_EQ(run.out, first) << "the output depends on the number of jobs";
   }
@@ -168,10 +178,10 @@ TEST(CompareCommandTest, CsvRowsCompareAsResponsesAndASpellChangesOnce) {
             "S1,02,APC,RX1,34,2,1,19,21,19,1,3,100,100,K358;E119,H011;Y752\n"
             "S2,01,APC,RX1,34,2,1,19,21,19,1,3,100,100,K358,H011;Y752\n");
   const std::string in = (dir / "in.csv").string();
-  CommandResult run =
-      RunTalvik({"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_NEXT_TABLES, in,
-                 "--summary", (dir / "summary.csv").string()},
-                dir);
+  CommandResult run = RunTalvik(
+      {"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_NEXT_TABLES, in,
+       "--summary", (dir / "summary.csv").string(), "--report", (dir / "report.html").string()},
+      dir);
   EXPECT_EQ(run.status, 1) << run.err;
   // Both rows of S1 carry its new HRG; the second its episode's too. S2 has
   // no CC and stays.
@@ -184,7 +194,12 @@ TEST(CompareCommandTest, CsvRowsCompareAsResponsesAndASpellChangesOnce) {
       lines[1].find(R"("Line":3,"Group":"APC","Id":"S1","Differences":["HRG","Episodes[0].HRG"])"),
       std::string::npos);
   EXPECT_EQ(SpellChanges(run.out, "A", "B"), (std::set<Found>{{"S1", "FF26B", "FF26A"}}));
-  EXPECT_EQ(ReadFile(dir / "summary.csv"), "From,To,Count\nFF26B,FF26A,1\n");
+  EXPECT_EQ(ReadFile(dir / "summary.csv"), "From,To,Count,Spells\nFF26B,FF26A,1,S1\n");
+  // Two rows changed, of one spell.
+  EXPECT_NE(ReadFile(dir / "report.html")
+                .find("<tr><td>APC</td><td class=\"n\">3</td><td class=\"n\">2</td>"
+                      "<td class=\"n\">2</td><td class=\"n\">1</td></tr>"),
+            std::string::npos);
 
   // What talvik group writes for the rows is what compare expects of them.
   CommandResult grouped = RunTalvik({"group", "-q", in, "-o", (dir / "out.csv").string()}, dir);
@@ -201,6 +216,103 @@ TEST(CompareCommandTest, CsvRowsCompareAsResponsesAndASpellChangesOnce) {
   EXPECT_NE(fail.out.find(R"({"Line":2,"Group":"APC","Id":"S1","Differences":["Episodes[0].HRG"])"),
             std::string::npos)
       << fail.out;
+}
+
+TEST(CompareCommandTest, TheReportNamesTheSetsByLabelAndTheRecordsNotCompared) {
+  TempDir dir;
+  WriteFile(dir / "in.jsonl",
+            ReadFile(fs::path(TALVIK_SOURCE_DIR) / "examples/apc-one-episode.jsonl") + "oops\n");
+  CommandResult run =
+      RunTalvik({"compare", "--tables", std::string("demo=") + TALVIK_DEMO_TABLES, "--tables",
+                 std::string("next=") + TALVIK_DEMO_NEXT_TABLES, (dir / "in.jsonl").string(),
+                 "--report", (dir / "report.html").string()},
+                dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("differ between demo and next"), std::string::npos) << run.err;
+  const std::string page = ReadFile(dir / "report.html");
+  for (const char* shown :
+       {"<h1>HRG changes from demo to next</h1>", "<p>Compared on 20",
+        "<td class=\"spells\">APC-1E-4</td>", "<p>1 record could not be read or grouped.",
+        "<li>line 6 is not valid JSON"}) {
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  }
+  // A path with '=' in a folder name is a path still.
+  const fs::path odd = dir / "a=b";
+  fs::create_directory(odd);
+  fs::copy(TALVIK_DEMO_TABLES, odd / "tables");
+  CommandResult path = RunTalvik({"compare", "-q", "--tables", (odd / "tables").string(),
+                                  "--tables", TALVIK_DEMO_TABLES, (dir / "in.jsonl").string()},
+                                 dir);
+  EXPECT_EQ(path.status, 1) << path.err;
+  EXPECT_EQ(path.out, "");
+}
+
+TEST(CompareCommandTest, RecordsThatCouldNotBeReadOrGroupedFailTheRunAndAreCounted) {
+  TempDir dir;
+  // The same error record on both sides is no evidence that they agree.
+  WriteFile(dir / "in.jsonl",
+            ReadFile(fs::path(TALVIK_SOURCE_DIR) / "examples/apc-episodes.jsonl") +
+                "not a request\n{\"Group\":\"XYZ\",\"Spell\":{}}\n");
+  WriteFile(dir / "in.csv", "SpellId,Group,Age\nS1,APC,34\nS2,APC,\"34\n");
+  for (const char* name : {"in.jsonl", "in.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string in = (dir / name).string();
+    const std::string expected = (dir / (std::string("expected-") + name)).string();
+    ASSERT_EQ(RunTalvik({"group", "-q", in, "-o", expected}, dir).status, 1);
+    const std::vector<std::string> forms[] = {
+        {"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES, in},
+        {"compare", "--expected", expected, in}};
+    for (const std::vector<std::string>& args : forms) {
+      SCOPED_TRACE(args[1]);
+      CommandResult run = RunTalvik(args, dir);
+      EXPECT_EQ(run.status, 1) << run.err;
+      EXPECT_EQ(run.out, "");
+      const std::string counted = std::string(name) == "in.csv" ? "1 record" : "2 records";
+      const std::string were = std::string(name) == "in.csv" ? "was" : "were";
+      EXPECT_NE(run.err.find("talvik compare: " + counted + " could not be read or grouped and " +
+                             were + " not compared"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+TEST(CompareCommandTest, AnExpectedFileShortOrOfAnotherInputIsSaidOnce) {
+  TempDir dir;
+  const Examples examples = AllExamples();
+  WriteFile(dir / "in.jsonl", examples.requests);
+  const std::vector<std::string> expected = Lines(examples.expected);
+  const size_t records = expected.size();
+  std::string firstFive;
+  for (size_t i = 0; i < 5; ++i) firstFive += expected[i] + "\n";
+  // The responses of another input: each example file's but the first.
+  std::string others;
+  for (size_t i = 4; i < records; ++i) others += expected[i] + "\n";
+  WriteFile(dir / "short.jsonl", firstFive);
+  WriteFile(dir / "others.jsonl", others);
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"shorter", "short.jsonl",
+       "ends after its 5 responses: the " + std::to_string(records - 5) +
+           " records from line 6 of the input have none and were not compared"},
+      {"of another input", "others.jsonl",
+       "holds the responses of another input: its response to line 1 is of spell \"ACC-F1\", "
+       "where the input has spell \"ACC-E1\"; the comparison stopped there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandResult run = RunTalvik(
+        {"compare", "--expected", (dir / c.file).string(), (dir / "in.jsonl").string()}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "") << "no record is listed for what one message says";
+    const size_t at = run.err.find(c.said);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(c.said, at + 1), std::string::npos) << run.err;
+  }
 }
 
 TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
@@ -223,6 +335,7 @@ TEST(CompareCommandTest, MisuseAndFailuresHaveTheirExitStatus) {
       {{"compare", "--mode", "APC", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES,
         in},
        2},
+      {{"compare", "--tables", "demo=", "--tables", TALVIK_DEMO_TABLES, in}, 2},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", missing, in}, 3},
       {{"compare", "--tables", TALVIK_DEMO_TABLES, "--tables", TALVIK_DEMO_TABLES, missing}, 4},
       {{"compare", "--expected", missing, in}, 4},

@@ -202,6 +202,12 @@ void CsvGrouper::groupSpell(BatchResult& result) {
   ++counts.spells;
   result.stats.records += readableCount_;
   writeRequest(mode);
+  response_.process(request_.GetString(), kMaxResponseBytes);
+  if (response_.fullLength() > kMaxResponseBytes) {
+    ++counts.withErrors;
+    writeUngroupedSpell(mode, ResponseLimitProblem(response_.fullLength()), !known, result);
+    return;
+  }
   bool spellSuccess = false;  // the spell's and every episode's
   if (writeGroupedRows(mode, spellSuccess, result)) {
     ++(spellSuccess ? counts.successful : counts.withErrors);
@@ -243,8 +249,24 @@ void CsvGrouper::writeRequest(std::string_view mode) {
   writer.EndObject();
 }
 
+void CsvGrouper::writeUngroupedSpell(std::string_view mode, const std::string& problem,
+                                     bool countedAsErrors, BatchResult& result) {
+  const Row& first = rows_[firstReadable_];
+  const int keyColumn = input_.spellKeyColumn();
+  result.warnings += (keyColumn >= 0 ? "spell " + first.cells[keyColumn] + " from "
+                                     : std::string("the spell of ")) +
+                     LineText(first.line) + " " + problem + "\n";
+  ++result.stats.warnings;
+  if (!countedAsErrors) result.stats.errorRecords += readableCount_;
+  const std::string rowProblem = "is in a spell that " + problem;
+  for (size_t i = 0; i < spellRows_; ++i) {
+    const Row& row = rows_[i];
+    writeUnreadableRow(row, mode, row.readable ? std::string_view(rowProblem) : row.problem,
+                       result);
+  }
+}
+
 bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result) {
-  response_.process(request_.GetString());
   char pool[kResponsePool];
   rapidjson::MemoryPoolAllocator<> allocator(pool, sizeof pool);
   rapidjson::Document response(&allocator);

@@ -49,9 +49,15 @@ class CsvGrouper final : public BatchGrouper {
   // Writes every row of a spell that lost `lost` as an error row: grouped
   // from the rest, it would be reported with too few episodes as a success.
   void writeIncompleteSpell(const Row& lost, std::string_view mode, BatchResult& result);
+  // Writes every row of the spell as an error row: the readable ones saying
+  // `problem` of the spell (its rows already counted as error records when
+  // `countedAsErrors`), the others their own.
+  void writeUngroupedSpell(std::string_view mode, const std::string& problem, bool countedAsErrors,
+                           BatchResult& result);
   std::string_view spellMode(BatchResult& result) const;
   void writeRequest(std::string_view mode);
-  // Writes the readable rows from the response; false when it cannot be read.
+  // Writes the readable rows from the last response; false when it cannot be
+  // read.
   // `spellSuccess`: whether the spell and each of its episodes succeeded.
   bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
   void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,

@@ -117,7 +117,11 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
     return;
   }
   const bool named = SniffGroup(text, group_);
-  std::string_view response = response_.process(text);
+  std::string_view response = response_.process(text, kMaxResponseBytes);
+  if (response_.fullLength() > kMaxResponseBytes) {
+    writeInputError(line, ResponseLimitProblem(response_.fullLength()), result);
+    return;
+  }
   if (response.size() <= 2) {
     // {} answers a text that is not a request at all.
     std::string problem = RequestProblem(text);

@@ -5,6 +5,7 @@
 #include "host/compare/comparison_record.h"
 #include "host/compare/comparison_summary.h"
 #include "host/compare/response_comparison.h"
+#include "host/compare/spell_changes.h"
 
 namespace talvik::host {
 
@@ -44,23 +45,31 @@ BatchResult BatchComparer::compare(const Batch& batch) {
   std::string_view previous;
   std::string scratchA;
   std::string scratchB;
+  SpellChanges spells(form_);
   for (const RecordPlace& place : places_) {
     const std::string_view recordA = NextLine(a);
     const std::string_view recordB = NextLine(b);
-    const std::string_view before = previous;
+    spells.next(previous, recordA);
     previous = recordA;
     // Records alike byte for byte, the common case, are not read further.
-    if (recordA == recordB && !all_) continue;
+    if (recordA == recordB && !all_) {
+      spells.end(false);
+      continue;
+    }
     const std::string_view responseA = form_.response(recordA, scratchA);
     const std::string_view responseB = form_.response(recordB, scratchB);
     ResponseDifference difference = CompareResponses(responseA, responseB);
-    if (!difference.differs() && !all_) continue;
+    if (!difference.differs() && !all_) {
+      spells.end(false);
+      continue;
+    }
     // A spell of several rows changes its HRG once.
-    if (!before.empty() && form_.continuesSpell(before, recordA)) difference.transitions.clear();
+    if (spells.continues()) difference.transitions.clear();
+    const bool newSpell = spells.end(difference.differs());
     const std::string mode = form_.mode(place, recordA);
-    summary.count(mode, difference);
-    AppendComparisonRecord(result.output, place.line, mode, difference, kTableSetKeys, responseA,
-                           responseB);
+    const std::string id = AppendComparisonRecord(result.output, place.line, mode, difference,
+                                                  kTableSetKeys, responseA, responseB);
+    summary.count(mode, difference, id, newSpell);
   }
   result.tally = summary.encode();
   return result;
@@ -73,7 +82,6 @@ BatchResult BatchComparer::fail(const Batch& batch, const std::string& reason) {
   result.sequence = batch.sequence;
   result.stats = first.stats;
   result.warnings = std::move(first.warnings);
-  uncompared_ += first.stats.records;
   if (all_) {
     FindRecordPlaces(batch, places_);
     std::string_view a = first.output;

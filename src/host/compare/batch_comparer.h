@@ -25,10 +25,9 @@ class BatchComparer {
   BatchResult compare(const Batch& batch);
   // Error records of both sides for a batch the grouper could not get
   // through: the warnings say which records. They are no difference, but
-  // neither are they the same: they are counted as not compared.
+  // neither are they the same: the stats count them as error records, which
+  // a run does not compare.
   BatchResult fail(const Batch& batch, const std::string& reason);
-  // Records given up by fail() so far; a run with any has not compared all.
-  uint64_t uncomparedRecords() const { return uncompared_; }
 
  private:
   BatchGrouper& first_;
@@ -36,7 +35,6 @@ class BatchComparer {
   const RecordForm& form_;
   const bool all_;
   std::vector<RecordPlace> places_;
-  uint64_t uncompared_ = 0;
 };
 
 }  // namespace talvik::host

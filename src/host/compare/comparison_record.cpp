@@ -14,17 +14,19 @@ void String(Writer& writer, std::string_view text) {
   writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
+bool IdOf(const rapidjson::Document& result, std::string& id) {
+  if (result.HasParseError() || !result.IsObject()) return false;
+  auto member = result.FindMember("Id");
+  if (member == result.MemberEnd() || !member->value.IsString()) return false;
+  id.assign(member->value.GetString(), member->value.GetStringLength());
+  return true;
+}
+
 // The spell's Id from the first result that is an object with one.
 std::string IdOf(const rapidjson::Document& first, const rapidjson::Document& second) {
-  for (const rapidjson::Document* result : {&first, &second}) {
-    if (!result->HasParseError() && result->IsObject()) {
-      auto id = result->FindMember("Id");
-      if (id != result->MemberEnd() && id->value.IsString()) {
-        return std::string(id->value.GetString(), id->value.GetStringLength());
-      }
-    }
-  }
-  return "";
+  std::string id;
+  if (!IdOf(first, id)) IdOf(second, id);
+  return id;
 }
 
 void Result(Writer& writer, std::string_view key, const rapidjson::Document& parsed,
@@ -39,9 +41,17 @@ void Result(Writer& writer, std::string_view key, const rapidjson::Document& par
 
 }  // namespace
 
-void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
-                            const ResponseDifference& difference, const ResultKeys& keys,
-                            std::string_view first, std::string_view second) {
+std::string ResponseSpellId(std::string_view response) {
+  rapidjson::Document parsed;
+  parsed.Parse(response.data(), response.size());
+  std::string id;
+  IdOf(parsed, id);
+  return id;
+}
+
+std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                                   const ResponseDifference& difference, const ResultKeys& keys,
+                                   std::string_view first, std::string_view second) {
   rapidjson::Document a;
   rapidjson::Document b;
   a.Parse(first.data(), first.size());
@@ -54,7 +64,8 @@ void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mo
   writer.Key("Group");
   String(writer, mode);
   writer.Key("Id");
-  String(writer, IdOf(a, b));
+  std::string id = IdOf(a, b);
+  String(writer, id);
   writer.Key("Differences");
   writer.StartArray();
   for (const std::string& field : difference.fields) String(writer, field);
@@ -64,6 +75,7 @@ void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mo
   writer.EndObject();
   out.append(buffer.GetString(), buffer.GetSize());
   out += '\n';
+  return id;
 }
 
 }  // namespace talvik::host

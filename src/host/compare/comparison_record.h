@@ -23,12 +23,16 @@ struct ResultKeys {
 inline constexpr ResultKeys kTableSetKeys{"A", "B"};
 inline constexpr ResultKeys kExpectedKeys{"Expected", "Result"};
 
-// Appends the record and its line break to `out`. A result that is not JSON
-// (a line of a file of expected responses, or none at all: empty) is written
-// as a string.
-void AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
-                            const ResponseDifference& difference, const ResultKeys& keys,
-                            std::string_view first, std::string_view second);
+// The spell's "Id" of a response; empty when it gives none (or is no JSON
+// object).
+std::string ResponseSpellId(std::string_view response);
+
+// Appends the record and its line break to `out`, and returns the spell's Id
+// it gives. A result that is not JSON (a line of a file of expected
+// responses, or none at all: empty) is written as a string.
+std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                                   const ResponseDifference& difference, const ResultKeys& keys,
+                                   std::string_view first, std::string_view second);
 
 }  // namespace talvik::host
 

@@ -44,7 +44,33 @@ std::string Escape(std::string_view text) {
 
 std::string Arrow(const HRGTransition& t) { return Escape(t.from) + " &#8594; " + Escape(t.to); }
 
-void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitions) {
+// The words for `code`: of its own side, else of the other.
+std::string_view WordsFor(std::string_view code, const CodeDescriptions* own,
+                          const CodeDescriptions* other) {
+  std::string_view words = own ? own->describe(code) : std::string_view();
+  if (words.empty() && other) words = other->describe(code);
+  return words;
+}
+
+// A code for a table cell, with its words beneath when it has any.
+std::string CodeCell(std::string_view code, std::string_view words) {
+  std::string cell = "<td>" + Escape(code);
+  if (!words.empty()) cell += " <span class=\"words\">" + Escape(words) + "</span>";
+  return cell + "</td>";
+}
+
+std::string SpellsCell(const TransitionCount& t) {
+  std::string cell = "<td class=\"spells\">";
+  const size_t shown = std::min(t.spells.size(), kSpellsShown);
+  for (size_t i = 0; i < shown; ++i) cell += (i ? ", " : "") + Escape(t.spells[i]);
+  if (shown > 0 && t.spellCount > shown) {
+    cell += " and " + WithThousands(t.spellCount - shown) + " more";
+  }
+  return cell + "</td>";
+}
+
+void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitions,
+                const ReportContext& context) {
   const size_t shown = std::min(transitions.size(), kChartedTransitions);
   const uint64_t largest = transitions.front().count;
   const int width = kLabelWidth + kBarWidth + kCountWidth;
@@ -52,13 +78,21 @@ void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitio
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" << width
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << ' ' << height
       << "\" aria-label=\"The " << shown << " largest HRG transitions\">\n";
+  auto titled = [](std::string_view code, std::string_view words) {
+    return Escape(code) + (words.empty() ? "" : " (" + Escape(words) + ")");
+  };
   for (size_t i = 0; i < shown; ++i) {
     const TransitionCount& t = transitions[i];
     const int y = static_cast<int>(i) * kRowHeight + 2;
     const int bar = std::max(1, static_cast<int>(static_cast<double>(t.count) /
                                                  static_cast<double>(largest) * kBarWidth));
-    out << "<g><title>" << Escape(t.transition.from) << " to " << Escape(t.transition.to) << ": "
-        << t.count << "</title>"
+    out << "<g><title>"
+        << titled(t.transition.from,
+                  WordsFor(t.transition.from, context.firstWords, context.secondWords))
+        << " to "
+        << titled(t.transition.to,
+                  WordsFor(t.transition.to, context.secondWords, context.firstWords))
+        << ": " << t.count << "</title>"
         << "<text x=\"" << kLabelWidth - 8 << "\" y=\"" << y + 15
         << "\" text-anchor=\"end\" class=\"label\">" << Arrow(t.transition) << "</text>"
         << "<rect x=\"" << kLabelWidth << "\" y=\"" << y + 3 << "\" width=\"" << bar
@@ -69,35 +103,58 @@ void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitio
   out << "</svg>\n";
 }
 
+// The records written as error records, which neither side grouped.
+void WriteNotCompared(std::ostream& out, const GroupStats& stats, const ReportContext& context) {
+  if (stats.errorRecords == 0) return;
+  out << "<h2>Records not compared</h2>\n<p>" << WithThousands(stats.errorRecords)
+      << (stats.errorRecords == 1 ? " record" : " records")
+      << " could not be read or grouped. Such a record is the same error under both, which "
+         "proves nothing, so it is not compared.</p>\n";
+  if (context.warnings.empty()) return;
+  out << "<p>The run's first warnings:</p>\n<ul>\n";
+  for (const std::string& warning : context.warnings) out << "<li>" << Escape(warning) << "</li>\n";
+  out << "</ul>\n";
+  if (stats.warnings > context.warnings.size()) {
+    out << "<p>and " << WithThousands(stats.warnings - context.warnings.size()) << " more.</p>\n";
+  }
+}
+
 }  // namespace
 
 void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
-                           const ComparisonSides& sides) {
+                           const ReportContext& context) {
   const GroupStats& stats = summary.stats();
-  const std::string first = Escape(sides.first);
-  const std::string second = Escape(sides.second);
+  const std::string first = Escape(context.sides.first);
+  const std::string second = Escape(context.sides.second);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>talvik compare: " << first << " and " << second << "</title>\n"
       << "<style>\n"
          "body{font-family:system-ui,sans-serif;margin:2em;color:#1c2430;max-width:60em}\n"
          "table{border-collapse:collapse;margin:1em 0}\n"
-         "th,td{padding:.25em .8em;border-bottom:1px solid #d5dae1;text-align:left}\n"
+         "th,td{padding:.25em .8em;border-bottom:1px solid #d5dae1;text-align:left;"
+         "vertical-align:top}\n"
          "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}\n"
+         ".words{display:block;color:#5a6472;font-size:.9em}\n"
+         "td.spells{font-size:.9em}\n"
          "svg .bar{fill:#3b6ea5}svg text{font-size:13px;fill:#1c2430}\n"
          "svg .label{font-family:ui-monospace,monospace}\n"
          "</style>\n</head>\n<body>\n"
-      << "<h1>HRG changes from " << first << " to " << second << "</h1>\n"
-      << "<p>" << WithThousands(stats.records) << " records in "
+      << "<h1>HRG changes from " << first << " to " << second << "</h1>\n";
+  if (!context.date.empty()) out << "<p>Compared on " << Escape(context.date) << ".</p>\n";
+  out << "<p>" << WithThousands(stats.records) << " records in "
       << WithThousands(stats.total().spells) << " spells; " << WithThousands(summary.changed())
-      << " records differ.</p>\n";
+      << " records in " << WithThousands(summary.changedSpells()) << " spells differ.</p>\n";
+  WriteNotCompared(out, stats, context);
 
   out << "<h2>Records per grouping method</h2>\n<table>\n<thead><tr><th>Method</th>"
-         "<th class=\"n\">Records</th><th class=\"n\">Spells</th><th class=\"n\">Changed</th>"
+         "<th class=\"n\">Records</th><th class=\"n\">Spells</th>"
+         "<th class=\"n\">Changed records</th><th class=\"n\">Changed spells</th>"
          "</tr></thead>\n<tbody>\n";
   for (const auto& [name, c] : stats.modes) {
     out << "<tr><td>" << Escape(name) << "</td><td class=\"n\">" << WithThousands(c.records)
         << "</td><td class=\"n\">" << WithThousands(c.spells) << "</td><td class=\"n\">"
-        << WithThousands(summary.changed(name)) << "</td></tr>\n";
+        << WithThousands(summary.changed(name)) << "</td><td class=\"n\">"
+        << WithThousands(summary.changedSpells(name)) << "</td></tr>\n";
   }
   out << "</tbody>\n</table>\n";
 
@@ -108,13 +165,19 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
     return;
   }
   out << "<p>The " << std::min(transitions.size(), kChartedTransitions) << " largest of "
-      << WithThousands(transitions.size()) << " transitions; the table below lists them all.</p>\n";
-  WriteChart(out, transitions);
+      << WithThousands(transitions.size())
+      << " transitions; the table below lists them all, with the first " << kSpellsShown
+      << " spells of each (the transitions CSV names every one).</p>\n";
+  WriteChart(out, transitions, context);
   out << "<table>\n<thead><tr><th>Under " << first << "</th><th>Under " << second
-      << "</th><th class=\"n\">Count</th></tr></thead>\n<tbody>\n";
+      << "</th><th class=\"n\">Count</th><th>Spells</th></tr></thead>\n<tbody>\n";
   for (const TransitionCount& t : transitions) {
-    out << "<tr><td>" << Escape(t.transition.from) << "</td><td>" << Escape(t.transition.to)
-        << "</td><td class=\"n\">" << WithThousands(t.count) << "</td></tr>\n";
+    out << "<tr>"
+        << CodeCell(t.transition.from,
+                    WordsFor(t.transition.from, context.firstWords, context.secondWords))
+        << CodeCell(t.transition.to,
+                    WordsFor(t.transition.to, context.secondWords, context.firstWords))
+        << "<td class=\"n\">" << WithThousands(t.count) << "</td>" << SpellsCell(t) << "</tr>\n";
   }
   out << "</tbody>\n</table>\n</body>\n</html>\n";
 }

@@ -5,13 +5,14 @@
 #include <iomanip>
 
 #include "host/csv/csv_codec.h"
+#include "host/csv/csv_input_layout.h"
 
 namespace talvik::host {
 
 namespace {
 
-// Fields of the encoded form are separated by tabs, which no method name or
-// HRG holds; records end in a line break.
+// Fields of the encoded form are separated by tabs, which no method name
+// holds, nor a code or spell Id once printable; records end in a line break.
 bool NextField(std::string_view& text, std::string_view& field, char end) {
   const size_t at = text.find(end);
   if (at == std::string_view::npos) return false;
@@ -25,8 +26,8 @@ bool ToNumber(std::string_view text, uint64_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// An HRG as the encoded form can carry it: the expected responses of a file
-// may hold any text.
+// A code or Id as the encoded form can carry it: the expected responses of a
+// file may hold any text.
 std::string Printable(std::string_view code) {
   std::string text(code);
   for (char& c : text) {
@@ -37,37 +38,58 @@ std::string Printable(std::string_view code) {
 
 }  // namespace
 
-void ComparisonSummary::count(std::string_view mode, const ResponseDifference& difference) {
-  if (!difference.differs()) return;
-  auto it = changed_.find(mode);
-  if (it == changed_.end()) it = changed_.emplace(std::string(mode), 0).first;
-  ++it->second;
-  for (const HRGTransition& t : difference.transitions) {
-    ++transitions_[{Printable(t.from), Printable(t.to)}];
-  }
+void ComparisonSummary::keepSpell(Transition& transition, std::string id) const {
+  ++transition.spellCount;
+  if (transition.spells.size() < keptSpells_) transition.spells.push_back(std::move(id));
 }
 
-void ComparisonSummary::add(const ComparisonSummary& other) {
-  stats_.add(other.stats_);
-  for (const auto& [mode, n] : other.changed_) changed_[mode] += n;
-  for (const auto& [key, n] : other.transitions_) transitions_[key] += n;
+void ComparisonSummary::count(std::string_view mode, const ResponseDifference& difference,
+                              std::string_view spellId, bool newSpell) {
+  if (!difference.differs()) return;
+  auto it = changed_.find(mode);
+  if (it == changed_.end()) it = changed_.emplace(std::string(mode), ChangeCounts()).first;
+  ++it->second.records;
+  if (newSpell) ++it->second.spells;
+  const std::vector<HRGTransition>& found = difference.transitions;
+  for (auto t = found.begin(); t != found.end(); ++t) {
+    Transition& entry = transitions_[{Printable(t->from), Printable(t->to)}];
+    ++entry.count;
+    // A record names its spell once for each kind of change, however many of
+    // its episodes made it.
+    if (!spellId.empty() && std::find(found.begin(), t, *t) == t) {
+      keepSpell(entry, Printable(spellId));
+    }
+  }
 }
 
 uint64_t ComparisonSummary::changed() const {
   uint64_t sum = 0;
-  for (const auto& entry : changed_) sum += entry.second;
+  for (const auto& entry : changed_) sum += entry.second.records;
   return sum;
 }
 
 uint64_t ComparisonSummary::changed(std::string_view mode) const {
   auto it = changed_.find(mode);
-  return it == changed_.end() ? 0 : it->second;
+  return it == changed_.end() ? 0 : it->second.records;
+}
+
+uint64_t ComparisonSummary::changedSpells() const {
+  uint64_t sum = 0;
+  for (const auto& entry : changed_) sum += entry.second.spells;
+  return sum;
+}
+
+uint64_t ComparisonSummary::changedSpells(std::string_view mode) const {
+  auto it = changed_.find(mode);
+  return it == changed_.end() ? 0 : it->second.spells;
 }
 
 std::vector<TransitionCount> ComparisonSummary::transitions() const {
   std::vector<TransitionCount> sorted;
   sorted.reserve(transitions_.size());
-  for (const auto& [key, n] : transitions_) sorted.push_back({{key.first, key.second}, n});
+  for (const auto& [key, entry] : transitions_) {
+    sorted.push_back({{key.first, key.second}, entry.count, entry.spells, entry.spellCount});
+  }
   // The map is in code order already; a stable sort keeps it among equals.
   std::stable_sort(
       sorted.begin(), sorted.end(),
@@ -77,27 +99,46 @@ std::vector<TransitionCount> ComparisonSummary::transitions() const {
 
 std::string ComparisonSummary::encode() const {
   std::string text;
-  for (const auto& [mode, n] : changed_) text += "C\t" + mode + "\t" + std::to_string(n) + "\n";
-  for (const auto& [key, n] : transitions_) {
-    text += "T\t" + key.first + "\t" + key.second + "\t" + std::to_string(n) + "\n";
+  for (const auto& [mode, n] : changed_) {
+    text +=
+        "C\t" + mode + "\t" + std::to_string(n.records) + "\t" + std::to_string(n.spells) + "\n";
+  }
+  for (const auto& [key, entry] : transitions_) {
+    text += "T\t" + key.first + "\t" + key.second + "\t" + std::to_string(entry.count) + "\t" +
+            std::to_string(entry.spellCount - entry.spells.size()) + "\n";
+    for (const std::string& id : entry.spells) text += "S\t" + id + "\n";
   }
   return text;
 }
 
 bool ComparisonSummary::decode(std::string_view text) {
+  Transition* last = nullptr;  // the one the spells that follow belong to
   while (!text.empty()) {
-    std::string_view kind, first, second, number;
+    std::string_view kind, first, second, number, more;
     uint64_t n = 0;
-    if (!NextField(text, kind, '\t') || !NextField(text, first, '\t')) return false;
-    if (kind == "C") {
-      if (!NextField(text, number, '\n') || !ToNumber(number, n)) return false;
-      changed_[std::string(first)] += n;
-    } else if (kind == "T") {
-      if (!NextField(text, second, '\t') || !NextField(text, number, '\n') ||
-          !ToNumber(number, n)) {
+    uint64_t m = 0;
+    if (!NextField(text, kind, '\t')) return false;
+    if (kind == "S") {
+      if (!last || !NextField(text, first, '\n')) return false;
+      keepSpell(*last, std::string(first));
+    } else if (kind == "C") {
+      if (!NextField(text, first, '\t') || !NextField(text, number, '\t') ||
+          !NextField(text, more, '\n') || !ToNumber(number, n) || !ToNumber(more, m)) {
         return false;
       }
-      transitions_[{std::string(first), std::string(second)}] += n;
+      ChangeCounts& counts = changed_[std::string(first)];
+      counts.records += n;
+      counts.spells += m;
+    } else if (kind == "T") {
+      if (!NextField(text, first, '\t') || !NextField(text, second, '\t') ||
+          !NextField(text, number, '\t') || !NextField(text, more, '\n') || !ToNumber(number, n) ||
+          !ToNumber(more, m)) {
+        return false;
+      }
+      last = &transitions_[{std::string(first), std::string(second)}];
+      last->count += n;
+      // The spells the sender did not keep are counted all the same.
+      last->spellCount += m;
     } else {
       return false;
     }
@@ -106,12 +147,20 @@ bool ComparisonSummary::decode(std::string_view text) {
 }
 
 void WriteTransitionsCsv(std::ostream& out, const ComparisonSummary& summary) {
-  std::string text = "From,To,Count\n";
+  std::string text = "From,To,Count,Spells\n";
+  std::string spells;
   for (const TransitionCount& t : summary.transitions()) {
     AppendCsvCell(text, t.transition.from, ',');
     text += ',';
     AppendCsvCell(text, t.transition.to, ',');
-    text += ',' + std::to_string(t.count) + '\n';
+    text += ',' + std::to_string(t.count) + ',';
+    spells.clear();
+    for (const std::string& id : t.spells) {
+      if (!spells.empty()) spells += kListSeparator;
+      spells += id;
+    }
+    AppendCsvCell(text, spells, ',');
+    text += '\n';
   }
   out << text;
 }

@@ -15,18 +15,40 @@ bool IsBlank(std::string_view text) {
 
 ExpectedComparer::ExpectedComparer(LineReader& expected, const RecordForm& expectedForm,
                                    const RecordForm& resultForm, bool all)
-    : expected_(expected), expectedForm_(expectedForm), resultForm_(resultForm), all_(all) {}
+    : expected_(expected),
+      expectedForm_(expectedForm),
+      resultForm_(resultForm),
+      all_(all),
+      spells_(resultForm) {}
 
-std::string_view ExpectedComparer::next() {
+bool ExpectedComparer::next(std::string_view& text) {
   Line line;
   while (expected_.next(line)) {
-    if (line.oversized || !IsBlank(line.text)) return line.text;
+    if (line.oversized || !IsBlank(line.text)) {
+      text = line.text;
+      return true;
+    }
   }
-  return {};
+  return false;
+}
+
+bool ExpectedComparer::provesForeign(uint64_t line, std::string_view expected,
+                                     std::string_view result) {
+  if (belongs_) return false;
+  const std::string expectedId = ResponseSpellId(expected);
+  const std::string resultId = ResponseSpellId(result);
+  if (expectedId.empty() || resultId.empty()) return false;
+  if (expectedId == resultId) {
+    belongs_ = true;
+    return false;
+  }
+  foreign_ = ForeignResponses{line, expectedId, resultId};
+  return true;
 }
 
 void ExpectedComparer::compare(const Batch& batch, std::string_view results,
                                ComparisonSummary& summary, std::string& out) {
+  if (foreign_) return;
   FindRecordPlaces(batch, places_);
   for (const RecordPlace& place : places_) {
     const size_t end = results.find('\n');
@@ -34,26 +56,46 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     results.remove_prefix(end == std::string_view::npos ? results.size() : end + 1);
     before_.swap(previous_);
     previous_.assign(record);
-    const std::string_view expectedRecord = next();
-    if (expectedRecord == record && !all_) continue;
-    // A response missing from the file stays empty, and differs as a whole.
+    spells_.next(before_, record);
+    std::string_view expectedRecord;
+    const bool hasResponse = missing_ == 0 && next(expectedRecord);
+    if (hasResponse) {
+      ++responses_;
+    } else if (missing_++ == 0) {
+      firstMissing_ = place.line;
+    }
+    if (hasResponse && expectedRecord == record) {
+      belongs_ = true;
+      if (!all_) {
+        spells_.end(false);
+        continue;
+      }
+    }
+    if (!hasResponse && !all_) continue;
+    // A response too long to keep stays empty, and differs as a whole.
     const std::string_view expected =
         expectedRecord.empty() ? expectedRecord
                                : expectedForm_.response(expectedRecord, expectedScratch_);
     const std::string_view result = resultForm_.response(record, resultScratch_);
+    if (hasResponse && provesForeign(place.line, expected, result)) return;
     ResponseDifference difference = CompareResponses(expected, result);
-    if (!difference.differs() && !all_) continue;
-    if (!before_.empty() && resultForm_.continuesSpell(before_, record)) {
-      difference.transitions.clear();
+    if (!difference.differs() && !all_) {
+      spells_.end(false);
+      continue;
     }
+    if (spells_.continues()) difference.transitions.clear();
+    const bool newSpell = spells_.end(difference.differs());
     const std::string mode = resultForm_.mode(place, record);
-    summary.count(mode, difference);
-    AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
+    const std::string id =
+        AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
+    // The records the file lacks are told once, not counted as changes.
+    if (hasResponse) summary.count(mode, difference, id, newSpell);
   }
 }
 
 uint64_t ExpectedComparer::leftOver(uint64_t& firstLine) {
   uint64_t count = 0;
+  if (foreign_) return count;
   Line line;
   while (expected_.next(line)) {
     if (!line.oversized && IsBlank(line.text)) continue;

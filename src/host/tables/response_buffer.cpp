@@ -11,6 +11,11 @@ constexpr size_t kKeptSize = 4 * 1024 * 1024;
 
 }  // namespace
 
+std::string ResponseLimitProblem(size_t length) {
+  return "has a response of " + std::to_string(length) + " bytes, more than the " +
+         std::to_string(kMaxResponseBytes >> 20) + " MiB one response may take";
+}
+
 ResponseBuffer::ResponseBuffer(IProcessor& processor, bool explained)
     : processor_(&processor), buffer_(kInitialSize), explained_(explained) {}
 

@@ -6,12 +6,22 @@
 
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "talvik/talvik.h"
 
 namespace talvik::host {
+
+// The longest response a host passes on. One request can ask for a gigabyte
+// (a list of codes asked for 150,000 times through "ExtraEpisodeItems"), so
+// `talvik group` and `compare` write an error record naming this limit in its
+// place, as `talvik serve` refuses it.
+inline constexpr size_t kMaxResponseBytes = 8u << 20;
+
+// "has a response of N bytes, more than the 8 MiB one response may take".
+std::string ResponseLimitProblem(size_t length);
 
 class ResponseBuffer {
  public:
@@ -26,6 +36,8 @@ class ResponseBuffer {
   std::string_view process(const char* request,
                            size_t maxLength = std::numeric_limits<size_t>::max());
   char* data() { return buffer_.data(); }
+  // The bytes the buffer holds, whatever the length of the last response.
+  size_t size() const { return buffer_.size(); }
   // The length of the last response, whole.
   size_t fullLength() const { return fullLength_; }
 

@@ -32,12 +32,12 @@ TEST(BatchComparerTest, RecordsOfAFailedBatchAreCountedAsNotCompared) {
       "{\"Group\":\"NRD\",\"Spell\":{\"Id\":\"R2\",\"Episodes\":[{\"Id\":\"1\"}]}}\n";
   const BatchResult compared = comparer.compare(batch);
   EXPECT_EQ(compared.stats.records, 2u);
-  EXPECT_EQ(comparer.uncomparedRecords(), 0u);
+  EXPECT_EQ(compared.stats.errorRecords, 0u);
 
   const BatchResult failed = comparer.fail(batch, "the worker died");
   EXPECT_EQ(failed.stats.records, 2u);
   EXPECT_FALSE(failed.warnings.empty());
-  EXPECT_EQ(comparer.uncomparedRecords(), 2u);
+  EXPECT_EQ(failed.stats.errorRecords, 2u);
 }
 
 }  // namespace
