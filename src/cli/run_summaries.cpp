@@ -56,13 +56,15 @@ void PrintComparisonSummary(std::ostream& out, const host::ComparisonSummary& su
   const host::ModeCounts total = stats.total();
   out << "talvik compare: " << host::WithThousands(stats.records) << " records in "
       << host::WithThousands(total.spells) << " spells; " << host::WithThousands(summary.changed())
-      << " differ between " << sides.first << " and " << sides.second << "\n";
+      << " records of " << host::WithThousands(summary.changedSpells()) << " spells differ between "
+      << sides.first << " and " << sides.second << "\n";
   if (!stats.modes.empty()) {
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"mode", "records", "spells", "changed"});
+    rows.push_back({"mode", "records", "spells", "changed records", "changed spells"});
     for (const auto& [name, c] : stats.modes) {
       rows.push_back({name, host::WithThousands(c.records), host::WithThousands(c.spells),
-                      host::WithThousands(summary.changed(name))});
+                      host::WithThousands(summary.changed(name)),
+                      host::WithThousands(summary.changedSpells(name))});
     }
     PrintTextTable(out, rows);
   }

@@ -88,7 +88,7 @@ TEST(CompareCommandTest, DemonstrationSetsDifferInTheirDeliberateChanges) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(Lines(run.out).size(), deliberate.size() * kCopies);
     EXPECT_EQ(SpellChanges(run.out, "A", "B"), deliberate);
-    EXPECT_NE(run.err.find("32 differ"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("32 records of 32 spells differ"), std::string::npos) << run.err;
     // Each transition with the spells it was found in, in input order.
     std::string fromFF26B, fromAA35A, fromHT11Z;
     for (size_t i = 0; i < kCopies; ++i) {

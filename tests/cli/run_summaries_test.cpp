@@ -18,13 +18,14 @@ host::ResponseDifference Changed(std::string from, std::string to) {
 
 host::ComparisonSummary Sample() {
   host::ComparisonSummary sum;
-  sum.count("APC", Changed("FF26B", "FF26A"));
-  sum.count("APC", host::ResponseDifference());
-  sum.count("APC", Changed("HT11Z", "HT12A"));
-  sum.count("APC", Changed("FF26B", "FF26A"));
-  sum.count("NCC", Changed("XA01Z", "-"));
+  // Two changed records of spell S1 count as one changed spell.
+  sum.count("APC", Changed("FF26B", "FF26A"), "S1");
+  sum.count("APC", Changed("HT11Z", "HT12A"), "S1", false);
+  sum.count("APC", host::ResponseDifference(), "S2");
+  sum.count("APC", Changed("FF26B", "FF26A"), "S3");
+  sum.count("NCC", Changed("XA01Z", "-"), "N1");
   sum.stats().mode("APC").records = 4;
-  sum.stats().mode("APC").spells = 4;
+  sum.stats().mode("APC").spells = 3;
   sum.stats().mode("NCC").records = 1;
   sum.stats().mode("NCC").spells = 1;
   sum.stats().records = 5;
@@ -35,7 +36,13 @@ TEST(ComparisonSummaryTest, TextSummaryShowsMethodsAndTheLargestTransitions) {
   std::ostringstream out;
   PrintComparisonSummary(out, Sample(), {"demo", "demo-next"}, 2);
   const std::string text = out.str();
-  EXPECT_NE(text.find("5 records in 5 spells; 4 differ between demo and demo-next"),
+  EXPECT_NE(text.find("5 records in 4 spells; 4 records of 3 spells differ between demo and "
+                      "demo-next"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("mode  records  spells  changed records  changed spells"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("APC         4       3                3               2"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("FF26B -> FF26A  2"), std::string::npos) << text;
