@@ -1,0 +1,49 @@
+// Pricer: prices grouped records with one tariff set. A record's setting comes
+// from the set's rules, its prices from the rows valid on its activity date;
+// an admitted spell is paid its base price (or short-stay price) and the days
+// of its stay beyond the trim point, every other record its units, and either
+// its unbundled HRGs per unit and the provider's factor on the whole.
+#ifndef TALVIK_HOST_PRICING_PRICER_H_
+#define TALVIK_HOST_PRICING_PRICER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/pricing/grouped_record.h"
+#include "host/pricing/price_result.h"
+#include "host/pricing/tariff_date.h"
+#include "host/pricing/tariff_set.h"
+
+namespace talvik::host {
+
+struct PricingOptions {
+  // The item that holds a record's activity date (YYYYMMDD or YYYY-MM-DD), as
+  // the response's spell or the request's first episode gives it; empty: the
+  // set's single period, for a set that has one.
+  std::string dateItem;
+};
+
+class Pricer {
+ public:
+  // `tariffs` must outlive the pricer.
+  explicit Pricer(const TariffSet& tariffs, PricingOptions options = {});
+
+  // The price of the record that `request` grouped to as `response`. One
+  // call at a time: the pricer reuses its storage.
+  PriceResult price(std::string_view request, std::string_view response);
+  // The same for a record already read.
+  PriceResult price(const GroupedRecord& record) const;
+
+  const TariffSet& tariffs() const { return tariffs_; }
+
+ private:
+  const TariffSet& tariffs_;
+  const PricingOptions options_;
+  GroupedRecordReader reader_;
+  GroupedRecord record_;
+};
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_PRICING_PRICER_H_
