@@ -72,7 +72,11 @@ class RecordPricing {
     // A missing factor is reported even when the rest has no price either.
     if (tariffs_.hasFactors() && date_) {
       const ProviderFactor* factor = factorRow();
-      if (factor != nullptr && result_.problems.empty()) applyFactor(*factor);
+      // A factor of one changes nothing and adds no component.
+      if (factor != nullptr && result_.problems.empty() &&
+          factor->factor.millionths() != 1'000'000) {
+        applyFactor(*factor);
+      }
     }
     if (result_.problems.empty()) {
       Money total;

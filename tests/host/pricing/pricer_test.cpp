@@ -346,6 +346,7 @@ TEST(PricerTest, WithoutADateItemTheSetNeedsOnePeriod) {
 TEST(PricerTest, TheProviderFactorAppliesToTheWhole) {
   TariffBodies bodies = RuleBodies();
   bodies.factors += "RX1,2021-04-01,2021-12-31,1.0450\n";
+  bodies.factors += "RX3,2021-04-01,2021-12-31,1.000\n";
   const LoadedTariffs withoutDefault(bodies);
   bodies.factors += "*,2021-04-01,2022-03-31,0.9800\n";
   const LoadedTariffs withDefault(bodies);
@@ -359,6 +360,8 @@ TEST(PricerTest, TheProviderFactorAppliesToTheWhole) {
   const Case cases[] = {
       {"the provider's factor", withoutDefault.set(), "RX1", "20210501",
        "base 1200.00 | excess days 3000.00 | provider factor 189.00 = 4389.00"},
+      {"a factor of one adds nothing", withoutDefault.set(), "RX3", "20210501",
+       "base 1200.00 | excess days 3000.00 = 4200.00"},
       {"a provider without a factor", withoutDefault.set(), "RX9", "20210501",
        "base 1200.00 | excess days 3000.00 ! no-factor"},
       {"no provider", withoutDefault.set(), "-", "20210501",
