@@ -48,11 +48,13 @@ class GroupedRecordReader {
   explicit GroupedRecordReader(std::vector<std::string> wanted);
 
   // Reads `request` and the `response` grouped from it into `record`, reusing
-  // its storage. `record.problem` says what could not be read.
-  void read(std::string_view request, std::string_view response, GroupedRecord& record) const;
+  // its storage. `record.problem` says what could not be read. One call at a
+  // time: the texts are read in a copy the reader keeps.
+  void read(std::string_view request, std::string_view response, GroupedRecord& record);
 
  private:
   std::vector<std::string> wanted_;
+  std::string text_;
 };
 
 }  // namespace talvik::host

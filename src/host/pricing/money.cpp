@@ -13,31 +13,29 @@ int64_t PowerOfTen(int exponent) {
   return value;
 }
 
-std::string Digits(uint64_t whole, bool grouped) {
-  std::string digits = std::to_string(whole);
-  if (!grouped) return digits;
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-std::string Format(int64_t minor, int decimals, bool grouped) {
+// Appends `minor` as a decimal of `decimals` places, the whole part's
+// thousands separated by commas when `grouped`.
+void Format(int64_t minor, int decimals, bool grouped, std::string& out) {
   const uint64_t magnitude =
       minor < 0 ? static_cast<uint64_t>(-(minor + 1)) + 1 : static_cast<uint64_t>(minor);
   const auto unit = static_cast<uint64_t>(PowerOfTen(decimals));
-  std::string out = minor < 0 ? "-" : "";
-  out += Digits(magnitude / unit, grouped);
-  if (decimals > 0) {
-    std::string fraction = std::to_string(magnitude % unit);
-    out += '.';
-    out.append(static_cast<size_t>(decimals) - fraction.size(), '0');
-    out += fraction;
-  }
-  return out;
+  char digits[48];  // the longest: an int64 of 19 digits, 6 commas, a point, 4 decimals, a sign
+  char* const end = digits + sizeof digits;
+  char* begin = end;
+  uint64_t fraction = magnitude % unit;
+  for (int i = 0; i < decimals; ++i, fraction /= 10)
+    *--begin = static_cast<char>('0' + fraction % 10);
+  if (decimals > 0) *--begin = '.';
+  uint64_t whole = magnitude / unit;
+  int placed = 0;
+  do {
+    if (grouped && placed > 0 && placed % 3 == 0) *--begin = ',';
+    *--begin = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+    ++placed;
+  } while (whole > 0);
+  if (minor < 0) *--begin = '-';
+  out.append(begin, static_cast<size_t>(end - begin));
 }
 
 }  // namespace
@@ -71,8 +69,24 @@ std::optional<Money> Money::parse(std::string_view text, int decimals) {
   return Money(negative ? -minor : minor);
 }
 
-std::string Money::plain(int decimals) const { return Format(minor_, decimals, false); }
+std::string Money::plain(int decimals) const {
+  std::string out;
+  appendPlain(out, decimals);
+  return out;
+}
 
-std::string Money::grouped(int decimals) const { return Format(minor_, decimals, true); }
+void Money::appendPlain(std::string& out, int decimals) const {
+  Format(minor_, decimals, false, out);
+}
+
+std::string Money::grouped(int decimals) const {
+  std::string out;
+  appendGrouped(out, decimals);
+  return out;
+}
+
+void Money::appendGrouped(std::string& out, int decimals) const {
+  Format(minor_, decimals, true, out);
+}
 
 }  // namespace talvik::host

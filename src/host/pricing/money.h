@@ -30,8 +30,10 @@ class Money {
 
   // "3000.00": machine output.
   std::string plain(int decimals) const;
+  void appendPlain(std::string& out, int decimals) const;
   // "3,000.00": text for people, thousands separated by commas.
   std::string grouped(int decimals) const;
+  void appendGrouped(std::string& out, int decimals) const;
 
   constexpr Money operator+(Money other) const { return Money(minor_ + other.minor_); }
   constexpr Money operator-(Money other) const { return Money(minor_ - other.minor_); }

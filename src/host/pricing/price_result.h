@@ -29,8 +29,9 @@ struct PriceComponent {
   PriceComponentKind kind;
   std::string hrg;  // the HRG priced; empty for the provider factor
   // Named values the amount comes from, in the order the arithmetic reads
-  // them: amounts as plain text ("250.00"), counts as whole numbers.
-  std::vector<std::pair<std::string, std::string>> inputs;
+  // them: amounts as plain text ("250.00"), counts as whole numbers. The names
+  // are the pricer's literals ("Base", "TrimDays", ...).
+  std::vector<std::pair<std::string_view, std::string>> inputs;
   std::string arithmetic;  // "12 days beyond the trim point of 5 × 250.00 = 3,000.00"
   Money amount;
 };

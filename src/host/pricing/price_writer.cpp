@@ -1,61 +1,80 @@
 #include "host/pricing/price_writer.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "host/pricing/json_text.h"
 
 namespace talvik::host {
 namespace {
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void Text(JsonWriter& writer, std::string_view text) {
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+// `,"name":` before every member but the first of its object; the names are
+// this file's own literals and need no escaping.
+void Name(std::string& out, std::string_view name, bool first = false) {
+  if (!first) out += ',';
+  out += '"';
+  out += name;
+  out += "\":";
 }
 
-void Member(JsonWriter& writer, std::string_view name, std::string_view value) {
-  Text(writer, name);
-  Text(writer, value);
+void Member(std::string& out, std::string_view name, std::string_view value, bool first = false) {
+  Name(out, name, first);
+  AppendJsonString(out, value);
 }
 
 }  // namespace
 
-std::string PriceJson(const PriceResult& price, const TariffManifest& manifest) {
-  rapidjson::StringBuffer buffer;
-  JsonWriter writer(buffer);
-  writer.StartObject();
-  if (!price.setting.empty()) Member(writer, "Setting", price.setting);
-  if (!price.date.empty()) Member(writer, "Date", price.date);
-  if (!price.provider.empty()) Member(writer, "Provider", price.provider);
-  Member(writer, "Currency", manifest.currency);
-  if (price.total) Member(writer, "Total", price.total->plain(manifest.decimals));
+void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out) {
+  out += '{';
+  Member(out, "Currency", manifest.currency, true);
+  if (!price.setting.empty()) Member(out, "Setting", price.setting);
+  if (!price.date.empty()) Member(out, "Date", price.date);
+  if (!price.provider.empty()) Member(out, "Provider", price.provider);
+  if (price.total) {
+    Name(out, "Total");
+    out += '"';
+    price.total->appendPlain(out, manifest.decimals);
+    out += '"';
+  }
   if (!price.problems.empty()) {
-    Text(writer, "Reasons");
-    writer.StartArray();
-    for (const PriceProblem& problem : price.problems) {
-      writer.StartObject();
-      Member(writer, "Reason", NoPriceReasonName(problem.reason));
-      Member(writer, "Message", problem.message);
-      writer.EndObject();
+    Name(out, "Reasons");
+    out += '[';
+    for (size_t i = 0; i < price.problems.size(); ++i) {
+      if (i > 0) out += ',';
+      out += '{';
+      Member(out, "Reason", NoPriceReasonName(price.problems[i].reason), true);
+      Member(out, "Message", price.problems[i].message);
+      out += '}';
     }
-    writer.EndArray();
+    out += ']';
   }
-  Text(writer, "Components");
-  writer.StartArray();
-  for (const PriceComponent& component : price.components) {
-    writer.StartObject();
-    Member(writer, "Kind", PriceComponentKindName(component.kind));
-    if (!component.hrg.empty()) Member(writer, "HRG", component.hrg);
-    Text(writer, "Inputs");
-    writer.StartObject();
-    for (const auto& [name, value] : component.inputs) Member(writer, name, value);
-    writer.EndObject();
-    Member(writer, "Arithmetic", component.arithmetic);
-    Member(writer, "Amount", component.amount.plain(manifest.decimals));
-    writer.EndObject();
+  Name(out, "Components");
+  out += '[';
+  for (size_t i = 0; i < price.components.size(); ++i) {
+    const PriceComponent& component = price.components[i];
+    if (i > 0) out += ',';
+    out += '{';
+    Member(out, "Kind", PriceComponentKindName(component.kind), true);
+    if (!component.hrg.empty()) Member(out, "HRG", component.hrg);
+    if (!component.inputs.empty()) {
+      Name(out, "Inputs");
+      out += '{';
+      for (size_t n = 0; n < component.inputs.size(); ++n) {
+        Member(out, component.inputs[n].first, component.inputs[n].second, n == 0);
+      }
+      out += '}';
+    }
+    if (!component.arithmetic.empty()) Member(out, "Arithmetic", component.arithmetic);
+    Name(out, "Amount");
+    out += '"';
+    component.amount.appendPlain(out, manifest.decimals);
+    out += '"';
+    out += '}';
   }
-  writer.EndArray();
-  writer.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  out += "]}";
+}
+
+std::string PriceJson(const PriceResult& price, const TariffManifest& manifest) {
+  std::string out;
+  AppendPriceJson(price, manifest, out);
+  return out;
 }
 
 std::string PriceLine(const PriceResult& price, const TariffManifest& manifest) {
@@ -70,25 +89,33 @@ std::string PriceLine(const PriceResult& price, const TariffManifest& manifest) 
   }
   line = price.setting + " on " + price.date + ": ";
   for (const PriceComponent& component : price.components) {
-    line += component.arithmetic;
+    if (component.arithmetic.empty()) {
+      line += PriceComponentKindName(component.kind);
+      line += component.hrg.empty() ? " " : " " + component.hrg + " ";
+      component.amount.appendGrouped(line, manifest.decimals);
+    } else {
+      line += component.arithmetic;
+    }
     line += "; ";
   }
-  line += "total " + price.total->grouped(manifest.decimals) + " " + manifest.currency;
+  line += "total ";
+  price.total->appendGrouped(line, manifest.decimals);
+  line += " " + manifest.currency;
   return line;
 }
 
-bool AddPriceMember(std::string& response, std::string_view priceJson) {
+bool AddPriceMember(std::string& response, const PriceResult& price,
+                    const TariffManifest& manifest) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const size_t close = response.find_last_not_of(kBlanks);
-  if (close == std::string::npos || response[close] != '}') return false;
-  const size_t before =
-      close == 0 ? std::string::npos : response.find_last_not_of(kBlanks, close - 1);
+  if (close == std::string::npos || close == 0 || response[close] != '}') return false;
+  const size_t before = response.find_last_not_of(kBlanks, close - 1);
   if (before == std::string::npos) return false;
-  std::string member = response[before] == '{' ? "\"" : ",\"";
-  member += kPriceMember;
-  member += "\":";
-  member += priceJson;
-  response.insert(close, member);
+  const std::string tail = response.substr(close);
+  response.resize(close);
+  Name(response, kPriceMember, response[before] == '{');
+  AppendPriceJson(price, manifest, response);
+  response += tail;
   return true;
 }
 

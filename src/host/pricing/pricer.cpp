@@ -36,33 +36,69 @@ std::optional<int64_t> Count(std::string_view text) {
 // UZ01Z, and the error HRGs of a chapter (UZ21Z, ...): never priced.
 bool IsErrorHrg(std::string_view hrg) { return hrg.starts_with(kErrorCodePrefix); }
 
-std::string Counted(int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+void AppendNumber(std::string& out, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
-// Works out the price of one record, step by step, into a PriceResult.
+std::string Number(int64_t number) {
+  std::string text;
+  AppendNumber(text, number);
+  return text;
+}
+
+// "1 day", "12 days".
+void AppendCounted(std::string& out, int64_t count, std::string_view one, std::string_view many) {
+  AppendNumber(out, count);
+  out += ' ';
+  out += count == 1 ? one : many;
+}
+
+std::string Episode(size_t index) { return "episode " + Number(static_cast<int64_t>(index) + 1); }
+
+// Works out the price of one record, step by step, into a PriceResult whose
+// storage a former record may have left (its components' texts are reused).
 class RecordPricing {
  public:
   RecordPricing(const TariffSet& tariffs, const PricingOptions& options,
-                const GroupedRecord& record)
+                const GroupedRecord& record, PriceResult& result)
       : tariffs_(tariffs),
         options_(options),
         record_(record),
-        decimals_(tariffs.manifest().decimals) {
+        decimals_(tariffs.manifest().decimals),
+        result_(result) {
     result_.mode = record.mode;
+    result_.setting.clear();
+    result_.date.clear();
+    result_.provider.clear();
+    result_.total.reset();
+    result_.problems.clear();
   }
 
-  PriceResult run() {
+  void run() {
+    price();
+    result_.components.erase(result_.components.begin() + static_cast<std::ptrdiff_t>(used_),
+                             result_.components.end());
+    if (result_.problems.empty()) {
+      Money total;
+      for (const PriceComponent& component : result_.components) total += component.amount;
+      result_.total = total;
+    }
+  }
+
+ private:
+  void price() {
     if (!record_.problem.empty()) {
       problem(NoPriceReason::kUnreadable, record_.problem);
-      return std::move(result_);
+      return;
     }
     const ModePricing* mode = ModePricingOf(record_.mode);
     if (mode == nullptr) {
       problem(NoPriceReason::kUnknownMode, record_.mode.empty()
                                                ? "the request names no grouping method"
                                                : "\"" + record_.mode + "\" is no grouping method");
-      return std::move(result_);
+      return;
     }
     if (mode->unit == PricingUnit::kSpell) {
       priceSpell();
@@ -78,20 +114,27 @@ class RecordPricing {
         applyFactor(*factor);
       }
     }
-    if (result_.problems.empty()) {
-      Money total;
-      for (const PriceComponent& component : result_.components) total += component.amount;
-      result_.total = total;
-    }
-    return std::move(result_);
   }
 
- private:
   void problem(NoPriceReason reason, std::string message) {
     result_.problems.push_back({reason, std::move(message)});
   }
+
+  // The next component, in the storage of one a former record left when there
+  // is one. Its inputs and arithmetic are written only when `explained()`.
+  PriceComponent& add(PriceComponentKind kind, std::string_view hrg, Money amount) {
+    if (used_ == result_.components.size()) result_.components.emplace_back();
+    PriceComponent& component = result_.components[used_++];
+    component.kind = kind;
+    component.hrg.assign(hrg);
+    component.inputs.clear();
+    component.arithmetic.clear();
+    component.amount = amount;
+    return component;
+  }
+  bool explained() const { return options_.explained; }
   std::string plain(Money money) const { return money.plain(decimals_); }
-  std::string grouped(Money money) const { return money.grouped(decimals_); }
+  void grouped(std::string& out, Money money) const { money.appendGrouped(out, decimals_); }
 
   // The spell: its HRG in its setting, its stay against the row's terms.
   void priceSpell() {
@@ -105,79 +148,99 @@ class RecordPricing {
     }
     chooseSetting();
     chooseDate();
-    const std::optional<int64_t> stay = record_.stay ? Count(*record_.stay) : std::nullopt;
+    int64_t stay = 0;
     if (!record_.stay) {
       problem(NoPriceReason::kNoStay, "the response has no " + std::string(kStayItem) +
                                           " (the request asks for it in ExtraSpellItems)");
-    } else if (!stay) {
+    } else if (const std::optional<int64_t> days = Count(*record_.stay)) {
+      stay = *days;
+    } else {
       problem(NoPriceReason::kNoStay, "the stay " + std::string(kStayItem) + " \"" + *record_.stay +
                                           "\" is no number of days");
     }
     if (!result_.problems.empty()) return;
     const PriceRow* row = priceRow(hrg);
-    if (row != nullptr) priceStay(*row, *stay);
+    if (row != nullptr) {
+      priceBase(*row, stay);
+      priceExcessDays(*row, stay);
+    }
     priceUnbundled(record_.unbundled);
   }
 
-  void priceStay(const PriceRow& row, int64_t stay) {
-    const std::string stayText = Counted(stay, "day", "days");
+  // The short-stay price for a stay within the row's short stay, else the base price.
+  void priceBase(const PriceRow& row, int64_t stay) {
     if (row.shortStayDays && stay <= *row.shortStayDays) {
-      result_.components.push_back({PriceComponentKind::kShortStay,
-                                    row.hrg,
-                                    {{"Setting", row.setting},
-                                     {"Stay", std::to_string(stay)},
-                                     {"ShortStayDays", std::to_string(*row.shortStayDays)},
-                                     {"ShortStayPrice", plain(*row.shortStayPrice)},
-                                     {"Base", plain(row.base)}},
-                                    "stay of " + stayText + ", a short stay of at most " +
-                                        Counted(*row.shortStayDays, "day", "days") + ": " +
-                                        grouped(*row.shortStayPrice) +
-                                        " instead of the base price " + grouped(row.base),
-                                    *row.shortStayPrice});
+      PriceComponent& component = add(PriceComponentKind::kShortStay, row.hrg, *row.shortStayPrice);
+      if (!explained()) return;
+      component.inputs = {{"Setting", row.setting},
+                          {"Stay", Number(stay)},
+                          {"ShortStayDays", Number(*row.shortStayDays)},
+                          {"ShortStayPrice", plain(*row.shortStayPrice)},
+                          {"Base", plain(row.base)}};
+      std::string& text = component.arithmetic;
+      text += "stay of ";
+      AppendCounted(text, stay, "day", "days");
+      text += ", a short stay of at most ";
+      AppendCounted(text, *row.shortStayDays, "day", "days");
+      text += ": ";
+      grouped(text, *row.shortStayPrice);
+      text += " instead of the base price ";
+      grouped(text, row.base);
     } else {
-      result_.components.push_back(
-          {PriceComponentKind::kBase,
-           row.hrg,
-           {{"Setting", row.setting}, {"Base", plain(row.base)}},
-           "base price of " + row.hrg + " (" + row.setting + ") = " + grouped(row.base),
-           row.base});
+      PriceComponent& component = add(PriceComponentKind::kBase, row.hrg, row.base);
+      if (!explained()) return;
+      component.inputs = {{"Setting", row.setting}, {"Base", plain(row.base)}};
+      std::string& text = component.arithmetic;
+      text += "base price of ";
+      text += row.hrg;
+      text += " (";
+      text += row.setting;
+      text += ") = ";
+      grouped(text, row.base);
     }
+  }
+
+  // Each day of the stay beyond the trim point.
+  void priceExcessDays(const PriceRow& row, int64_t stay) {
     if (row.trimDays && stay > *row.trimDays) {
       const int64_t days = stay - *row.trimDays;
       const Money amount = row.perDay->times(days);
-      result_.components.push_back({PriceComponentKind::kExcessDays,
-                                    row.hrg,
-                                    {{"Stay", std::to_string(stay)},
-                                     {"TrimDays", std::to_string(*row.trimDays)},
-                                     {"Days", std::to_string(days)},
-                                     {"PerDay", plain(*row.perDay)}},
-                                    Counted(days, "day", "days") + " beyond the trim point of " +
-                                        std::to_string(*row.trimDays) + " × " +
-                                        grouped(*row.perDay) + " = " + grouped(amount),
-                                    amount});
+      PriceComponent& component = add(PriceComponentKind::kExcessDays, row.hrg, amount);
+      if (!explained()) return;
+      component.inputs = {{"Stay", Number(stay)},
+                          {"TrimDays", Number(*row.trimDays)},
+                          {"Days", Number(days)},
+                          {"PerDay", plain(*row.perDay)}};
+      std::string& text = component.arithmetic;
+      AppendCounted(text, days, "day", "days");
+      text += " beyond the trim point of ";
+      AppendNumber(text, *row.trimDays);
+      text += " × ";
+      grouped(text, *row.perDay);
+      text += " = ";
+      grouped(text, amount);
     }
   }
 
   // Every other mode: each episode is units of its HRG.
   void priceUnits(const ModePricing& mode) {
     struct Units {
-      std::string hrg;
+      std::string_view hrg;
       int64_t count;
     };
     std::vector<Units> units;
     if (record_.episodes.empty()) problem(NoPriceReason::kNoHrg, "the record has no episodes");
     for (size_t i = 0; i < record_.episodes.size(); ++i) {
       const GroupedEpisode& episode = record_.episodes[i];
-      const std::string which = "episode " + std::to_string(i + 1);
       if (episode.hrg.empty()) {
-        problem(NoPriceReason::kNoHrg, which + " has no HRG");
+        problem(NoPriceReason::kNoHrg, Episode(i) + " has no HRG");
         continue;
       }
       if (IsErrorHrg(episode.hrg) || !episode.success) {
         problem(NoPriceReason::kErrorGroup,
                 IsErrorHrg(episode.hrg)
-                    ? which + " grouped to the error HRG " + episode.hrg
-                    : which + " did not group successfully (HRG " + episode.hrg + ")");
+                    ? Episode(i) + " grouped to the error HRG " + episode.hrg
+                    : Episode(i) + " did not group successfully (HRG " + episode.hrg + ")");
         continue;
       }
       int64_t count = 1;
@@ -185,21 +248,20 @@ class RecordPricing {
         const std::optional<int64_t> days =
             episode.criticalCareDays ? Count(*episode.criticalCareDays) : std::nullopt;
         if (!days || *days == 0) {
-          problem(NoPriceReason::kNoStay, which + " has no number of critical care days (" +
+          problem(NoPriceReason::kNoStay, Episode(i) + " has no number of critical care days (" +
                                               std::string(items::kCalcCcDays.text()) + " \"" +
                                               episode.criticalCareDays.value_or("") + "\")");
           continue;
         }
         count = *days;
       }
-      bool added = false;
-      for (Units& known : units) {
-        if (known.hrg == episode.hrg) {
-          known.count += count;
-          added = true;
-        }
+      const auto known = std::find_if(units.begin(), units.end(),
+                                      [&](const Units& u) { return u.hrg == episode.hrg; });
+      if (known != units.end()) {
+        known->count += count;
+      } else {
+        units.push_back({episode.hrg, count});
       }
-      if (!added) units.push_back({episode.hrg, count});
     }
     chooseSetting();
     chooseDate();
@@ -208,15 +270,21 @@ class RecordPricing {
       const PriceRow* row = priceRow(unit.hrg);
       if (row == nullptr) continue;
       const Money amount = row->base.times(unit.count);
-      result_.components.push_back({PriceComponentKind::kBase,
-                                    unit.hrg,
-                                    {{"Setting", row->setting},
-                                     {"Units", std::to_string(unit.count)},
-                                     {"UnitPrice", plain(row->base)}},
-                                    unit.hrg + " (" + row->setting +
-                                        "): " + Counted(unit.count, mode.one, mode.many) + " × " +
-                                        grouped(row->base) + " = " + grouped(amount),
-                                    amount});
+      PriceComponent& component = add(PriceComponentKind::kBase, unit.hrg, amount);
+      if (!explained()) continue;
+      component.inputs = {{"Setting", row->setting},
+                          {"Units", Number(unit.count)},
+                          {"UnitPrice", plain(row->base)}};
+      std::string& text = component.arithmetic;
+      text += unit.hrg;
+      text += " (";
+      text += row->setting;
+      text += "): ";
+      AppendCounted(text, unit.count, mode.one, mode.many);
+      text += " × ";
+      grouped(text, row->base);
+      text += " = ";
+      grouped(text, amount);
     }
     for (const GroupedEpisode& episode : record_.episodes) priceUnbundled(episode.unbundled);
   }
@@ -225,7 +293,7 @@ class RecordPricing {
   void priceUnbundled(const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) {
       const size_t star = entry.find('*');
-      const std::string hrg = entry.substr(0, star);
+      const std::string_view hrg = std::string_view(entry).substr(0, star);
       std::optional<int64_t> units = 1;
       if (star != std::string::npos) units = Count(std::string_view(entry).substr(star + 1));
       if (!units || *units == 0) {
@@ -234,40 +302,47 @@ class RecordPricing {
         continue;
       }
       if (IsErrorHrg(hrg)) {
-        problem(NoPriceReason::kErrorGroup, "an unbundled HRG is the error HRG " + hrg);
+        problem(NoPriceReason::kErrorGroup,
+                "an unbundled HRG is the error HRG " + std::string(hrg));
         continue;
       }
       const TariffLookup<UnbundledPrice> lookup = tariffs_.unbundled(hrg, *date_);
       if (lookup.row == nullptr) {
         if (lookup.known) {
           problem(NoPriceReason::kNoRowOnDate,
-                  "no price of the unbundled " + hrg + " is valid on " + date_->iso());
+                  "no price of the unbundled " + std::string(hrg) + " is valid on " + date_->iso());
         } else {
-          problem(NoPriceReason::kUnpricedHrg, "the set has no price for the unbundled " + hrg);
+          problem(NoPriceReason::kUnpricedHrg,
+                  "the set has no price for the unbundled " + std::string(hrg));
         }
         continue;
       }
       const Money price = lookup.row->unitPrice;
       const Money amount = price.times(*units);
-      result_.components.push_back(
-          {PriceComponentKind::kUnbundled,
-           hrg,
-           {{"Units", std::to_string(*units)}, {"UnitPrice", plain(price)}},
-           "unbundled " + hrg + ": " + Counted(*units, "unit", "units") + " × " + grouped(price) +
-               " = " + grouped(amount),
-           amount});
+      PriceComponent& component = add(PriceComponentKind::kUnbundled, hrg, amount);
+      if (!explained()) continue;
+      component.inputs = {{"Units", Number(*units)}, {"UnitPrice", plain(price)}};
+      std::string& text = component.arithmetic;
+      text += "unbundled ";
+      text += hrg;
+      text += ": ";
+      AppendCounted(text, *units, "unit", "units");
+      text += " × ";
+      grouped(text, price);
+      text += " = ";
+      grouped(text, amount);
     }
   }
 
-  const PriceRow* priceRow(const std::string& hrg) {
+  const PriceRow* priceRow(std::string_view hrg) {
     const TariffLookup<PriceRow> lookup = tariffs_.price(hrg, result_.setting, *date_);
     if (lookup.row == nullptr) {
+      const std::string what = std::string(hrg) + " (" + result_.setting + ")";
       if (lookup.known) {
         problem(NoPriceReason::kNoRowOnDate,
-                "no price of " + hrg + " (" + result_.setting + ") is valid on " + date_->iso());
+                "no price of " + what + " is valid on " + date_->iso());
       } else {
-        problem(NoPriceReason::kUnpricedHrg,
-                "the set has no price for " + hrg + " (" + result_.setting + ")");
+        problem(NoPriceReason::kUnpricedHrg, "the set has no price for " + what);
       }
     }
     return lookup.row;
@@ -332,24 +407,32 @@ class RecordPricing {
   // What the factor of the record's provider adds to the components.
   void applyFactor(const ProviderFactor& row) {
     Money subtotal;
-    for (const PriceComponent& component : result_.components) subtotal += component.amount;
+    for (size_t i = 0; i < used_; ++i) subtotal += result_.components[i].amount;
     const Money factored = row.factor.apply(subtotal, tariffs_.manifest().rounding);
     const Money amount = factored - subtotal;
     const std::string& provider = result_.provider;
-    const std::string whose = provider.empty() ? "no provider, the factor of every provider"
-                              : row.provider == kAnyProvider
-                                  ? "provider " + provider + ", the factor of every provider"
-                                  : "provider " + provider;
-    result_.components.push_back(
-        {PriceComponentKind::kProviderFactor,
-         "",
-         {{"Provider", provider},
-          {"Factor", row.factor.text()},
-          {"Subtotal", plain(subtotal)},
-          {"Rounding", std::string(RoundingRuleName(tariffs_.manifest().rounding))}},
-         whose + ": " + grouped(subtotal) + " × " + row.factor.text() + " = " + grouped(factored) +
-             ", " + (amount.minor() < 0 ? "" : "+") + grouped(amount),
-         amount});
+    PriceComponent& component = add(PriceComponentKind::kProviderFactor, "", amount);
+    if (!explained()) return;
+    component.inputs = {{"Provider", provider},
+                        {"Factor", row.factor.text()},
+                        {"Subtotal", plain(subtotal)},
+                        {"Rounding", std::string(RoundingRuleName(tariffs_.manifest().rounding))}};
+    std::string& text = component.arithmetic;
+    if (provider.empty()) {
+      text += "no provider, the factor of every provider";
+    } else {
+      text += "provider ";
+      text += provider;
+      if (row.provider == kAnyProvider) text += ", the factor of every provider";
+    }
+    text += ": ";
+    grouped(text, subtotal);
+    text += " × ";
+    text += row.factor.text();
+    text += " = ";
+    grouped(text, factored);
+    text += amount.minor() < 0 ? ", " : ", +";
+    grouped(text, amount);
   }
 
   const ProviderFactor* factorRow() {
@@ -378,8 +461,9 @@ class RecordPricing {
   const PricingOptions& options_;
   const GroupedRecord& record_;
   const int decimals_;
+  PriceResult& result_;
+  size_t used_ = 0;  // components of this record in result_.components
   std::optional<TariffDate> date_;
-  PriceResult result_;
 };
 
 }  // namespace
@@ -388,12 +472,24 @@ Pricer::Pricer(const TariffSet& tariffs, PricingOptions options)
     : tariffs_(tariffs), options_(std::move(options)), reader_(WantedItems(tariffs, options_)) {}
 
 PriceResult Pricer::price(std::string_view request, std::string_view response) {
+  PriceResult result;
+  price(request, response, result);
+  return result;
+}
+
+void Pricer::price(std::string_view request, std::string_view response, PriceResult& result) {
   reader_.read(request, response, record_);
-  return price(record_);
+  price(record_, result);
 }
 
 PriceResult Pricer::price(const GroupedRecord& record) const {
-  return RecordPricing(tariffs_, options_, record).run();
+  PriceResult result;
+  price(record, result);
+  return result;
+}
+
+void Pricer::price(const GroupedRecord& record, PriceResult& result) const {
+  RecordPricing(tariffs_, options_, record, result).run();
 }
 
 }  // namespace talvik::host

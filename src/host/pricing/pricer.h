@@ -22,6 +22,10 @@ struct PricingOptions {
   // the response's spell or the request's first episode gives it; empty: the
   // set's single period, for a set that has one.
   std::string dateItem;
+  // Each component with its inputs and its arithmetic in words; without, its
+  // kind, HRG and amount alone, for output that keeps only the amounts (it
+  // costs a third of the time).
+  bool explained = true;
 };
 
 class Pricer {
@@ -32,8 +36,12 @@ class Pricer {
   // The price of the record that `request` grouped to as `response`. One
   // call at a time: the pricer reuses its storage.
   PriceResult price(std::string_view request, std::string_view response);
+  // The same into `result`, reusing the storage a former price left in it:
+  // for a command that prices every record it groups.
+  void price(std::string_view request, std::string_view response, PriceResult& result);
   // The same for a record already read.
   PriceResult price(const GroupedRecord& record) const;
+  void price(const GroupedRecord& record, PriceResult& result) const;
 
   const TariffSet& tariffs() const { return tariffs_; }
 

@@ -1,7 +1,5 @@
 #include "host/pricing/tariff_date.h"
 
-#include <cstdio>
-
 #include "modes/dates.h"
 
 namespace talvik::host {
@@ -38,9 +36,13 @@ std::optional<TariffDate> TariffDate::parseRecord(std::string_view text) {
 }
 
 std::string TariffDate::iso() const {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", yyyymmdd_ / 10000, yyyymmdd_ / 100 % 100,
-                yyyymmdd_ % 100);
+  // Every date is valid, so its year has four digits.
+  std::string text = "0000-00-00";
+  int digits = yyyymmdd_;
+  for (size_t at : {9, 8, 6, 5, 3, 2, 1, 0}) {
+    text[at] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
   return text;
 }
 

@@ -13,7 +13,7 @@ namespace talvik::host {
 namespace {
 
 TEST(GroupedRecordTest, ReadsTheSpellAndTheWantedItems) {
-  const GroupedRecordReader reader({"ADMIMETH", "PROCODET", "AdmiType"});
+  GroupedRecordReader reader({"ADMIMETH", "PROCODET", "AdmiType"});
   GroupedRecord record;
   reader.read(R"({"Group":"APC","Spell":{"Id":"S1","PROCODET":"SPELL","Episodes":[)"
               R"({"Id":"01","ADMIMETH":"21","PROCODET":"RX1","Diagnosis":["K358"],"SEX":"1"},)"
@@ -37,7 +37,7 @@ TEST(GroupedRecordTest, ReadsTheSpellAndTheWantedItems) {
 }
 
 TEST(GroupedRecordTest, ReadsEachEpisodeOfOtherModes) {
-  const GroupedRecordReader reader({});
+  GroupedRecordReader reader({});
   GroupedRecord record;
   reader.read(R"({"Spell":{"Episodes":[{"Id":"1"}]},"Group":"NAC"})",
               R"({"Success":false,"Id":"S","Episodes":[)"
@@ -59,7 +59,7 @@ TEST(GroupedRecordTest, ReadsEachEpisodeOfOtherModes) {
 }
 
 TEST(GroupedRecordTest, TextsThatAreNotJsonAreNamed) {
-  const GroupedRecordReader reader({"ADMIMETH"});
+  GroupedRecordReader reader({"ADMIMETH"});
   GroupedRecord record;
   for (const char* bad : {"", "{", "[1,", "{\"Group\":\"APC\",}", "nul"}) {
     reader.read(bad, "{}", record);

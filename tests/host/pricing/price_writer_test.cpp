@@ -35,7 +35,7 @@ PriceResult Priced() {
 
 TEST(PriceWriterTest, WritesAPriceAsJson) {
   EXPECT_EQ(PriceJson(Priced(), Manifest()),
-            R"({"Setting":"elective","Date":"2021-05-01","Currency":"XTS","Total":"4200.00",)"
+            R"({"Currency":"XTS","Setting":"elective","Date":"2021-05-01","Total":"4200.00",)"
             R"("Components":[{"Kind":"base","HRG":"FF26B","Inputs":{"Setting":"elective",)"
             R"("Base":"1200.00"},"Arithmetic":"base price of FF26B (elective) = 1,200.00",)"
             R"("Amount":"1200.00"},{"Kind":"excess days","HRG":"FF26B","Inputs":{"Days":"12",)"
@@ -60,25 +60,44 @@ TEST(PriceWriterTest, WritesAPriceAsOneLine) {
 }
 
 TEST(PriceWriterTest, AddsThePriceAsTheLastMember) {
+  PriceResult none;
+  none.problems.push_back({NoPriceReason::kNoHrg, "x"});
+  const std::string price = PriceJson(none, Manifest());
   struct Case {
     std::string response;
     bool added;
     std::string result;
   };
   const Case cases[] = {
-      {R"({"Success":true,"Episodes":[]})", true, R"({"Success":true,"Episodes":[],"Price":{}})"},
-      {"{\"Id\":\"1\"}\n", true, "{\"Id\":\"1\",\"Price\":{}}\n"},
-      {"{}", true, R"({"Price":{}})"},
-      {"{ }", true, R"({ "Price":{}})"},
+      {R"({"Success":true,"Episodes":[]})", true,
+       R"({"Success":true,"Episodes":[],"Price":)" + price + "}"},
+      {"{\"Id\":\"1\"}\n", true, "{\"Id\":\"1\",\"Price\":" + price + "}\n"},
+      {"{}", true, R"({"Price":)" + price + "}"},
+      {"{ }", true, R"({ "Price":)" + price + "}"},
       {"[]", false, "[]"},
       {"}", false, "}"},
       {"", false, ""},
   };
   for (const Case& c : cases) {
     std::string response = c.response;
-    EXPECT_EQ(AddPriceMember(response, "{}"), c.added) << c.response;
+    EXPECT_EQ(AddPriceMember(response, none, Manifest()), c.added) << c.response;
     EXPECT_EQ(response, c.result);
   }
+}
+
+TEST(PriceWriterTest, ComponentsWithoutTheirArithmeticAreWrittenWithout) {
+  PriceResult price = Priced();
+  for (PriceComponent& component : price.components) {
+    component.inputs.clear();
+    component.arithmetic.clear();
+  }
+  EXPECT_EQ(PriceJson(price, Manifest()),
+            R"({"Currency":"XTS","Setting":"elective","Date":"2021-05-01","Total":"4200.00",)"
+            R"("Components":[{"Kind":"base","HRG":"FF26B","Amount":"1200.00"},)"
+            R"({"Kind":"excess days","HRG":"FF26B","Amount":"3000.00"}]})");
+  EXPECT_EQ(PriceLine(price, Manifest()),
+            "elective on 2021-05-01: base FF26B 1,200.00; excess days FF26B 3,000.00; total "
+            "4,200.00 XTS");
 }
 
 }  // namespace

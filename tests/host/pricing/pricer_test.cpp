@@ -237,7 +237,7 @@ TEST(PricerTest, ComponentsCarryTheirInputsAndArithmetic) {
   EXPECT_EQ(price.components[1].arithmetic,
             "12 days beyond the trim point of 5 × 250.00 = 3,000.00");
   EXPECT_EQ(price.components[1].inputs,
-            (std::vector<std::pair<std::string, std::string>>{
+            (std::vector<std::pair<std::string_view, std::string>>{
                 {"Stay", "17"}, {"TrimDays", "5"}, {"Days", "12"}, {"PerDay", "250.00"}}));
   EXPECT_EQ(price.components[2].arithmetic, "unbundled VC41Z: 14 units × 80.00 = 1,120.00");
   spell.admimeth = "21";
@@ -246,6 +246,30 @@ TEST(PricerTest, ComponentsCarryTheirInputsAndArithmetic) {
   EXPECT_EQ(pricer.price(Request(spell), Response(spell)).components[0].arithmetic,
             "stay of 1 day, a short stay of at most 1 day: 800.00 instead of the base price "
             "2,000.00");
+}
+
+TEST(PricerTest, AmountsAloneCostTheSame) {
+  const LoadedTariffs tariffs(RuleBodies());
+  Pricer explained(tariffs.set(), {"DISDATE"});
+  Pricer amounts(tariffs.set(), {"DISDATE", false});
+  Spell spell;
+  spell.stay = "17";
+  spell.unbundled = {"VC41Z*14", "RD20A"};
+  PriceResult reused;
+  for (const char* admimeth : {"11", "21", "81"}) {
+    spell.admimeth = admimeth;
+    const PriceResult full = explained.price(Request(spell), Response(spell));
+    amounts.price(Request(spell), Response(spell), reused);
+    EXPECT_EQ(Outline(reused), Outline(full)) << admimeth;
+    for (const PriceComponent& component : reused.components) {
+      EXPECT_TRUE(component.inputs.empty());
+      EXPECT_TRUE(component.arithmetic.empty());
+    }
+  }
+  // A result used again holds the last record's price alone.
+  explained.price(Request(Spell()), Response(Spell()), reused);
+  EXPECT_EQ(Outline(reused), "base 1200.00 = 1200.00");
+  EXPECT_EQ(reused.components[0].arithmetic, "base price of FF26B (elective) = 1,200.00");
 }
 
 // A record of another mode, one episode per element: its HRG, and the
