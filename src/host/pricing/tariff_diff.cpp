@@ -22,7 +22,7 @@ std::string ConditionsText(const SettingRule& rule) {
   return text;
 }
 
-// Each key's rows, in order of validity, worded by `terms`.
+// Each key's rows, in order of validity.
 template <class Row>
 std::map<std::string, std::vector<const Row*>> ByKey(
     const std::vector<Row>& rows, const std::function<std::string(const Row&)>& keyOf) {
@@ -49,8 +49,9 @@ std::string Terms(const std::vector<const Row*>& rows,
   return text;
 }
 
-// `same`: whether two rows of a key have the same terms; by default their
-// terms as worded.
+// The changes from the rows `before` to the rows `after`, matched by their
+// keys. `same`: whether two rows of a key have the same terms; by default,
+// whether their terms read the same.
 template <class Row>
 void Compare(const std::vector<Row>& before, const std::vector<Row>& after,
              const std::function<std::string(const Row&)>& keyOf,
@@ -144,8 +145,8 @@ void CompareSettings(const std::vector<SettingRule>& a, const std::vector<Settin
   }
 }
 
-}  // namespace
-
+// The terms of a row as the changes word them: "base 1,200.00; trim point 5
+// days, 250.00 a day beyond; short stay of at most 1 day 450.00".
 std::string PriceTerms(const PriceRow& row, int decimals) {
   std::string terms = "base " + row.base.grouped(decimals);
   if (row.trimDays) {
@@ -158,6 +159,8 @@ std::string PriceTerms(const PriceRow& row, int decimals) {
   }
   return terms;
 }
+
+}  // namespace
 
 std::vector<TariffChange> DiffTariffSets(const TariffSet& before, const TariffSet& after) {
   std::vector<TariffChange> changes;

@@ -25,10 +25,6 @@ struct TariffChange {
 // the prices by HRG and setting, the unbundled prices, the factors.
 std::vector<TariffChange> DiffTariffSets(const TariffSet& before, const TariffSet& after);
 
-// The terms of a row as the changes word them: "base 1,200.00; trim point 5
-// days, 250.00 a day; short stay of at most 1 day 450.00".
-std::string PriceTerms(const PriceRow& row, int decimals);
-
 }  // namespace talvik::host
 
 #endif  // TALVIK_HOST_PRICING_TARIFF_DIFF_H_

@@ -60,12 +60,6 @@ struct PriceRow {
   std::optional<int> shortStayDays;     // with shortStayPrice: a stay of at most these
   std::optional<Money> shortStayPrice;  // days is paid this instead of the base
   size_t line = 0;
-
-  // The terms of the row, its validity aside.
-  bool sameTerms(const PriceRow& other) const {
-    return base == other.base && trimDays == other.trimDays && perDay == other.perDay &&
-           shortStayDays == other.shortStayDays && shortStayPrice == other.shortStayPrice;
-  }
 };
 
 struct UnbundledPrice {
