@@ -62,10 +62,11 @@ std::string Episode(size_t index) { return "episode " + Number(static_cast<int64
 class RecordPricing {
  public:
   RecordPricing(const TariffSet& tariffs, const PricingOptions& options,
-                const GroupedRecord& record, PriceResult& result)
+                const GroupedRecord& record, std::string_view activityDate, PriceResult& result)
       : tariffs_(tariffs),
         options_(options),
         record_(record),
+        activityDate_(activityDate),
         decimals_(tariffs.manifest().decimals),
         result_(result) {
     result_.mode = record.mode;
@@ -381,7 +382,14 @@ class RecordPricing {
   }
 
   void chooseDate() {
-    if (!options_.dateItem.empty()) {
+    if (!activityDate_.empty()) {
+      date_ = TariffDate::parseRecord(activityDate_);
+      if (!date_) {
+        problem(NoPriceReason::kNoDate,
+                "the activity date \"" + std::string(activityDate_) + "\" is not a date");
+        return;
+      }
+    } else if (!options_.dateItem.empty()) {
       const std::string* text = record_.item(options_.dateItem);
       if (text == nullptr || text->empty()) {
         problem(NoPriceReason::kNoDate, "the record has no " + options_.dateItem);
@@ -460,6 +468,7 @@ class RecordPricing {
   const TariffSet& tariffs_;
   const PricingOptions& options_;
   const GroupedRecord& record_;
+  const std::string_view activityDate_;  // the caller's; empty: none
   const int decimals_;
   PriceResult& result_;
   size_t used_ = 0;  // components of this record in result_.components
@@ -471,25 +480,28 @@ class RecordPricing {
 Pricer::Pricer(const TariffSet& tariffs, PricingOptions options)
     : tariffs_(tariffs), options_(std::move(options)), reader_(WantedItems(tariffs, options_)) {}
 
-PriceResult Pricer::price(std::string_view request, std::string_view response) {
+PriceResult Pricer::price(std::string_view request, std::string_view response,
+                          std::string_view activityDate) {
   PriceResult result;
-  price(request, response, result);
+  price(request, response, result, activityDate);
   return result;
 }
 
-void Pricer::price(std::string_view request, std::string_view response, PriceResult& result) {
+void Pricer::price(std::string_view request, std::string_view response, PriceResult& result,
+                   std::string_view activityDate) {
   reader_.read(request, response, record_);
-  price(record_, result);
+  price(record_, result, activityDate);
 }
 
-PriceResult Pricer::price(const GroupedRecord& record) const {
+PriceResult Pricer::price(const GroupedRecord& record, std::string_view activityDate) const {
   PriceResult result;
-  price(record, result);
+  price(record, result, activityDate);
   return result;
 }
 
-void Pricer::price(const GroupedRecord& record, PriceResult& result) const {
-  RecordPricing(tariffs_, options_, record, result).run();
+void Pricer::price(const GroupedRecord& record, PriceResult& result,
+                   std::string_view activityDate) const {
+  RecordPricing(tariffs_, options_, record, activityDate, result).run();
 }
 
 }  // namespace talvik::host

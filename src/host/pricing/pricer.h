@@ -34,14 +34,20 @@ class Pricer {
   explicit Pricer(const TariffSet& tariffs, PricingOptions options = {});
 
   // The price of the record that `request` grouped to as `response`. One
-  // call at a time: the pricer reuses its storage.
-  PriceResult price(std::string_view request, std::string_view response);
+  // call at a time: the pricer reuses its storage. `activityDate`, when not
+  // empty, is the record's date as records write dates (YYYYMMDD or
+  // YYYY-MM-DD), given by the caller (a CSV cell that is no data item, say)
+  // in place of the item of the options.
+  PriceResult price(std::string_view request, std::string_view response,
+                    std::string_view activityDate = {});
   // The same into `result`, reusing the storage a former price left in it:
   // for a command that prices every record it groups.
-  void price(std::string_view request, std::string_view response, PriceResult& result);
+  void price(std::string_view request, std::string_view response, PriceResult& result,
+             std::string_view activityDate = {});
   // The same for a record already read.
-  PriceResult price(const GroupedRecord& record) const;
-  void price(const GroupedRecord& record, PriceResult& result) const;
+  PriceResult price(const GroupedRecord& record, std::string_view activityDate = {}) const;
+  void price(const GroupedRecord& record, PriceResult& result,
+             std::string_view activityDate = {}) const;
 
   const TariffSet& tariffs() const { return tariffs_; }
 

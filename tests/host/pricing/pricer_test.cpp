@@ -359,6 +359,20 @@ TEST(PricerTest, OtherModesArePricedPerUnit) {
             "WF01A (outpatient): 1 attendance × 120.00 = 120.00");
 }
 
+TEST(PricerTest, TheCallersDateComesBeforeTheItem) {
+  const LoadedTariffs tariffs(RuleBodies());
+  const Spell spell;  // DISDATE 20210501
+  Pricer withItem(tariffs.set(), {"DISDATE"});
+  Pricer withoutItem(tariffs.set());
+  EXPECT_EQ(Outline(withItem.price(Request(spell), Response(spell), "2021-10-01")),
+            "base 1300.00 = 1300.00");
+  EXPECT_EQ(Outline(withoutItem.price(Request(spell), Response(spell), "20211001")),
+            "base 1300.00 = 1300.00");
+  const PriceResult bad = withItem.price(Request(spell), Response(spell), "2021-13-01");
+  EXPECT_EQ(Outline(bad), " ! no-date");
+  EXPECT_EQ(bad.problems.front().message, "the activity date \"2021-13-01\" is not a date");
+}
+
 TEST(PricerTest, WithoutADateItemTheSetNeedsOnePeriod) {
   const LoadedTariffs tariffs(RuleBodies());  // its prices have several periods
   Pricer pricer(tariffs.set());
