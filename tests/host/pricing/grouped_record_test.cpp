@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,44 @@ TEST(GroupedRecordTest, TextsThatAreNotJsonAreNamed) {
       "{\"Group\":\"APC\",\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   reader.read(deep, deep, record);
   EXPECT_EQ(record.mode, "APC");
+}
+
+TEST(GroupedRecordTest, AnyTextIsReadWithoutHarm) {
+  const std::string request =
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"01","ADMIMETH":"21",)"
+      R"("PROCODET":"RX1","Diagnosis":["K358"]},{"Id":"02"}]},"ExtraSpellItems":["X"]})";
+  const std::string response =
+      R"({"Success":true,"Id":"S1","HRG":"FF26B","UnbundledHRG":["VC41Z*14"],)"
+      R"("SpellReportingEpiDur":"4","Episodes":[{"Id":"01","Success":true,"HRG":"FF42B"}]})";
+  GroupedRecordReader reader({"ADMIMETH", "PROCODET"});
+  GroupedRecord record;
+  std::mt19937 random(11);
+  const char bytes[] = "{}[],:\"\\ 0tfnu\x01\xff";
+  for (int i = 0; i < 20000; ++i) {
+    std::string a = request;
+    std::string b = response;
+    for (std::string* text : {&a, &b}) {
+      for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+        const size_t at = random() % text->size();
+        switch (random() % 3) {
+          case 0:
+            (*text)[at] = bytes[random() % (sizeof bytes - 1)];
+            break;
+          case 1:
+            text->erase(at, 1 + random() % 8);
+            break;
+          default:
+            text->insert(at, 1, bytes[random() % (sizeof bytes - 1)]);
+        }
+        if (text->empty()) *text = "{";
+      }
+    }
+    reader.read(a, b, record);
+    // Either the texts could not be read, or what was read is of them.
+    if (record.problem.empty() && record.mode == "APC") {
+      EXPECT_LE(record.hrg.size(), b.size());
+    }
+  }
 }
 
 TEST(PricingRequestTest, AsksForTheStay) {

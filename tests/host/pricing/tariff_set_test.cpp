@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,32 @@ TEST(TariffSetTest, FaultsOfEveryFileAreFoundInOneReading) {
   }
   EXPECT_EQ(places, (std::vector<std::string>{"settings.csv:10", "prices.csv:5", "prices.csv:6",
                                               "unbundled.csv:3", "factors.csv:3"}));
+}
+
+TEST(TariffSetTest, DamagedFilesAreFaultsNeverHarm) {
+  const TariffBodies sound = Sound();
+  std::mt19937 random(5);
+  const char bytes[] = ",\"\n\r-.*;0 \xef\xbb\xbf";
+  for (int i = 0; i < 300; ++i) {
+    TariffBodies bodies = sound;
+    for (std::string* text :
+         {&bodies.settings, &bodies.prices, &bodies.unbundled, &bodies.factors}) {
+      for (int n = static_cast<int>(random() % 3); n > 0; --n) {
+        const size_t at = random() % text->size();
+        if (random() % 2 == 0) {
+          (*text)[at] = bytes[random() % (sizeof bytes - 1)];
+        } else {
+          text->erase(at, 1 + random() % 20);
+        }
+        if (text->empty()) break;
+      }
+    }
+    const TariffFolder folder(bodies);
+    std::vector<TariffFault> faults;
+    const std::unique_ptr<TariffSet> set = TariffSet::load(folder.path(), faults);
+    EXPECT_EQ(set == nullptr, !faults.empty());
+    for (const TariffFault& fault : faults) EXPECT_FALSE(fault.reason.empty());
+  }
 }
 
 TEST(TariffSetTest, LooksRowsUpByTheDayTheyAreValidOn) {
