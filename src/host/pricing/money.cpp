@@ -3,10 +3,6 @@
 namespace talvik::host {
 namespace {
 
-// Amounts stay below ten to the fifteenth minor units: a tariff price is far
-// smaller, and products with stays and unit counts cannot overflow.
-constexpr int64_t kLargestMinor = 999'999'999'999'999;
-
 int64_t PowerOfTen(int exponent) {
   int64_t value = 1;
   for (int i = 0; i < exponent; ++i) value *= 10;
@@ -67,6 +63,20 @@ std::optional<Money> Money::parse(std::string_view text, int decimals) {
   if (minor > kLargestMinor / scale) return std::nullopt;
   minor *= scale;
   return Money(negative ? -minor : minor);
+}
+
+std::optional<Money> Money::plus(Money other) const {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(minor_, other.minor_, &sum)) return std::nullopt;
+  const Money result(sum);
+  return result.withinLimit() ? std::optional<Money>(result) : std::nullopt;
+}
+
+std::optional<Money> Money::times(int64_t quantity) const {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(minor_, quantity, &product)) return std::nullopt;
+  const Money result(product);
+  return result.withinLimit() ? std::optional<Money>(result) : std::nullopt;
 }
 
 std::string Money::plain(int decimals) const {

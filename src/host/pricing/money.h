@@ -14,9 +14,12 @@ namespace talvik::host {
 
 class Money {
  public:
-  // The most decimals an amount may have: enough for any currency, few enough
-  // that a price times a large quantity stays far inside 64 bits.
+  // The most decimals an amount may have: enough for any currency.
   static constexpr int kMaxDecimals = 4;
+  // The largest amount, in minor units, either way of zero: far beyond any
+  // price, and small enough that it times a factor (below a thousand) stays
+  // inside 64 bits.
+  static constexpr int64_t kLargestMinor = 999'999'999'999'999;
 
   constexpr Money() = default;
   static constexpr Money fromMinor(int64_t minor) { return Money(minor); }
@@ -35,13 +38,12 @@ class Money {
   std::string grouped(int decimals) const;
   void appendGrouped(std::string& out, int decimals) const;
 
-  constexpr Money operator+(Money other) const { return Money(minor_ + other.minor_); }
+  // The sum and the product; nothing when it is beyond the largest amount.
+  std::optional<Money> plus(Money other) const;
+  std::optional<Money> times(int64_t quantity) const;
+  // Exact for any two amounts within the largest and their factored values.
   constexpr Money operator-(Money other) const { return Money(minor_ - other.minor_); }
-  constexpr Money& operator+=(Money other) {
-    minor_ += other.minor_;
-    return *this;
-  }
-  constexpr Money times(int64_t quantity) const { return Money(minor_ * quantity); }
+  constexpr bool withinLimit() const { return minor_ >= -kLargestMinor && minor_ <= kLargestMinor; }
   constexpr auto operator<=>(const Money&) const = default;
 
  private:

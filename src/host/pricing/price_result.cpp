@@ -40,6 +40,8 @@ std::string_view NoPriceReasonName(NoPriceReason reason) {
       return "no-row-on-date";
     case NoPriceReason::kNoFactor:
       return "no-factor";
+    case NoPriceReason::kTooLarge:
+      return "too-large";
   }
   return {};
 }

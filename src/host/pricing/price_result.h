@@ -47,6 +47,7 @@ enum class NoPriceReason {
   kUnpricedHrg,  // the set has no price for the HRG in the setting
   kNoRowOnDate,  // the set prices the HRG (or provider), but not on the date
   kNoFactor,     // the provider has no factor, nor does every provider
+  kTooLarge,     // an amount beyond what money holds (Money::kLargestMinor)
 };
 
 // "unreadable", "unknown-mode", "error-group", ... as machine output writes it.

@@ -82,9 +82,12 @@ class RecordPricing {
     result_.components.erase(result_.components.begin() + static_cast<std::ptrdiff_t>(used_),
                              result_.components.end());
     if (result_.problems.empty()) {
-      Money total;
-      for (const PriceComponent& component : result_.components) total += component.amount;
-      result_.total = total;
+      const std::optional<Money> total = sum(used_);
+      if (total) {
+        result_.total = *total;
+      } else {
+        tooLarge("the total");
+      }
     }
   }
 
@@ -119,6 +122,21 @@ class RecordPricing {
 
   void problem(NoPriceReason reason, std::string message) {
     result_.problems.push_back({reason, std::move(message)});
+  }
+  void tooLarge(std::string_view what) {
+    problem(NoPriceReason::kTooLarge, std::string(what) + " is too large to hold");
+  }
+  // The sum of the first `count` components; nothing when too large.
+  std::optional<Money> sum(size_t count) const {
+    std::optional<Money> total = Money();
+    for (size_t i = 0; i < count && total; ++i) total = total->plus(result_.components[i].amount);
+    return total;
+  }
+  // `price` times `count`, or nothing with the problem of `what`.
+  std::optional<Money> multiplied(Money price, int64_t count, std::string_view what) {
+    const std::optional<Money> amount = price.times(count);
+    if (!amount) tooLarge(what);
+    return amount;
   }
 
   // The next component, in the storage of one a former record left when there
@@ -205,7 +223,10 @@ class RecordPricing {
   void priceExcessDays(const PriceRow& row, int64_t stay) {
     if (row.trimDays && stay > *row.trimDays) {
       const int64_t days = stay - *row.trimDays;
-      const Money amount = row.perDay->times(days);
+      const std::optional<Money> product =
+          multiplied(*row.perDay, days, "the price of the days beyond the trim point");
+      if (!product) return;
+      const Money amount = *product;
       PriceComponent& component = add(PriceComponentKind::kExcessDays, row.hrg, amount);
       if (!explained()) return;
       component.inputs = {{"Stay", Number(stay)},
@@ -270,7 +291,10 @@ class RecordPricing {
     for (const Units& unit : units) {
       const PriceRow* row = priceRow(unit.hrg);
       if (row == nullptr) continue;
-      const Money amount = row->base.times(unit.count);
+      const std::optional<Money> product =
+          multiplied(row->base, unit.count, "the price of " + std::string(unit.hrg));
+      if (!product) continue;
+      const Money amount = *product;
       PriceComponent& component = add(PriceComponentKind::kBase, unit.hrg, amount);
       if (!explained()) continue;
       component.inputs = {{"Setting", row->setting},
@@ -319,7 +343,10 @@ class RecordPricing {
         continue;
       }
       const Money price = lookup.row->unitPrice;
-      const Money amount = price.times(*units);
+      const std::optional<Money> product =
+          multiplied(price, *units, "the price of the unbundled " + std::string(hrg));
+      if (!product) continue;
+      const Money amount = *product;
       PriceComponent& component = add(PriceComponentKind::kUnbundled, hrg, amount);
       if (!explained()) continue;
       component.inputs = {{"Units", Number(*units)}, {"UnitPrice", plain(price)}};
@@ -414,9 +441,11 @@ class RecordPricing {
 
   // What the factor of the record's provider adds to the components.
   void applyFactor(const ProviderFactor& row) {
-    Money subtotal;
-    for (size_t i = 0; i < used_; ++i) subtotal += result_.components[i].amount;
+    const std::optional<Money> beforeFactor = sum(used_);
+    if (!beforeFactor) return tooLarge("the price before the provider factor");
+    const Money subtotal = *beforeFactor;
     const Money factored = row.factor.apply(subtotal, tariffs_.manifest().rounding);
+    if (!factored.withinLimit()) return tooLarge("the price times the provider factor");
     const Money amount = factored - subtotal;
     const std::string& provider = result_.provider;
     PriceComponent& component = add(PriceComponentKind::kProviderFactor, "", amount);

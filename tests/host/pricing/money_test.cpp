@@ -75,5 +75,16 @@ TEST(MoneyTest, WritesPlainAndGroupedText) {
   }
 }
 
+TEST(MoneyTest, SumsAndProductsBeyondTheLargestAmountAreNone) {
+  const Money largest = Money::fromMinor(Money::kLargestMinor);
+  EXPECT_EQ(largest.plus(Money::fromMinor(-1))->minor(), Money::kLargestMinor - 1);
+  EXPECT_FALSE(largest.plus(Money::fromMinor(1)).has_value());
+  EXPECT_FALSE(Money::fromMinor(-Money::kLargestMinor).plus(Money::fromMinor(-1)).has_value());
+  EXPECT_EQ(Money::fromMinor(25000).times(12)->minor(), 300000);
+  EXPECT_FALSE(largest.times(2).has_value());
+  EXPECT_FALSE(Money::fromMinor(INT64_MAX / 2).times(3).has_value());  // beyond 64 bits too
+  EXPECT_EQ(largest.times(-1)->minor(), -Money::kLargestMinor);
+}
+
 }  // namespace
 }  // namespace talvik::host

@@ -31,7 +31,7 @@ constexpr SettingItems kSettings[] = {
 
 Money SumOf(const PriceResult& price) {
   Money sum;
-  for (const PriceComponent& component : price.components) sum += component.amount;
+  for (const PriceComponent& component : price.components) sum = *sum.plus(component.amount);
   return sum;
 }
 

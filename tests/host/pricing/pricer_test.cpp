@@ -359,6 +359,27 @@ TEST(PricerTest, OtherModesArePricedPerUnit) {
             "WF01A (outpatient): 1 attendance × 120.00 = 120.00");
 }
 
+TEST(PricerTest, AmountsBeyondWhatMoneyHoldsAreAReason) {
+  TariffBodies bodies;
+  bodies.prices += "FF27A,elective,2021-04-01,2022-03-31,9999999999999.99,1,9999999999999.99,,\n";
+  bodies.unbundled += "VC41Z,2021-04-01,2022-03-31,9999999999999.99\n";
+  bodies.factors += "RX1,2021-04-01,2022-03-31,999\n";
+  const LoadedTariffs tariffs(bodies);
+  Spell spell;
+  spell.hrg = "FF27A";
+  spell.stay = "1";
+  spell.provider = "RX1";
+  EXPECT_EQ(Priced(tariffs.set(), spell), "base 9999999999999.99 ! too-large");  // the factor
+  spell.stay = "2";
+  EXPECT_EQ(Priced(tariffs.set(), spell),
+            "base 9999999999999.99 | excess days 9999999999999.99 ! too-large");  // their sum
+  spell.stay = "99999";
+  EXPECT_EQ(Priced(tariffs.set(), spell), "base 9999999999999.99 ! too-large");  // the days
+  spell.stay = "1";
+  spell.unbundled = {"VC41Z*999999"};
+  EXPECT_EQ(Priced(tariffs.set(), spell), "base 9999999999999.99 ! too-large");  // the units
+}
+
 TEST(PricerTest, TheCallersDateComesBeforeTheItem) {
   const LoadedTariffs tariffs(RuleBodies());
   const Spell spell;  // DISDATE 20210501
