@@ -4,28 +4,59 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+
 namespace talvik::host {
 namespace {
 
-constexpr std::string_view kExtraSpellItems = "ExtraSpellItems";
+constexpr char kExtraSpellItems[] = "ExtraSpellItems";
+// Deeper requests are not written again: the writer recurses once a level.
+constexpr size_t kMostRewrittenDepth = 64;
 constexpr std::string_view kBlanks = " \t\r\n";
+
+// How deep the containers of a JSON text nest, outside its strings.
+size_t NestingDepth(std::string_view text) {
+  size_t depth = 0;
+  size_t most = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      most = std::max(most, ++depth);
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return most;
+}
 
 // The request with its own "ExtraSpellItems" (the first, which the grouper
 // reads) holding the stay item too.
 std::string AddedToOwnList(std::string_view request) {
+  if (NestingDepth(request) > kMostRewrittenDepth) return std::string(request);
   rapidjson::Document document;
-  document.Parse(request.data(), request.size());
+  // Without recursion, so that no request can exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(request.data(), request.size());
   if (document.HasParseError() || !document.IsObject()) return std::string(request);
-  const auto list = document.FindMember(rapidjson::Value(
-      kExtraSpellItems.data(), static_cast<rapidjson::SizeType>(kExtraSpellItems.size())));
-  if (list == document.MemberEnd() || !list->value.IsArray()) return std::string(request);
-  for (const rapidjson::Value& item : list->value.GetArray()) {
+  // Looked at through a const view, whose iterators compare without ambiguity.
+  const rapidjson::Value& root = document;
+  const auto found = root.FindMember(kExtraSpellItems);
+  if (found == root.MemberEnd() || !found->value.IsArray()) return std::string(request);
+  for (const rapidjson::Value& item : found->value.GetArray()) {
     if (item.IsString() &&
         std::string_view(item.GetString(), item.GetStringLength()) == kStayItem) {
       return std::string(request);
     }
   }
-  list->value.PushBack(
+  document[kExtraSpellItems].PushBack(
       rapidjson::Value(kStayItem.data(), static_cast<rapidjson::SizeType>(kStayItem.size())),
       document.GetAllocator());
   rapidjson::StringBuffer text;

@@ -18,7 +18,8 @@ inline constexpr std::string_view kStayItem = items::kSpellReportingEpiDur.text(
 // `request` asking for the stay item as well: the item is added to its
 // "ExtraSpellItems", which is made when it has none. Anything else of the
 // request stays as it was; a text that is no JSON object is returned as it is,
-// for the grouper to refuse.
+// for the grouper to refuse, and so is one with a list of its own that nests
+// more than 64 levels deep (its stay is then missing from the response).
 std::string RequestWithPricingItems(std::string_view request);
 
 }  // namespace talvik::host

@@ -138,6 +138,13 @@ TEST(PricingRequestTest, AsksForTheStay) {
       {"[1]", "[1]"},
   };
   for (const Case& c : cases) EXPECT_EQ(RequestWithPricingItems(c.request), c.asked) << c.request;
+  // A list of its own in a request nested too deep to write again is left as it is.
+  const std::string deep =
+      "{\"ExtraSpellItems\":[],\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(RequestWithPricingItems(deep), deep);
+  const std::string shallow =
+      "{\"ExtraSpellItems\":[],\"x\":" + std::string(60, '[') + std::string(60, ']') + "}";
+  EXPECT_NE(RequestWithPricingItems(shallow).find("[\"SpellReportingEpiDur\"]"), std::string::npos);
 }
 
 }  // namespace
