@@ -97,6 +97,11 @@ next="$(dirname "$tables")/demo-next/"
 echo "$request" | "$work/prefix/bin/talvik" compare -q -j 1 --tables "$tables" --tables "$next" ||
   fail "the installed command did not compare the two demonstration table sets"
 check
+for set in demo demo-next; do
+  "$work/prefix/bin/talvik" tariffs check "$(dirname "$(dirname "$tables")")/tariffs/$set" >/dev/null ||
+    fail "the demonstration tariff set $set is not installed beside the tables, or is faulty"
+done
+check
 package=$(find "$work/prefix" -path '*-packages/talvik/__init__.py')
 if [ -n "$package" ]; then
   [ "$(cd "$work" && PYTHONPATH=$(dirname "$(dirname "$package")") ${PYTHON:-python3} -c \

@@ -15,6 +15,7 @@ void AddTablesCommand(CLI::App& app, ExitStatus& status);
 void AddServeCommand(CLI::App& app, ExitStatus& status);
 void AddCompareCommand(CLI::App& app, ExitStatus& status);
 void AddExplainCommand(CLI::App& app, ExitStatus& status);
+void AddTariffsCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

@@ -13,12 +13,14 @@ enum class ExitStatus : int {
   // differ from the expected ones (compare), tables that did not prepare
   // (schema, which prints the document all the same; tables check), a table
   // set that could not be built or a file that could not be deciphered whole
-  // (tables build, tables dump).
+  // (tables build, tables dump), a tariff set with faults (tariffs check), an
+  // HRG it does not price (tariffs show), two that differ (tariffs diff).
   kProblemsFound = 1,
   // The command was used wrongly: its options, or a CSV header it cannot use.
   kUsage = 2,
   // The tables are missing or damaged, so the command could not start its work
-  // (group, compare, explain, serve; schema for a damaged set).
+  // (group, compare, explain, serve; schema for a damaged set; tariffs show
+  // and diff for a tariff set with faults).
   kTablesFailed = 3,
   // The input could not be read or the output written (group, compare,
   // schema, tables dump), the worker processes failed or the run was

@@ -1,6 +1,6 @@
 // talvik: groups activity records with the Talvik plug-in, compares table
-// sets, describes what it accepts, maintains reference-data table sets and
-// serves a grouping page.
+// sets, describes what it accepts, maintains reference-data table sets,
+// checks tariff sets and serves a grouping page.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddServeCommand(app, status);
   talvik::cli::AddCompareCommand(app, status);
   talvik::cli::AddExplainCommand(app, status);
+  talvik::cli::AddTariffsCommand(app, status);
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\nRun with --help for more information.\n";
     return talvik::cli::ProcessExitCode(ExitStatus::kUsage);

@@ -1,0 +1,62 @@
+// GroupedRecord: what pricing reads of one grouped record. From the request:
+// its grouping method and the items a tariff set asks about (the setting
+// rules', the provider, the activity date) as its first episode gives them;
+// from the response: the outcome of the spell and of each episode.
+// GroupedRecordReader reads both texts with RapidJSON's event reader, keeps
+// only those items and stops as soon as it has them, because it runs once for
+// every record a command groups.
+#ifndef TALVIK_HOST_PRICING_GROUPED_RECORD_H_
+#define TALVIK_HOST_PRICING_GROUPED_RECORD_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talvik::host {
+
+struct GroupedEpisode {
+  bool success = false;
+  std::string hrg;
+  std::optional<std::string> criticalCareDays;  // "Calc_CC_Days" (ACC)
+  std::vector<std::string> unbundled;           // "UnbundledHRG" (NAC)
+};
+
+struct GroupedRecord {
+  using Items = std::vector<std::pair<std::string, std::string>>;
+
+  std::string problem;  // why the texts could not be read; empty when they could
+  std::string mode;     // the request's "Group"
+  bool success = false;
+  std::string hrg;                       // the spell's (APC)
+  std::optional<std::string> stay;       // the spell's stay item (APC), see pricing_request.h
+  std::vector<std::string> unbundled;    // the spell's "UnbundledHRG" (APC)
+  std::vector<GroupedEpisode> episodes;  // the response's, not read for APC
+  Items responseItems;                   // the wanted members of the response's spell
+  Items requestItems;                    // the wanted members of the request's first episode
+
+  // A wanted item as the response's spell gives it, else as the request's
+  // first episode does; null when neither has it.
+  const std::string* item(std::string_view name) const;
+};
+
+class GroupedRecordReader {
+ public:
+  // `wanted`: the items to keep of the response's spell and of the request's
+  // first episode.
+  explicit GroupedRecordReader(std::vector<std::string> wanted);
+
+  // Reads `request` and the `response` grouped from it into `record`, reusing
+  // its storage. `record.problem` says what could not be read. One call at a
+  // time: the texts are read in a copy the reader keeps.
+  void read(std::string_view request, std::string_view response, GroupedRecord& record);
+
+ private:
+  std::vector<std::string> wanted_;
+  std::string text_;
+};
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_PRICING_GROUPED_RECORD_H_

@@ -1,0 +1,27 @@
+// What a request must ask the grouper for so that its response can be priced:
+// the spell's stay as the classification derives it, "SpellReportingEpiDur"
+// (the spell's days net of critical care, rehabilitation and palliative care
+// days, a zero-day ordinary admission counted as one), which no response
+// carries unless the request names it in "ExtraSpellItems".
+#ifndef TALVIK_HOST_PRICING_PRICING_REQUEST_H_
+#define TALVIK_HOST_PRICING_PRICING_REQUEST_H_
+
+#include <string>
+#include <string_view>
+
+#include "model/item_names.h"
+
+namespace talvik::host {
+
+inline constexpr std::string_view kStayItem = items::kSpellReportingEpiDur.text();
+
+// `request` asking for the stay item as well: the item is added to its
+// "ExtraSpellItems", which is made when it has none. Anything else of the
+// request stays as it was; a text that is no JSON object is returned as it is,
+// for the grouper to refuse, and so is one with a list of its own that nests
+// more than 64 levels deep (its stay is then missing from the response).
+std::string RequestWithPricingItems(std::string_view request);
+
+}  // namespace talvik::host
+
+#endif  // TALVIK_HOST_PRICING_PRICING_REQUEST_H_

@@ -1,0 +1,151 @@
+// Reading what pricing needs of a request and its response, and asking the
+// grouper for the stay.
+#include "host/pricing/grouped_record.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/pricing/pricing_request.h"
+
+namespace talvik::host {
+namespace {
+
+TEST(GroupedRecordTest, ReadsTheSpellAndTheWantedItems) {
+  GroupedRecordReader reader({"ADMIMETH", "PROCODET", "AdmiType"});
+  GroupedRecord record;
+  reader.read(R"({"Group":"APC","Spell":{"Id":"S1","PROCODET":"SPELL","Episodes":[)"
+              R"({"Id":"01","ADMIMETH":"21","PROCODET":"RX1","Diagnosis":["K358"],"SEX":"1"},)"
+              R"({"Id":"02","ADMIMETH":"11","PROCODET":"RX2"}]},"ExtraSpellItems":["AdmiType"]})",
+              R"({"Success":true,"Errors":[{"Field":"HRG","Message":"x"}],"Id":"S1","HRG":"FF26B",)"
+              R"("UnbundledHRG":["RD20A","VC41Z*14"],"SpellReportingEpiDur":"4","AdmiType":"NON",)"
+              R"("Episodes":[{"Id":"01","Success":true,"HRG":"FF42B"}]})",
+              record);
+  EXPECT_EQ(record.problem, "");
+  EXPECT_EQ(record.mode, "APC");
+  EXPECT_TRUE(record.success);
+  EXPECT_EQ(record.hrg, "FF26B");
+  EXPECT_EQ(record.stay, "4");
+  EXPECT_EQ(record.unbundled, (std::vector<std::string>{"RD20A", "VC41Z*14"}));
+  EXPECT_TRUE(record.episodes.empty());  // a spell is priced as a whole
+  // The first episode's items as received; the response's spell comes first.
+  EXPECT_EQ(*record.item("ADMIMETH"), "21");
+  EXPECT_EQ(*record.item("PROCODET"), "RX1");
+  EXPECT_EQ(*record.item("AdmiType"), "NON");
+  EXPECT_EQ(record.item("SEX"), nullptr);  // not wanted
+}
+
+TEST(GroupedRecordTest, ReadsEachEpisodeOfOtherModes) {
+  GroupedRecordReader reader({});
+  GroupedRecord record;
+  reader.read(R"({"Spell":{"Episodes":[{"Id":"1"}]},"Group":"NAC"})",
+              R"({"Success":false,"Id":"S","Episodes":[)"
+              R"({"Id":"1","Success":true,"HRG":"WF01A","UnbundledHRG":["VC40Z*4"]},)"
+              R"({"Id":"2","Success":false,"Errors":[],"HRG":"UZ01Z","Calc_CC_Days":"3"}]})",
+              record);
+  EXPECT_EQ(record.mode, "NAC");  // read after the spell too
+  ASSERT_EQ(record.episodes.size(), 2u);
+  EXPECT_TRUE(record.episodes[0].success);
+  EXPECT_EQ(record.episodes[0].hrg, "WF01A");
+  EXPECT_EQ(record.episodes[0].unbundled, std::vector<std::string>{"VC40Z*4"});
+  EXPECT_FALSE(record.episodes[1].success);
+  EXPECT_EQ(record.episodes[1].criticalCareDays, "3");
+  // The next read starts afresh.
+  reader.read(R"({"Group":"EM","Spell":{"Episodes":[]}})", R"({"Success":true,"Episodes":[]})",
+              record);
+  EXPECT_EQ(record.mode, "EM");
+  EXPECT_TRUE(record.episodes.empty());
+}
+
+TEST(GroupedRecordTest, TextsThatAreNotJsonAreNamed) {
+  GroupedRecordReader reader({"ADMIMETH"});
+  GroupedRecord record;
+  for (const char* bad : {"", "{", "[1,", "{\"Group\":\"APC\",}", "nul"}) {
+    reader.read(bad, "{}", record);
+    EXPECT_EQ(record.problem, "the request is not JSON") << bad;
+  }
+  reader.read(R"({"Group":"APC"})", R"({"Success":true,"HRG":)", record);
+  EXPECT_EQ(record.problem, "the response is not JSON");
+  // JSON of another shape reads as a record with nothing in it.
+  for (const char* other : {"[]", "\"APC\"", "3", "{\"Group\":3}", "{\"Spell\":[[{}]]}"}) {
+    reader.read(other, other, record);
+    EXPECT_EQ(record.problem, "") << other;
+    EXPECT_EQ(record.hrg, "") << other;
+  }
+  // Deep nesting is read without recursion.
+  const std::string deep =
+      "{\"Group\":\"APC\",\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  reader.read(deep, deep, record);
+  EXPECT_EQ(record.mode, "APC");
+}
+
+TEST(GroupedRecordTest, AnyTextIsReadWithoutHarm) {
+  const std::string request =
+      R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"01","ADMIMETH":"21",)"
+      R"("PROCODET":"RX1","Diagnosis":["K358"]},{"Id":"02"}]},"ExtraSpellItems":["X"]})";
+  const std::string response =
+      R"({"Success":true,"Id":"S1","HRG":"FF26B","UnbundledHRG":["VC41Z*14"],)"
+      R"("SpellReportingEpiDur":"4","Episodes":[{"Id":"01","Success":true,"HRG":"FF42B"}]})";
+  GroupedRecordReader reader({"ADMIMETH", "PROCODET"});
+  GroupedRecord record;
+  std::mt19937 random(11);
+  const char bytes[] = "{}[],:\"\\ 0tfnu\x01\xff";
+  for (int i = 0; i < 20000; ++i) {
+    std::string a = request;
+    std::string b = response;
+    for (std::string* text : {&a, &b}) {
+      for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+        const size_t at = random() % text->size();
+        switch (random() % 3) {
+          case 0:
+            (*text)[at] = bytes[random() % (sizeof bytes - 1)];
+            break;
+          case 1:
+            text->erase(at, 1 + random() % 8);
+            break;
+          default:
+            text->insert(at, 1, bytes[random() % (sizeof bytes - 1)]);
+        }
+        if (text->empty()) *text = "{";
+      }
+    }
+    reader.read(a, b, record);
+    // Either the texts could not be read, or what was read is of them.
+    if (record.problem.empty() && record.mode == "APC") {
+      EXPECT_LE(record.hrg.size(), b.size());
+    }
+  }
+}
+
+TEST(PricingRequestTest, AsksForTheStay) {
+  struct Case {
+    const char* request;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {R"({"Group":"APC","Spell":{}})",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC","Spell":{}})"},
+      {R"(  {})", R"(  {"ExtraSpellItems":["SpellReportingEpiDur"]})"},
+      {R"({"Group":"APC","ExtraSpellItems":["AgeType"]})",
+       R"({"Group":"APC","ExtraSpellItems":["AgeType","SpellReportingEpiDur"]})"},
+      {R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})"},
+      {R"({"Id":"ExtraSpellItems"})",
+       R"({"Id":"ExtraSpellItems"})"},  // its own list is not a list: the grouper ignores it
+      {"not json", "not json"},
+      {"[1]", "[1]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RequestWithPricingItems(c.request), c.asked) << c.request;
+  // A list of its own in a request nested too deep to write again is left as it is.
+  const std::string deep =
+      "{\"ExtraSpellItems\":[],\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(RequestWithPricingItems(deep), deep);
+  const std::string shallow =
+      "{\"ExtraSpellItems\":[],\"x\":" + std::string(60, '[') + std::string(60, ']') + "}";
+  EXPECT_NE(RequestWithPricingItems(shallow).find("[\"SpellReportingEpiDur\"]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvik::host
