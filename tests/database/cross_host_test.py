@@ -17,8 +17,8 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from postgresql_server import PostgresServer, copy_text, stop_on_termination  # noqa: E402
-from records import example_requests  # noqa: E402
+from postgresql_server import PostgresServer, stop_on_termination  # noqa: E402
+from records import copy_text, example_requests  # noqa: E402
 
 OPTIONS = None
 

@@ -135,12 +135,6 @@ class PostgresServer:
         return [line.split("\t") for line in self.psql(sql).stdout.splitlines() if line]
 
 
-def copy_text(value):
-    """A value as COPY's text format writes it."""
-    return (value.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
-            .replace("\r", "\\r"))
-
-
 def _exit_on_signal(signum, frame):
     raise SystemExit(128 + signum)
 

@@ -15,8 +15,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from postgresql_server import PostgresServer, copy_text, stop_on_termination  # noqa: E402
-from records import apc_spells, episode_rows, example_requests, request_line  # noqa: E402
+from postgresql_server import PostgresServer, stop_on_termination  # noqa: E402
+from records import (apc_copy_lines, apc_spells, apc_table_sql, copy_text,  # noqa: E402
+                     episode_rows, example_requests, request_line)
 
 OPTIONS = None
 
@@ -115,7 +116,8 @@ class PostgresExtensionTest(unittest.TestCase):
         spells = apc_spells(100000)
         expected = {response["Id"]: response for response in
                     command_responses([request_line("APC", spell) for spell in spells], "-j", "4")}
-        self.server.psql(LARGE_TABLE, stdin="".join(large_table_rows(spells)) + "\\.\n")
+        self.server.psql(apc_table_sql(8) + "COPY apc_episodes FROM STDIN;",
+                         stdin="".join(apc_copy_lines(spells)) + "\\.\n")
         query = ('SELECT "SpellId", talvik.group_spell(\'APC\', to_jsonb(e) ORDER BY episode_no)'
                  ' FROM apc_episodes e GROUP BY "SpellId"')
         plan = json.loads(self.server.psql(
@@ -182,38 +184,8 @@ class PostgresExtensionTest(unittest.TestCase):
         self.assertEqual({safety for _, safety in rows}, {"s"})
 
 
-# The episodes of admitted spells, spread over partitions by their spell, so
-# that each partition's spells group in a parallel worker of their own.
-LARGE_TABLE = """
-CREATE TABLE apc_episodes (
-  "SpellId" text, "EpisodeId" text, episode_no integer, "PROCODET" text, "Age" integer,
-  "SEX" text, "CLASSPAT" text, "ADMISORC" text, "ADMIMETH" text, "DISDEST" text, "DISMETH" text,
-  "EpiDur" integer, "MAINSPEF" text, "TRETSPEF" text, "CRITICALCAREDAYS" integer,
-  "SPCDAYS" text, "REHABILITATIONDAYS" text, "SSC" text[], "Diagnosis" text[], "Procedure" text
-) PARTITION BY HASH ("SpellId");
-""" + "".join(f"CREATE TABLE apc_episodes_{i} PARTITION OF apc_episodes"
-              f" FOR VALUES WITH (MODULUS 8, REMAINDER {i});\n" for i in range(8)) + \
-    "COPY apc_episodes FROM STDIN;"
-LARGE_COLUMNS = ["PROCODET", "Age", "SEX", "CLASSPAT", "ADMISORC", "ADMIMETH", "DISDEST", "DISMETH",
-                 "EpiDur", "MAINSPEF", "TRETSPEF", "CRITICALCAREDAYS", "SPCDAYS",
-                 "REHABILITATIONDAYS", "SSC", "Diagnosis", "Procedure"]
 PARALLEL = ("SET enable_partitionwise_aggregate = on; SET max_parallel_workers_per_gather = 4;"
             "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;")
-
-
-def large_table_rows(spells):
-    """COPY lines of the spells' episodes: diagnoses as arrays, procedures as
-    ";" text, the rest plain."""
-    for spell in spells:
-        for number, episode in enumerate(spell["Episodes"]):
-            cells = [spell["Id"], episode.get("Id"), str(number)]
-            for column in LARGE_COLUMNS:
-                value = episode.get(column)
-                if isinstance(value, list):
-                    value = ";".join(value) if column == "Procedure" else \
-                        "{" + ",".join(f'"{v}"' for v in value) + "}"
-                cells.append(value)
-            yield "\t".join("\\N" if cell is None else copy_text(cell) for cell in cells) + "\n"
 
 
 def workers_launched(plan):

@@ -95,3 +95,59 @@ def apc_spells(episodes, seed=1):
 
 def request_line(mode, spell):
     return json.dumps({"Group": mode, "Spell": spell}, separators=(",", ":"))
+
+
+# The columns of a table of the spells' episodes, after "SpellId", "EpisodeId"
+# and episode_no: diagnoses and SSC as arrays, procedures as ";" text.
+APC_COLUMNS = [("PROCODET", "text"), ("Age", "integer"), ("SEX", "text"), ("CLASSPAT", "text"),
+               ("ADMISORC", "text"), ("ADMIMETH", "text"), ("DISDEST", "text"),
+               ("DISMETH", "text"), ("EpiDur", "integer"), ("MAINSPEF", "text"),
+               ("TRETSPEF", "text"), ("CRITICALCAREDAYS", "integer"), ("SPCDAYS", "text"),
+               ("REHABILITATIONDAYS", "text"), ("SSC", "text[]"), ("Diagnosis", "text[]"),
+               ("Procedure", "text")]
+
+
+def apc_table_sql(partitions):
+    """The table apc_episodes, spread over partitions by the hash of its
+    spell, so that each partition's spells can group in a parallel worker of
+    their own."""
+    columns = "".join(f', "{name}" {kind}' for name, kind in APC_COLUMNS)
+    return (f'CREATE TABLE apc_episodes ("SpellId" text, "EpisodeId" text, episode_no integer'
+            f'{columns}) PARTITION BY HASH ("SpellId");\n' +
+            "".join(f"CREATE TABLE apc_episodes_{i} PARTITION OF apc_episodes"
+                    f" FOR VALUES WITH (MODULUS {partitions}, REMAINDER {i});\n"
+                    for i in range(partitions)))
+
+
+def apc_cells(spells, array):
+    """The cells of each episode's row, None for a value not given; `array`
+    writes a list the table holds as an array."""
+    for spell in spells:
+        for number, episode in enumerate(spell["Episodes"]):
+            cells = [spell["Id"], episode.get("Id"), str(number)]
+            for name, kind in APC_COLUMNS:
+                value = episode.get(name)
+                if isinstance(value, list):
+                    value = array(value) if kind == "text[]" else ";".join(value)
+                cells.append(value)
+            yield cells
+
+
+def apc_copy_lines(spells):
+    """The rows of apc_episodes, as COPY FROM STDIN reads them."""
+    for cells in apc_cells(spells, lambda values: "{" + ",".join(f'"{v}"' for v in values) + "}"):
+        yield "\t".join("\\N" if cell is None else copy_text(cell) for cell in cells) + "\n"
+
+
+def apc_csv_rows(spells):
+    """The same rows as the cells of a CSV extract talvik group reads, its
+    header first, lists as ";" text."""
+    yield ["SpellId", "EpisodeId", "episode_no"] + [name for name, _ in APC_COLUMNS]
+    for cells in apc_cells(spells, ";".join):
+        yield ["" if cell is None else cell for cell in cells]
+
+
+def copy_text(value):
+    """A value as COPY's text format writes it."""
+    return (value.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+            .replace("\r", "\\r"))

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from records import example_requests  # noqa: E402
+from records import APC_COLUMNS, apc_spells, example_requests, request_line  # noqa: E402
 
 OPTIONS = None
 
@@ -82,6 +82,34 @@ class SqliteExtensionTest(unittest.TestCase):
             self.assertEqual(json.loads(first), now[int(n)])
             self.assertEqual(json.loads(second), later[int(n)])
             self.assertEqual(json.loads(named), now[int(n)])
+
+    def test_a_table_of_episodes_groups_by_spell_as_the_guide_shows(self):
+        # The recipe of docs/databases.md: each spell's request built with
+        # SQLite's JSON functions from its episodes in order.
+        spells = apc_spells(300)
+        columns = [name for name, _ in APC_COLUMNS]
+        lists = ("SSC", "Diagnosis", "Procedure")
+        inserts = []
+        for spell in spells:
+            for number, episode in enumerate(spell["Episodes"]):
+                cells = [spell["Id"], str(number), episode.get("Id")] + [
+                    json.dumps(episode[name]) if name in lists and name in episode
+                    else episode.get(name) for name in columns]
+                inserts.append("INSERT INTO episodes VALUES (" + ", ".join(
+                    "NULL" if cell is None else sql_text(cell) for cell in cells) + ");\n")
+        items = ", ".join(f"'{name}', json({name})" if name in lists
+                          else f"'{name}', {name}" for name in columns)
+        grouped = rows(
+            "CREATE TABLE episodes (spell_id TEXT, episode_no INTEGER, episode_id TEXT, " +
+            ", ".join(f"{name} TEXT" for name in columns) + ");" + "".join(inserts) +
+            "SELECT spell_id, talvik_group(json_object('Group', 'APC', 'Spell',"
+            "  json_object('Id', spell_id, 'Episodes', json_group_array(json(episode)))))"
+            f" FROM (SELECT spell_id, json_object('Id', episode_id, {items}) AS episode"
+            "       FROM episodes ORDER BY spell_id, episode_no)"
+            " GROUP BY spell_id;")
+        expected = command_responses([request_line("APC", spell) for spell in spells])
+        self.assertEqual({spell: json.loads(response) for spell, response in grouped},
+                         {response["Id"]: response for response in expected})
 
     def test_a_record_that_cannot_be_grouped_comes_back_with_errors(self):
         def error_record(message):
