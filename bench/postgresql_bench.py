@@ -34,6 +34,8 @@ def query_seconds(server, workers):
         "SET enable_partitionwise_aggregate = on;"
         f"SET max_parallel_workers_per_gather = {workers};"
         "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET work_mem = '256MB';"
+        # JIT would compile the query in every process (seconds) for no gain.
+        "SET jit = off;"
         f"EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) {QUERY}").stdout)[0]
     return plan["Execution Time"] / 1000, launched(plan["Plan"])
 

@@ -47,11 +47,10 @@ bool SpellRequestWriter::write(std::string_view mode, std::string_view rows, std
   if (cells_.size() < list.Size()) cells_.resize(list.Size());
   for (rapidjson::SizeType i = 0; i < list.Size(); ++i) fillCells(list[i], cells_[i]);
 
-  const std::vector<std::string>* first = list.Empty() ? nullptr : &cells_[0];
+  // Rows with columns are at least one: the spell's key and method are the first's.
+  const std::vector<std::string>& first = cells_[0];
   std::string_view method = mode;
-  if (method.empty() && first && layout_.groupColumn() >= 0) {
-    method = (*first)[layout_.groupColumn()];
-  }
+  if (method.empty() && layout_.groupColumn() >= 0) method = first[layout_.groupColumn()];
   request_.Clear();
   JsonWriter writer(request_);
   writer.StartObject();
@@ -60,9 +59,9 @@ bool SpellRequestWriter::write(std::string_view mode, std::string_view rows, std
   writer.Key("Spell");
   writer.StartObject();
   // An empty key, like any empty cell, is an item not given.
-  if (first && layout_.spellKeyColumn() >= 0 && !(*first)[layout_.spellKeyColumn()].empty()) {
+  if (layout_.spellKeyColumn() >= 0 && !first[layout_.spellKeyColumn()].empty()) {
     writer.Key("Id");
-    WriteString(writer, (*first)[layout_.spellKeyColumn()]);
+    WriteString(writer, first[layout_.spellKeyColumn()]);
   }
   writer.Key("Episodes");
   writer.StartArray();

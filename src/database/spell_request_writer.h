@@ -6,7 +6,8 @@
 // numbered; list items are JSON arrays, ";"-separated text or numbered
 // columns (Diagnosis_1, ...); blanks around a value are dropped, and an
 // empty or null value is an item not given. A number is its text as it was
-// written, true and false are words, an object is its JSON text.
+// written, true and false are words; an object, or an array inside a list, is
+// its JSON text (its numbers written as strings).
 #ifndef TALVIK_DATABASE_SPELL_REQUEST_WRITER_H_
 #define TALVIK_DATABASE_SPELL_REQUEST_WRITER_H_
 

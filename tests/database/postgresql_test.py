@@ -166,13 +166,16 @@ class PostgresExtensionTest(unittest.TestCase):
             self.assertIn(error + "\n", result.stderr, sql)
             self.assertIn(detail, result.stderr, sql)
 
-    def test_only_a_superuser_chooses_the_folders(self):
+    def test_only_a_superuser_or_a_role_granted_the_setting_chooses_the_folders(self):
         result = self.server.psql(
-            "CREATE ROLE clerk; GRANT USAGE ON SCHEMA talvik TO clerk;"
-            f"SELECT talvik.group({sql_text(EM_REQUEST)}) IS NOT NULL; SET ROLE clerk;"
+            "CREATE ROLE clerk; CREATE ROLE lead; GRANT USAGE ON SCHEMA talvik TO clerk, lead;"
+            "GRANT SET ON PARAMETER talvik.tables TO lead;"
+            f"SELECT talvik.group({sql_text(EM_REQUEST)}) IS NOT NULL;"
+            "SET ROLE lead; SET talvik.tables = 'mine=/srv/tables'; SHOW talvik.tables;"
+            "RESET talvik.tables; SET ROLE clerk;"
             f"SELECT talvik.group({sql_text(EM_REQUEST)}) ->> 'Success';"
             "SET talvik.tables = 'mine=/tmp/tables'", check=False)
-        self.assertEqual(result.stdout.split(), ["t", "true"])
+        self.assertEqual(result.stdout.split(), ["t", "mine=/srv/tables", "true"])
         self.assertIn('permission denied to set parameter "talvik.tables"', result.stderr)
 
     def test_every_function_is_parallel_safe(self):
@@ -184,8 +187,9 @@ class PostgresExtensionTest(unittest.TestCase):
         self.assertEqual({safety for _, safety in rows}, {"s"})
 
 
+# JIT would compile the query in every worker, seconds each, for nothing.
 PARALLEL = ("SET enable_partitionwise_aggregate = on; SET max_parallel_workers_per_gather = 4;"
-            "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;")
+            "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET jit = off;")
 
 
 def workers_launched(plan):
