@@ -61,8 +61,13 @@ class PostgresExtensionTest(unittest.TestCase):
     def test_every_example_groups_and_explains_as_the_command_does(self):
         lines = [text for _, text in self.requests]
         expected = command_responses(lines)
-        # The default set is the demonstration set installed with the extension.
-        grouped = self.grouped("SELECT n, talvik.group(request) FROM requests")
+        # The default set is the demonstration set installed with the
+        # extension; parallel workers group some of the rows.
+        query = "SELECT n, talvik.group(request) FROM requests"
+        plan = json.loads(self.server.psql(
+            PARALLEL_SCAN + f"EXPLAIN (ANALYZE, FORMAT JSON) {query}").stdout)
+        self.assertGreater(workers_launched(plan[0]["Plan"]), 0, json.dumps(plan))
+        grouped = self.grouped(PARALLEL_SCAN + query)
         self.assertEqual(len(grouped), len(lines))
         for n, (file, text) in enumerate(self.requests):
             self.assertEqual(grouped[str(n)], expected[n], f"{file}: {text}")
@@ -187,6 +192,8 @@ class PostgresExtensionTest(unittest.TestCase):
         self.assertEqual({safety for _, safety in rows}, {"s"})
 
 
+PARALLEL_SCAN = ("SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;"
+                 "SET min_parallel_table_scan_size = 0;")
 # JIT would compile the query in every worker, seconds each, for nothing.
 PARALLEL = ("SET enable_partitionwise_aggregate = on; SET max_parallel_workers_per_gather = 4;"
             "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET jit = off;")
