@@ -48,8 +48,8 @@ class PostgresServer:
     def __exit__(self, *exc):
         self.stop()
 
-    # The folder's copy of a folder of the installation.
     def copied(self, folder):
+        """Where the temporary folder holds its copy of an installed folder."""
         return self.root + folder
 
     def _start(self):
@@ -105,7 +105,7 @@ class PostgresServer:
             f"'{self.bin}/pg_ctl' -D '{self.data}' -m immediate stop"
         script = (f"while kill -0 {os.getpid()} 2>/dev/null; do sleep 1; done; "
                   f"[ -d '{self.root}' ] && {{ {stop}; rm -rf '{self.root}'; }}")
-        subprocess.run(["sh", "-c", f"(sh -c \"$0\" >/dev/null 2>&1 </dev/null &)", script],
+        subprocess.run(["sh", "-c", "(sh -c \"$0\" >/dev/null 2>&1 </dev/null &)", script],
                        check=True)
 
     def stop(self):

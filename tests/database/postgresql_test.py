@@ -158,12 +158,12 @@ class PostgresExtensionTest(unittest.TestCase):
              "ERROR:  58P01: table set gone: the tables in /nonexistent/talvik/ did not prepare",
              "DETAIL:  cannot open /nonexistent/talvik/ValidationLists.csv.enc\n"
              "cannot open /nonexistent/talvik/Lists.csv.enc\n"),
-            (f"SELECT talvik.group_spell('EM', row, 'later') FROM (VALUES ('{{}}'::jsonb)) v(row)",
+            ("SELECT talvik.group_spell('EM', row, 'later') FROM (VALUES ('{}'::jsonb)) v(row)",
              'ERROR:  42704: no table set is named "later"; the sets are demo', ""),
             ("SET talvik.tables = 'a=/x,a=/y';"
              f"SELECT talvik.explain({sql_text(EM_REQUEST)})",
-             "ERROR:  22023: the table sets setting names two table sets a; name them with NAME=DIR",
-             ""),
+             "ERROR:  22023: the table sets setting names two table sets a;"
+             " name them with NAME=DIR", ""),
         ]
         for sql, error, detail in cases:
             result = self.server.psql("\\set VERBOSITY verbose\n" + sql, check=False)

@@ -121,7 +121,8 @@ class SqliteExtensionTest(unittest.TestCase):
                          [error_record("the request is not a JSON object"),
                           error_record("the request holds a NUL character")])
         self.assertEqual(grouped[0][2], "1")
-        self.assertEqual(json.loads(grouped[0][3]), error_record("the request is not a JSON object"))
+        self.assertEqual(json.loads(grouped[0][3]),
+                         error_record("the request is not a JSON object"))
 
     def test_a_wrong_set_or_setting_is_an_sql_error(self):
         cases = [
