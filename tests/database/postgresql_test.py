@@ -1,0 +1,218 @@
+"""The PostgreSQL extension in a server of its own (postgresql_server.py):
+every example grouped and explained as `talvik group` does it, spells grouped
+from rows of every form, a large partitioned table grouped by parallel
+workers, and what a bad record, a set that does not prepare, a bad setting
+and a user who may not choose folders get.
+
+Usage: postgresql_test.py --build BUILD_DIR [--pg-config PG_CONFIG]"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from postgresql_server import PostgresServer, stop_on_termination  # noqa: E402
+from records import (apc_copy_lines, apc_spells, apc_table_sql, copy_text,  # noqa: E402
+                     episode_rows, example_requests, request_line)
+
+OPTIONS = None
+
+EM_REQUEST = ('{"Group":"EM","Spell":{"Id":"H1","Episodes":[{"Id":"1","Age":"40",'
+              '"Invest":["13","03"],"Treat":["11","01"]}]}}')
+
+
+def command_responses(lines, *options):
+    """`talvik group` of JSON lines, each response parsed."""
+    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", *options],
+                            input="".join(line + "\n" for line in lines), capture_output=True,
+                            text=True)
+    if result.returncode not in (0, 1):
+        raise RuntimeError(f"talvik group failed: {result.stderr}")
+    return [json.loads(line) for line in result.stdout.splitlines()]
+
+
+def sql_text(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+class PostgresExtensionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PostgresServer(OPTIONS.build, OPTIONS.pg_config, settings={
+            "max_worker_processes": 12, "max_parallel_workers": 8})
+        cls.server.__enter__()
+        cls.addClassCleanup(cls.server.stop)
+        cls.requests = example_requests()
+        cls.server.psql(
+            "CREATE EXTENSION talvik;"
+            "CREATE TABLE requests (n integer PRIMARY KEY, file text, request jsonb);"
+            "COPY requests FROM STDIN;",
+            stdin="".join(f"{n}\t{file}\t{copy_text(text)}\n"
+                          for n, (file, text) in enumerate(cls.requests)) + "\\.\n")
+
+    def grouped(self, sql):
+        """Each row of the query: its key, then its response parsed."""
+        return {key: json.loads(response) for key, response in self.server.rows(sql)}
+
+    def test_every_example_groups_and_explains_as_the_command_does(self):
+        lines = [text for _, text in self.requests]
+        expected = command_responses(lines)
+        # The default set is the demonstration set installed with the
+        # extension; parallel workers group some of the rows.
+        query = "SELECT n, talvik.group(request) FROM requests"
+        plan = json.loads(self.server.psql(
+            PARALLEL_SCAN + f"EXPLAIN (ANALYZE, FORMAT JSON) {query}").stdout)
+        self.assertGreater(workers_launched(plan[0]["Plan"]), 0, json.dumps(plan))
+        grouped = self.grouped(PARALLEL_SCAN + query)
+        self.assertEqual(len(grouped), len(lines))
+        for n, (file, text) in enumerate(self.requests):
+            self.assertEqual(grouped[str(n)], expected[n], f"{file}: {text}")
+        expected = command_responses(lines, "--explain")
+        explained = self.grouped("SELECT n, talvik.explain(request) FROM requests")
+        for n, (file, text) in enumerate(self.requests):
+            self.assertEqual(explained[str(n)], expected[n], f"{file}: {text}")
+
+    def test_a_call_chooses_among_the_named_sets(self):
+        # The server reads the sets from folders of its own.
+        next_set = os.path.join(self.server.root, "tables", "demo-next")
+        shutil.copytree(os.path.join(OPTIONS.build, "tables", "demo-next"), next_set)
+        if self.server.as_root:
+            subprocess.run(["chown", "-R", "postgres", os.path.dirname(next_set)], check=True)
+        # The setting is there once the library is loaded.
+        demo = self.server.rows("LOAD 'talvik'; SHOW talvik.tables")[0][0]
+        self.assertTrue(demo.startswith("demo=" + self.server.root), demo)
+        lines = [text for _, text in self.requests]
+        now, later = command_responses(lines), command_responses(
+            lines, "--tables", os.path.join(OPTIONS.build, "tables", "demo-next"))
+        self.assertNotEqual(now, later)
+        grouped = self.server.rows(
+            f"SET talvik.tables = {sql_text(demo + ', next=' + next_set)};"
+            "SELECT n, talvik.group(request, 'demo'), talvik.group(request, 'next'),"
+            " talvik.group(request) FROM requests")
+        for n, first, second, default in grouped:
+            self.assertEqual(json.loads(first), now[int(n)])
+            self.assertEqual(json.loads(second), later[int(n)])
+            self.assertEqual(json.loads(default), now[int(n)])
+
+    def test_spells_group_from_rows_with_lists_of_every_form(self):
+        values = []
+        expected = {}
+        for n, (file, text) in enumerate(self.requests):
+            request = json.loads(text)
+            rows = episode_rows(request, n % 3)
+            if rows is None:
+                continue
+            expected[str(n)] = command_responses([text])[0]
+            values += [f"{n}\t{i}\t{copy_text(request['Group'])}\t{copy_text(json.dumps(row))}\n"
+                       for i, row in enumerate(rows)]
+        self.assertGreater(len(expected), len(self.requests) * 3 // 4)
+        grouped = self.server.rows(
+            "CREATE TEMPORARY TABLE rows (spell integer, episode_no integer, mode text, row jsonb);"
+            "COPY rows FROM STDIN;\n" + "".join(values) + "\\.\n"
+            "SELECT spell, talvik.group_spell(mode, row ORDER BY episode_no) FROM rows"
+            " GROUP BY spell")
+        self.assertEqual({n: json.loads(response) for n, response in grouped}, expected)
+
+    def test_a_large_table_groups_in_parallel_as_the_command_groups_it(self):
+        spells = apc_spells(100000)
+        expected = {response["Id"]: response for response in
+                    command_responses([request_line("APC", spell) for spell in spells], "-j", "4")}
+        self.server.psql(apc_table_sql(8) + "COPY apc_episodes FROM STDIN;",
+                         stdin="".join(apc_copy_lines(spells)) + "\\.\n")
+        query = ('SELECT "SpellId", talvik.group_spell(\'APC\', to_jsonb(e) ORDER BY episode_no)'
+                 ' FROM apc_episodes e GROUP BY "SpellId"')
+        plan = json.loads(self.server.psql(
+            PARALLEL + f"EXPLAIN (ANALYZE, FORMAT JSON) {query};").stdout)
+        self.assertGreater(workers_launched(plan[0]["Plan"]), 0, json.dumps(plan))
+        grouped = self.grouped(PARALLEL + query)
+        self.assertEqual(len(grouped), len(spells))
+        self.assertEqual(grouped, expected)
+
+    def test_a_record_that_cannot_be_grouped_comes_back_with_errors(self):
+        unknown = '{"Group":"XYZ","Spell":{"Id":"U1","Episodes":[{"Id":"1"}]}}'
+        grouped = self.grouped(
+            "SELECT n, talvik.group(r) FROM (VALUES (1, '[1]'::jsonb),"
+            f" (2, '{{\"Spell\":{{\"Id\":\"N1\"}}}}'), (3, {sql_text(unknown)}),"
+            f" (4, {sql_text(EM_REQUEST)})) v(n, r)"
+            " UNION ALL SELECT 5, talvik.group_spell('APC', '5'::jsonb)")
+
+        def error_record(message, *spell_id):
+            return {"Success": False, **({"Id": spell_id[0]} if spell_id else {}), "Episodes": [],
+                    "Errors": [{"Field": "INPUT", "Message": message, "Value": "", "Index": ""}]}
+        self.assertEqual(grouped["1"], error_record("the request is not a JSON object"))
+        self.assertEqual(grouped["2"], error_record(
+            'the request names no grouping method (no "Group")', "N1"))
+        self.assertEqual(grouped["3"], command_responses([unknown])[0])
+        self.assertFalse(grouped["3"]["Success"])
+        self.assertEqual(grouped["4"], command_responses([EM_REQUEST])[0])
+        self.assertEqual(grouped["5"], error_record("episode row 1 is not a JSON object"))
+
+    def test_a_set_that_does_not_prepare_is_an_sql_error_naming_its_folder_and_files(self):
+        cases = [
+            ("SET talvik.tables = 'gone=/nonexistent/talvik';"
+             f"SELECT talvik.group({sql_text(EM_REQUEST)})",
+             "ERROR:  58P01: table set gone: the tables in /nonexistent/talvik/ did not prepare",
+             "DETAIL:  cannot open /nonexistent/talvik/ValidationLists.csv.enc\n"
+             "cannot open /nonexistent/talvik/Lists.csv.enc\n"),
+            ("SELECT talvik.group_spell('EM', row, 'later') FROM (VALUES ('{}'::jsonb)) v(row)",
+             'ERROR:  42704: no table set is named "later"; the sets are demo', ""),
+            ("SET talvik.tables = 'a=/x,a=/y';"
+             f"SELECT talvik.explain({sql_text(EM_REQUEST)})",
+             "ERROR:  22023: the table sets setting names two table sets a;"
+             " name them with NAME=DIR", ""),
+        ]
+        for sql, error, detail in cases:
+            result = self.server.psql("\\set VERBOSITY verbose\n" + sql, check=False)
+            self.assertNotEqual(result.returncode, 0, sql)
+            self.assertIn(error + "\n", result.stderr, sql)
+            self.assertIn(detail, result.stderr, sql)
+
+    def test_only_a_superuser_or_a_role_granted_the_setting_chooses_the_folders(self):
+        result = self.server.psql(
+            "CREATE ROLE clerk; CREATE ROLE lead; GRANT USAGE ON SCHEMA talvik TO clerk, lead;"
+            "GRANT SET ON PARAMETER talvik.tables TO lead;"
+            f"SELECT talvik.group({sql_text(EM_REQUEST)}) IS NOT NULL;"
+            "SET ROLE lead; SET talvik.tables = 'mine=/srv/tables'; SHOW talvik.tables;"
+            "RESET talvik.tables; SET ROLE clerk;"
+            f"SELECT talvik.group({sql_text(EM_REQUEST)}) ->> 'Success';"
+            "SET talvik.tables = 'mine=/tmp/tables'", check=False)
+        self.assertEqual(result.stdout.split(), ["t", "mine=/srv/tables", "true"])
+        self.assertIn('permission denied to set parameter "talvik.tables"', result.stderr)
+
+    def test_every_function_is_parallel_safe(self):
+        rows = self.server.rows("SELECT proname, proparallel FROM pg_proc"
+                                " WHERE pronamespace = 'talvik'::regnamespace")
+        self.assertEqual({name for name, _ in rows},
+                         {"group", "explain", "group_spell", "group_spell_step",
+                          "group_spell_final"})
+        self.assertEqual({safety for _, safety in rows}, {"s"})
+
+
+PARALLEL_SCAN = ("SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;"
+                 "SET min_parallel_table_scan_size = 0;")
+# JIT would compile the query in every worker, seconds each, for nothing.
+PARALLEL = ("SET enable_partitionwise_aggregate = on; SET max_parallel_workers_per_gather = 4;"
+            "SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET jit = off;")
+
+
+def workers_launched(plan):
+    return plan.get("Workers Launched", 0) + sum(workers_launched(p) for p in plan.get("Plans", []))
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--pg-config", default="pg_config")
+    OPTIONS, rest = parser.parse_known_args()
+    OPTIONS.build = os.path.abspath(OPTIONS.build)
+    stop_on_termination()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
