@@ -38,6 +38,7 @@
 #include "host/io/input_file.h"
 #include "host/io/line_reader.h"
 #include "host/io/output_file.h"
+#include "host/tables/table_set_name.h"
 
 namespace talvik::cli {
 
@@ -115,11 +116,9 @@ struct LabelledTables {
 };
 
 LabelledTables Labelled(const std::string& option) {
-  const size_t equals = option.find('=');
-  if (equals == std::string::npos || equals == 0 || option.find('/') < equals) {
-    return {option, option};
-  }
-  return {option.substr(0, equals), option.substr(equals + 1)};
+  const host::TableSetNaming naming = host::ReadTableSetNaming(option);
+  if (!naming.named || naming.name.empty()) return {option, option};
+  return {std::string(naming.name), std::string(naming.directory)};
 }
 
 // How the user names a set in the summary: by its label, or the

@@ -8,27 +8,13 @@
 
 #include "host/tables/preparation_report.h"
 #include "host/tables/table_location.h"
+#include "host/tables/table_set_name.h"
 
 namespace talvik::server {
 
 namespace {
 
 constexpr std::string_view kDemoName = "demo";
-
-// Names travel in URLs and show on the page: a small alphabet keeps them
-// plain in both.
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.';
-  });
-}
-
-std::string LastFolder(const std::string& directory) {
-  std::filesystem::path path(directory);
-  if (!path.has_filename()) path = path.parent_path();
-  return path.filename().string();
-}
 
 }  // namespace
 
@@ -37,17 +23,14 @@ bool ParseTableSetChoices(const std::vector<std::string>& options,
   choices.clear();
   if (options.empty()) choices.push_back({std::string(kDemoName), ""});
   for (const std::string& option : options) {
-    const size_t equals = option.find('=');
-    // A '/' before the '=' makes it part of a path, not a name.
-    const bool named = equals != std::string::npos && option.find('/') > equals;
-    TableSetChoice choice =
-        named ? TableSetChoice{option.substr(0, equals), option.substr(equals + 1)}
-              : TableSetChoice{LastFolder(option), option};
+    const host::TableSetNaming naming = host::ReadTableSetNaming(option);
+    const bool named = naming.named;
+    TableSetChoice choice{std::string(naming.name), std::string(naming.directory)};
     if (choice.directory.empty()) {
       error = "--tables " + option + " names no directory";
       return false;
     }
-    if (!IsPlainName(choice.name)) {
+    if (!host::IsTableSetName(choice.name)) {
       error = "--tables " + option + ": a table set's name is letters, digits, '-', '_' and '.'" +
               (named ? "" : "; name it with NAME=DIR");
       return false;
