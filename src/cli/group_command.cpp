@@ -51,7 +51,9 @@ const char kFooter[] = R"(Input
   A quoted CSV cell may hold the separator but no line break. Blanks around
   a cell are dropped (--no-trim keeps them). Blank lines are no records.
   Columns that are no data item (patient or provider identifiers, local
-  fields) are copied to the output rows unchanged (--keep-columns).
+  fields) are copied to the output rows unchanged (--keep-columns). Columns
+  named after what the grouper writes (HRG, Errors, Success, ...) are never
+  read: they are copied as Input.<name>.
 
 Output
   The same format: JSON lines, or CSV with the key columns, Group,
@@ -86,7 +88,6 @@ Exit status
 // What `talvik group` takes beyond how it reads its input.
 struct GroupOptions : InputOptions {
   bool quiet = false;
-  bool explain = false;
 };
 
 // Writes results as they come, in order, with their warnings and counts.

@@ -28,6 +28,9 @@ struct InputOptions {
   std::string separator = ",";
   std::string keepColumns = "all";
   bool noTrim = false;
+  // group's --explain: the results carry their paths, and so a CSV output
+  // has columns "Spell.Why" and "Why".
+  bool explain = false;
   int jobs = 0;
   bool allowDamagedTables = false;
 

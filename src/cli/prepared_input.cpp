@@ -58,8 +58,11 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
   return kSuccess;
 }
 
-host::CsvInputOptions CsvReading(const InputOptions& options) {
+host::CsvInputOptions CsvReading(const InputOptions& options, const host::ModeCatalog& catalog) {
   host::CsvInputOptions csv;
+  csv.catalog = &catalog;
+  csv.mode = options.mode;
+  csv.explained = options.explain;
   csv.separator = options.separator[0];
   csv.spellKey = options.spellKey;
   csv.spellKeyRequired = options.spellKeyGiven;
@@ -82,9 +85,9 @@ host::CsvInputOptions CsvReading(const InputOptions& options) {
 ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messages,
                       PreparedInput& prepared) {
   std::string error;
-  switch (host::ReadCsvHeader(*prepared.lines, *prepared.input, CsvReading(options),
-                              prepared.catalog, prepared.onlyMode != nullptr, prepared.layout,
-                              prepared.notes, error)) {
+  switch (host::ReadCsvHeader(
+      *prepared.lines, *prepared.input, CsvReading(options, prepared.catalog), prepared.catalog,
+      prepared.onlyMode != nullptr, prepared.layout, prepared.notes, error)) {
     case host::CsvHeaderOutcome::kRead:
       return kSuccess;
     case host::CsvHeaderOutcome::kEmpty:

@@ -173,6 +173,30 @@ TEST(GroupCsvRowsTest, ColumnsTheGrouperDoesNotKnowAreCarriedThrough) {
       << unknown.err;
 }
 
+TEST(GroupCsvRowsTest, ResultsInTheInputAreCarriedNeverRead) {
+  // Last month's results beside the extract: EM would keep an HRG it is given.
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,Group,Age,Invest,Treat,HRG,Success,Errors,Spell.HRG\n"
+            "A,EM,40,13;03,11;01,VB09Z,false,old,VB09Z\n");
+  CommandResult run = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 1u) << run.out;
+  EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+  EXPECT_EQ(out.cell(0, "Success"), "true");
+  EXPECT_EQ(out.cell(0, "Errors"), "");
+  EXPECT_EQ(out.cell(0, "Input.HRG"), "VB09Z");
+  EXPECT_EQ(out.cell(0, "Input.Success"), "false");
+  EXPECT_EQ(out.cell(0, "Input.Errors"), "old");
+  EXPECT_EQ(out.cell(0, "Input.Spell.HRG"), "VB09Z");
+  const std::vector<std::string> warnings = Lines(run.err);
+  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  EXPECT_NE(warnings[0].find("not read as input: \"HRG\" \"Success\" \"Errors\" \"Spell.HRG\""),
+            std::string::npos)
+      << run.err;
+}
+
 TEST(GroupCsvRowsTest, BlanksAroundCellsAreDroppedUnlessAskedToKeepThem) {
   TempDir dir;
   WriteFile(dir / "in.csv", "SpellId,Group,Age,Invest,Treat\n S1 , EM ,40 , 13;03 ,\t11;01\n");

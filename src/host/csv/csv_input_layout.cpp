@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "host/csv/csv_codec.h"
+#include "host/csv/csv_result_columns.h"
 #include "model/data_item_dictionary.h"
 
 namespace talvik::host {
@@ -99,21 +101,30 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
   }
   episodeKeyName_ = episodeKey_ >= 0 ? header_[episodeKey_] : options.episodeKey;
   group_ = column("Group");
+  std::optional<CsvResultColumns> results;
+  if (options.catalog) {
+    results.emplace(*options.catalog, group_ < 0 ? options.catalog->find(options.mode) : nullptr,
+                    options.explained);
+  }
+  auto isKey = [&](size_t i) {
+    const int index = static_cast<int>(i);
+    return index == spellKey_ || index == episodeKey_ || index == group_ || header_[i] == "Id";
+  };
 
   std::map<std::string, std::map<unsigned, size_t>> numbered;
   std::map<std::string, size_t> plainLists;
   std::vector<std::string> unknown;
   for (size_t i = 0; i < header_.size(); ++i) {
-    const int index = static_cast<int>(i);
-    if (index == spellKey_ || index == episodeKey_ || index == group_ || header_[i] == "Id") {
-      continue;
-    }
+    if (isKey(i)) continue;
     const std::string& name = header_[i];
     std::string base;
     unsigned number = 0;
-    if (KindOf(name) == kListItem) {
+    const bool numberedList = NumberedListColumn(name, base, number);
+    if (results && results->holdsResult(numberedList ? base : name)) {
+      setAside_.push_back(i);
+    } else if (KindOf(name) == kListItem) {
       plainLists[name] = i;
-    } else if (NumberedListColumn(name, base, number)) {
+    } else if (numberedList) {
       if (!numbered[base].emplace(number, i).second) {
         error = "the header numbers column \"" + name + "\" twice";
         return false;
@@ -142,12 +153,25 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     for (const std::string& name : unknown) text += " \"" + name + "\"";
     notes.push_back(text);
   }
+
+  // A column set aside is carried under another name, never taken by a
+  // column of the input or carried before it.
+  std::set<std::string, std::less<>> taken(header_.begin(), header_.end());
+  for (size_t i = 0; i < header_.size(); ++i) {
+    std::string name = header_[i];
+    if (std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
+      do {
+        name.insert(0, kCarriedNamePrefix);
+      } while (taken.count(name) > 0);
+      taken.insert(name);
+    }
+    carriedNames_.push_back(std::move(name));
+  }
   switch (options.carry) {
     case CsvInputOptions::Carry::kUnknown:
       for (size_t i = 0; i < header_.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (index != spellKey_ && index != episodeKey_ && index != group_ && header_[i] != "Id" &&
-            std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end()) {
+        if (!isKey(i) && (std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end() ||
+                          std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end())) {
           carried_.push_back(i);
         }
       }
@@ -156,7 +180,11 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       break;
     case CsvInputOptions::Carry::kNamed:
       for (const std::string& name : options.carried) {
-        const int index = column(name);
+        int index = column(name);
+        if (index < 0) {
+          auto it = std::find(carriedNames_.begin(), carriedNames_.end(), name);
+          if (it != carriedNames_.end()) index = static_cast<int>(it - carriedNames_.begin());
+        }
         if (index < 0) {
           error = "--keep-columns names \"" + name + "\", which the header does not have";
           return false;
@@ -167,6 +195,18 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       carried_.erase(std::unique(carried_.begin(), carried_.end()), carried_.end());
       break;
   }
+  std::string text;
+  if (!setAside_.empty()) {
+    text = "columns named after what the grouper writes are not read as input:";
+    for (size_t i : setAside_) text += " \"" + header_[i] + "\"";
+  }
+  std::string renamed;
+  for (size_t i : carried_) {
+    if (carriedNames_[i] != header_[i]) renamed += " \"" + carriedNames_[i] + "\"";
+  }
+  if (!renamed.empty()) text += "; copied to the output as" + renamed;
+  if (!text.empty()) notes.push_back(text);
+
   trimmed_.assign(header_.size(), options.trim);
   for (size_t column : carried_) trimmed_[column] = false;
   return true;

@@ -15,9 +15,14 @@
 //   column first). Empty values at the end of a list are dropped; inner ones
 //   keep their place, since position matters (the first diagnosis is the
 //   primary one). An empty cell is an item not given.
+// - Columns set aside: given the methods the rows are grouped with, a column
+//   named after what the grouper writes for them (see csv_result_columns.h:
+//   "HRG", "Errors", ...) is never read, so that results grouped again come
+//   out as grouping makes them, not as they went in.
 // - Carried columns (by default every column that is no data item: patient
-//   and provider identifiers, local fields) are also copied to the output
-//   rows as they are, so that results can be joined back to their source.
+//   and provider identifiers, local fields, and the columns set aside) are
+//   also copied to the output rows as they are, so that results can be joined
+//   back to their source. A column set aside is carried as "Input.<name>".
 //
 // Blanks around a cell are dropped before it is used, except in carried
 // columns, unless trimming is turned off.
@@ -28,10 +33,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/tables/mode_catalog.h"
+
 namespace talvik::host {
 
 // Joins the items of a list in one cell, in and out.
 inline constexpr char kListSeparator = ';';
+// Goes before the name of a carried column whose name the output has taken.
+inline constexpr std::string_view kCarriedNamePrefix = "Input.";
 
 struct CsvInputOptions {
   char separator = ',';
@@ -41,8 +50,13 @@ struct CsvInputOptions {
   // Which columns are carried to the output.
   enum class Carry { kUnknown, kNone, kNamed };
   Carry carry = Carry::kUnknown;
-  std::vector<std::string> carried = {};  // for kNamed
+  std::vector<std::string> carried = {};  // for kNamed, by input or carried name
   bool trim = true;
+  // The methods the rows are grouped with, for the columns set aside; null:
+  // none is (every column is read).
+  const ModeCatalog* catalog = nullptr;
+  std::string mode = {};   // the method of rows without a "Group" cell, or ""
+  bool explained = false;  // results with their paths, "Spell.Why" and "Why"
 };
 
 class CsvInputLayout {
@@ -57,7 +71,8 @@ class CsvInputLayout {
   };
 
   // From the header line. False, with `error` set, for a header that cannot
-  // be used; `notes` gets remarks on columns that are ignored or unknown.
+  // be used; `notes` gets remarks on columns that are ignored, unknown or set
+  // aside.
   bool build(std::string_view headerLine, const CsvInputOptions& options, std::string& error,
              std::vector<std::string>& notes);
 
@@ -75,6 +90,12 @@ class CsvInputLayout {
   const std::vector<ListColumns>& lists() const { return lists_; }
   // The columns copied to the output, in header order.
   const std::vector<size_t>& carriedColumns() const { return carried_; }
+  // The columns set aside, in header order: neither items nor lists.
+  const std::vector<size_t>& setAsideColumns() const { return setAside_; }
+  // The name column `column` is carried under: its own, or for a column set
+  // aside "Input." before it (once more for each time the name is taken
+  // already).
+  const std::string& carriedName(size_t column) const { return carriedNames_[column]; }
 
   // Splits a row and checks its number of cells. False, with `problem` set,
   // for a row that cannot be read.
@@ -90,7 +111,9 @@ class CsvInputLayout {
   std::vector<ItemColumn> items_;
   std::vector<ListColumns> lists_;
   std::vector<size_t> carried_;
-  std::vector<bool> trimmed_;  // by column: whether its cells are trimmed
+  std::vector<size_t> setAside_;
+  std::vector<std::string> carriedNames_;  // by column
+  std::vector<bool> trimmed_;              // by column: whether its cells are trimmed
 };
 
 // True for a line that holds nothing (blank lines are no records).

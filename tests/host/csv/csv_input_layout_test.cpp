@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "host/tables/mode_catalog.h"
+#include "host/tables/table_set.h"
 
 namespace talvik::host {
 namespace {
@@ -27,6 +31,29 @@ std::vector<std::string> ItemNames(const CsvInputLayout& layout) {
   std::vector<std::string> names;
   for (const auto& item : layout.items())
     names.push_back(item.name + "@" + std::to_string(item.column));
+  return names;
+}
+
+// The methods of the demonstration tables.
+const ModeCatalog& DemoCatalog() {
+  static const ModeCatalog catalog = [] {
+    TableSet tables(TALVIK_DEMO_TABLES);
+    ModeCatalog parsed;
+    EXPECT_TRUE(tables.prepare() && parsed.parse(tables.schema()));
+    return parsed;
+  }();
+  return catalog;
+}
+
+std::vector<std::string> Names(const CsvInputLayout& layout, const std::vector<size_t>& columns) {
+  std::vector<std::string> names;
+  for (size_t column : columns) names.push_back(layout.header()[column]);
+  return names;
+}
+
+std::vector<std::string> CarriedNames(const CsvInputLayout& layout) {
+  std::vector<std::string> names;
+  for (size_t column : layout.carriedColumns()) names.push_back(layout.carriedName(column));
   return names;
 }
 
@@ -103,6 +130,75 @@ TEST(CsvInputLayoutTest, RowsMustHaveTheHeadersCells) {
   EXPECT_EQ(problem, "has 1 cell where the header has 3");
   EXPECT_TRUE(IsBlankLine(" \t\r"));
   EXPECT_FALSE(IsBlankLine(" ,"));
+}
+
+TEST(CsvInputLayoutTest, ColumnsNamedAfterWhatTheGrouperWritesAreSetAside) {
+  struct Case {
+    std::string what;
+    std::string header;
+    std::string mode;
+    bool explained;
+    std::vector<std::string> items;     // read as single items, with their columns
+    std::vector<std::string> setAside;  // never read
+  };
+  const Case cases[] = {
+      {"an EM extract with last month's results",
+       "SpellId,Age,HRG,Success,Errors,Why",
+       "EM",
+       false,
+       {"Age@1", "Why@5"},
+       {"HRG", "Success", "Errors"}},
+      {"explained, the paths too",
+       "SpellId,Age,Why,Spell.Why",
+       "EM",
+       true,
+       {"Age@1"},
+       {"Why", "Spell.Why"}},
+      {"what APC reads and writes is read",
+       "SpellId,EpiDur,CRITICALCAREDAYS,PDiag",
+       "APC",
+       false,
+       {"EpiDur@1", "CRITICALCAREDAYS@2"},
+       {"PDiag"}},
+      {"spell columns and numbered list columns",
+       "SpellId,Spell.HRG,UnbundledHRG_1,SSC",
+       "APC",
+       false,
+       {},
+       {"Spell.HRG", "UnbundledHRG_1", "SSC"}},
+      {"an item EM does not write is read", "SpellId,PBC,Age", "EM", false, {"PBC@1", "Age@2"}, {}},
+      {"rows that name their methods: every method's",
+       "SpellId,Group,PBC,Flag",
+       "EM",
+       false,
+       {},
+       {"PBC", "Flag"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Built b =
+        Build(c.header, {.catalog = &DemoCatalog(), .mode = c.mode, .explained = c.explained});
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(ItemNames(b.layout), c.items);
+    EXPECT_TRUE(b.layout.lists().empty());
+    EXPECT_EQ(Names(b.layout, b.layout.setAsideColumns()), c.setAside);
+    // Carried by default, each under a name the output does not have, and
+    // named once in one note.
+    std::vector<std::string> expected;
+    for (const std::string& name : c.setAside) expected.push_back("Input." + name);
+    std::vector<std::string> carried = CarriedNames(b.layout);
+    std::erase_if(carried, [](const std::string& name) { return !name.starts_with("Input."); });
+    EXPECT_EQ(carried, expected);
+    const size_t noted = std::count_if(b.notes.begin(), b.notes.end(), [](const std::string& note) {
+      return note.find("not read as input") != std::string::npos;
+    });
+    EXPECT_EQ(noted, c.setAside.empty() ? 0u : 1u) << testing::PrintToString(b.notes);
+  }
+  // Without the methods, every column is read as it always was.
+  const Built plain = Build("SpellId,Age,HRG");
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_EQ(ItemNames(plain.layout), (std::vector<std::string>{"Age@1", "HRG@2"}));
+  EXPECT_TRUE(plain.layout.setAsideColumns().empty());
 }
 
 }  // namespace
