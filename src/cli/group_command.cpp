@@ -53,7 +53,7 @@ const char kFooter[] = R"(Input
   Columns that are no data item (patient or provider identifiers, local
   fields) are copied to the output rows unchanged (--keep-columns). Columns
   named after what the grouper writes (HRG, Errors, Success, ...) are never
-  read: they are copied as Input.<name>.
+  read: they are copied as Input.<name>, as a key column named to keep is.
 
 Output
   The same format: JSON lines, or CSV with the key columns, Group,

@@ -197,6 +197,38 @@ TEST(GroupCsvRowsTest, ResultsInTheInputAreCarriedNeverRead) {
       << run.err;
 }
 
+TEST(GroupCsvRowsTest, NoOutputHeaderNamesAColumnTwice) {
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,EpisodeId,Group,Age,Invest,Treat,Errors,Success,HRG,Why,Spell.Why,"
+            "Input.HRG,Ward\n"
+            "A,1,EM,40,13;03,11;01,e,true,VB09Z,w,sw,i,W1\n"
+            "B,1,EM,40\n");
+  const std::vector<std::vector<std::string>> options = {
+      {},
+      {"--keep-columns", "none"},
+      {"--keep-columns", "Errors,Success,Ward"},
+      {"--keep-columns", "SpellId,EpisodeId,Group,HRG,Input.HRG"},
+      {"--explain"},
+      {"--explain", "--keep-columns", "Why,Spell.Why,Errors"},
+      {"--mode", "APC", "--keep-columns", "all"},
+  };
+  for (const std::vector<std::string>& more : options) {
+    SCOPED_TRACE(testing::PrintToString(more));
+    std::vector<std::string> args = {"group", "-q", (dir / "in.csv").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, 1) << run.err;  // the short row
+    const CsvTable out = ReadCsv(run.out);
+    ASSERT_EQ(out.rows.size(), 2u) << run.out;
+    std::vector<std::string> names = out.header;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+        << Lines(run.out).front();
+    EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+  }
+}
+
 TEST(GroupCsvRowsTest, BlanksAroundCellsAreDroppedUnlessAskedToKeepThem) {
   TempDir dir;
   WriteFile(dir / "in.csv", "SpellId,Group,Age,Invest,Treat\n S1 , EM ,40 , 13;03 ,\t11;01\n");

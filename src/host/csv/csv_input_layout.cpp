@@ -94,7 +94,8 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
   episodeKey_ = column(options.episodeKey);
   const int idColumn = column("Id");
   if (episodeKey_ < 0) {
-    episodeKey_ = idColumn;
+    // An "Id" that keys the spells leaves the episodes to be numbered.
+    if (idColumn != spellKey_) episodeKey_ = idColumn;
   } else if (idColumn >= 0 && idColumn != spellKey_) {
     notes.push_back("column \"Id\" is ignored: the episode Id comes from \"" + options.episodeKey +
                     "\"");
@@ -154,12 +155,14 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     notes.push_back(text);
   }
 
-  // A column set aside is carried under another name, never taken by a
-  // column of the input or carried before it.
+  // A column whose name the output gives one of its own is carried under
+  // another, never taken by a column of the input or carried before it.
   std::set<std::string, std::less<>> taken(header_.begin(), header_.end());
   for (size_t i = 0; i < header_.size(); ++i) {
     std::string name = header_[i];
-    if (std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
+    const int index = static_cast<int>(i);
+    if (index == spellKey_ || index == episodeKey_ || index == group_ ||
+        std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
       do {
         name.insert(0, kCarriedNamePrefix);
       } while (taken.count(name) > 0);
@@ -204,9 +207,31 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
   for (size_t i : carried_) {
     if (carriedNames_[i] != header_[i]) renamed += " \"" + carriedNames_[i] + "\"";
   }
-  if (!renamed.empty()) text += "; copied to the output as" + renamed;
+  if (!renamed.empty()) {
+    text += text.empty() ? "carried columns whose names the output has are copied to it as"
+                         : "; copied to the output as";
+    text += renamed;
+  }
   if (!text.empty()) notes.push_back(text);
 
+  std::vector<std::string> outputNames;
+  if (spellKey_ >= 0) outputNames.push_back(header_[spellKey_]);
+  outputNames.push_back(episodeKeyName_);
+  outputNames.push_back("Group");
+  if (results) {
+    const std::vector<std::string> names = results->names();
+    outputNames.insert(outputNames.end(), names.begin(), names.end());
+  }
+  for (size_t i : carried_) outputNames.push_back(carriedNames_[i]);
+  std::set<std::string, std::less<>> named;
+  for (const std::string& name : outputNames) {
+    if (!named.insert(name).second) {
+      error = "the output would have two columns \"" + name +
+              "\": the spell key and the episode key need names of their own, none that the "
+              "output gives a column of its own (--spell-key, --episode-key)";
+      return false;
+    }
+  }
   trimmed_.assign(header_.size(), options.trim);
   for (size_t column : carried_) trimmed_[column] = false;
   return true;

@@ -22,7 +22,9 @@
 // - Carried columns (by default every column that is no data item: patient
 //   and provider identifiers, local fields, and the columns set aside) are
 //   also copied to the output rows as they are, so that results can be joined
-//   back to their source. A column set aside is carried as "Input.<name>".
+//   back to their source. A carried column whose name the output gives one of
+//   its own (a column set aside, a key, "Group") is carried as
+//   "Input.<name>", so that no two output columns share a name.
 //
 // Blanks around a cell are dropped before it is used, except in carried
 // columns, unless trimming is turned off.
@@ -92,9 +94,8 @@ class CsvInputLayout {
   const std::vector<size_t>& carriedColumns() const { return carried_; }
   // The columns set aside, in header order: neither items nor lists.
   const std::vector<size_t>& setAsideColumns() const { return setAside_; }
-  // The name column `column` is carried under: its own, or for a column set
-  // aside "Input." before it (once more for each time the name is taken
-  // already).
+  // The name column `column` is carried under: its own, or "Input." before
+  // it (once more for each time the name is taken already).
   const std::string& carriedName(size_t column) const { return carriedNames_[column]; }
 
   // Splits a row and checks its number of cells. False, with `problem` set,

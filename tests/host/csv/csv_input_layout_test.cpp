@@ -201,5 +201,63 @@ TEST(CsvInputLayoutTest, ColumnsNamedAfterWhatTheGrouperWritesAreSetAside) {
   EXPECT_TRUE(plain.layout.setAsideColumns().empty());
 }
 
+TEST(CsvInputLayoutTest, CarriedColumnsNeverTakeANameTheOutputHas) {
+  struct Case {
+    std::string what;
+    std::string header;
+    CsvInputOptions options;
+    std::vector<std::string> carried;
+  };
+  const Case cases[] = {
+      {"a prefixed name that is taken is prefixed again",
+       "SpellId,Age,HRG,Input.HRG",
+       {.catalog = &DemoCatalog(), .mode = "EM"},
+       {"Input.Input.HRG", "Input.HRG"}},
+      {"keys and the method, named to keep",
+       "SpellId,EpisodeId,Group,Age,Ward",
+       {.carry = CsvInputOptions::Carry::kNamed,
+        .carried = {"Ward", "Group", "EpisodeId", "SpellId"},
+        .catalog = &DemoCatalog()},
+       {"Input.SpellId", "Input.EpisodeId", "Input.Group", "Ward"}},
+      {"a column set aside, named by its input or its carried name",
+       "SpellId,Age,HRG,Errors",
+       {.carry = CsvInputOptions::Carry::kNamed,
+        .carried = {"Input.HRG", "Errors"},
+        .catalog = &DemoCatalog(),
+        .mode = "EM"},
+       {"Input.HRG", "Input.Errors"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Built b = Build(c.header, c.options);
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(CarriedNames(b.layout), c.carried);
+  }
+}
+
+TEST(CsvInputLayoutTest, KeysThatWouldNameTwoOutputColumnsAreRefused) {
+  struct Case {
+    std::string header;
+    CsvInputOptions options;
+  };
+  const Case cases[] = {
+      {"HRG,Age", {.spellKey = "HRG", .catalog = &DemoCatalog(), .mode = "EM"}},
+      {"SpellId,Group,Age", {.spellKey = "Group"}},
+      {"SpellId,Age", {.episodeKey = "SpellId"}},
+      {"SpellId,Age", {.episodeKey = "Errors", .catalog = &DemoCatalog(), .mode = "EM"}},
+  };
+  for (const Case& c : cases) {
+    const Built b = Build(c.header, c.options);
+    EXPECT_FALSE(b.ok) << c.header;
+    EXPECT_NE(b.error.find("the output would have two columns"), std::string::npos) << b.error;
+  }
+  // An "Id" that keys the spells leaves the episodes numbered.
+  const Built id = Build("Id,Age", {.spellKey = "Id"});
+  ASSERT_TRUE(id.ok) << id.error;
+  EXPECT_EQ(id.layout.spellKeyColumn(), 0);
+  EXPECT_EQ(id.layout.episodeKeyColumn(), -1);
+  EXPECT_EQ(id.layout.episodeKeyName(), "EpisodeId");
+}
+
 }  // namespace
 }  // namespace talvik::host
