@@ -57,7 +57,7 @@ Input
   its --help; --format, --mode, --spell-key, --episode-key and --separator
   mean the same); blank lines are no records. EXPECTED is what `talvik group`
   writes for the input, JSON lines or CSV with its header, plain or gzip:
-  give the --keep-columns and --no-trim it was written with.
+  give the --keep-columns, --no-trim and --line-column it was written with.
 
 Output
   One JSON line per record that differs (every record with --all):

@@ -37,6 +37,9 @@ void AddCellOptions(CLI::App& command, InputOptions& options) {
                      "that is no data item, the default), none, or names such as A,B");
   command.add_flag("--no-trim", options.noTrim,
                    "Keep the blanks around CSV cells (by default they are dropped)");
+  command.add_option("--line-column", options.lineColumn,
+                     "A CSV output column of this name, the last, with each row's line in the "
+                     "input (the header is line 1), to join results back by");
 }
 
 void AddJobsOption(CLI::App& command, InputOptions& options) {

@@ -47,6 +47,11 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
                                                ".csv, give --format csv)"
                                              : ""));
   }
+  if (!csv && !options.lineColumn.empty()) {
+    return messages.fail(kUsage,
+                         "--line-column is for CSV input; JSON lines are written in "
+                         "input order, one for each line");
+  }
   if (host::SameFile(options.input, options.output)) {
     return messages.fail(kUsage, "the output would overwrite the input " + options.input);
   }
@@ -68,6 +73,7 @@ host::CsvInputOptions CsvReading(const InputOptions& options, const host::ModeCa
   csv.spellKeyRequired = options.spellKeyGiven;
   csv.episodeKey = options.episodeKey;
   csv.trim = !options.noTrim;
+  csv.lineColumn = options.lineColumn;
   if (options.keepColumns == "none") {
     csv.carry = host::CsvInputOptions::Carry::kNone;
   } else if (options.keepColumns != "all") {

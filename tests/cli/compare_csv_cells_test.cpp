@@ -1,6 +1,6 @@
 // talvik compare --expected against the CSV that `talvik group` wrote: read
-// with the --keep-columns and --no-trim it was written with, the same input
-// and tables find no difference.
+// with the --keep-columns, --no-trim and --line-column it was written with,
+// the same input and tables find no difference.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,7 @@ TEST(CompareCsvCellsTest, GroupsOwnOutputMatchesUnderItsCellOptions) {
       {"--keep-columns", "Ward"},
       {"--no-trim"},
       {"--no-trim", "--keep-columns", "none"},
+      {"--line-column", "Line"},
   };
   for (const std::vector<std::string>& options : cases) {
     SCOPED_TRACE(testing::PrintToString(options));

@@ -103,6 +103,57 @@ TEST(GroupCsvRowsTest, ASpellThatLostARowIsNotGrouped) {
   EXPECT_NE(run.err.find("records written as error records: 3"), std::string::npos) << run.err;
 }
 
+TEST(GroupCsvRowsTest, ErrorRowsKeepTheirKeysAndLinesForJoiningBack) {
+  TempDir dir;
+  const std::string header = "Ward,SpellId,Group,Age,Invest,Treat\n";
+  const std::string good = ",EM,40,13;03,11;01\n";
+  WriteFile(dir / "in.csv", header +                     //
+                                "W1,A" + good +          // line 2
+                                "W2,A,EM\n" +            // 3: too few cells
+                                "W3,A" + good +          // 4
+                                "W4, B ,EM,\"40,13\n" +  // 5: broken quote, key in blanks
+                                "W5,B" + good +          // 6
+                                "\"W6,C,EM\n" +          // 7: nothing can be read
+                                "W7,D,EM,\"40\"x\n" +    // 8: belongs to the spell after it
+                                "W8,D" + good +          // 9
+                                "W9,E" + good);          // 10
+  CommandResult run =
+      RunTalvik({"group", "-q", "--line-column", "Line", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 9u) << run.out;
+  EXPECT_EQ(out.header.back(), "Line");
+  struct Expected {
+    std::string spell, episode, group, ward, spellSuccess;
+  };
+  const Expected rows[] = {
+      {"A", "01", "EM", "W1", "false"}, {"A", "", "EM", "W2", ""},
+      {"A", "02", "EM", "W3", "false"}, {"B", "", "EM", "W4", ""},
+      {"B", "01", "EM", "W5", "false"}, {"", "", "", "", ""},
+      {"D", "", "EM", "W7", ""},        {"D", "01", "EM", "W8", "false"},
+      {"E", "01", "EM", "W9", "true"},
+  };
+  for (size_t row = 0; row < out.rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(out.cell(row, "Line"), std::to_string(row + 2));
+    EXPECT_EQ(out.cell(row, "SpellId"), rows[row].spell);
+    EXPECT_EQ(out.cell(row, "EpisodeId"), rows[row].episode);
+    EXPECT_EQ(out.cell(row, "Group"), rows[row].group);
+    EXPECT_EQ(out.cell(row, "Ward"), rows[row].ward);
+    EXPECT_EQ(out.cell(row, "Spell.Success"), rows[row].spellSuccess);
+  }
+  // The line column is CSV output's, named apart from every other column.
+  const CommandResult taken =
+      RunTalvik({"group", "-q", "--line-column", "Ward", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_NE(taken.err.find("two columns \"Ward\""), std::string::npos) << taken.err;
+  WriteFile(dir / "in.jsonl", "{}\n");
+  const CommandResult json =
+      RunTalvik({"group", "-q", "--line-column", "Line", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.err.find("--line-column is for CSV input"), std::string::npos) << json.err;
+}
+
 TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem) {
   TempDir dir;
   WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "1", "T222,T312") +

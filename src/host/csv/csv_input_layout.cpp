@@ -223,12 +223,14 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     outputNames.insert(outputNames.end(), names.begin(), names.end());
   }
   for (size_t i : carried_) outputNames.push_back(carriedNames_[i]);
+  lineColumn_ = options.lineColumn;
+  if (!lineColumn_.empty()) outputNames.push_back(lineColumn_);
   std::set<std::string, std::less<>> named;
   for (const std::string& name : outputNames) {
     if (!named.insert(name).second) {
       error = "the output would have two columns \"" + name +
-              "\": the spell key and the episode key need names of their own, none that the "
-              "output gives a column of its own (--spell-key, --episode-key)";
+              "\": the keys and the line column need names of their own, none that the output "
+              "has already (--spell-key, --episode-key, --line-column)";
       return false;
     }
   }
@@ -239,20 +241,22 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
 
 bool CsvInputLayout::splitRow(std::string_view line, std::vector<std::string>& cells,
                               std::string& problem) const {
-  if (!SplitCsvRow(line, separator_, cells, problem)) return false;
-  if (cells.size() != header_.size()) {
+  bool readable = SplitCsvRow(line, separator_, cells, problem);
+  // The cell a broken quote begins holds nothing that could be read.
+  if (!readable && !cells.empty()) cells.pop_back();
+  if (readable && cells.size() != header_.size()) {
     problem = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
               " where the header has " + std::to_string(header_.size());
-    return false;
+    readable = false;
   }
-  for (size_t i = 0; i < cells.size(); ++i) {
+  for (size_t i = 0; i < cells.size() && i < header_.size(); ++i) {
     if (!trimmed_[i]) continue;
     std::string& cell = cells[i];
     const size_t end = cell.find_last_not_of(" \t");
     cell.erase(end == std::string::npos ? 0 : end + 1);
     cell.erase(0, cell.find_first_not_of(" \t"));
   }
-  return true;
+  return readable;
 }
 
 }  // namespace talvik::host

@@ -59,6 +59,8 @@ struct CsvInputOptions {
   const ModeCatalog* catalog = nullptr;
   std::string mode = {};   // the method of rows without a "Group" cell, or ""
   bool explained = false;  // results with their paths, "Spell.Why" and "Why"
+  // The output column that gives each row its line in the input; "": none.
+  std::string lineColumn = {};
 };
 
 class CsvInputLayout {
@@ -97,9 +99,15 @@ class CsvInputLayout {
   // The name column `column` is carried under: its own, or "Input." before
   // it (once more for each time the name is taken already).
   const std::string& carriedName(size_t column) const { return carriedNames_[column]; }
+  // The output column of each row's line in the input, after the carried
+  // ones; "" for none.
+  const std::string& lineColumn() const { return lineColumn_; }
 
   // Splits a row and checks its number of cells. False, with `problem` set,
-  // for a row that cannot be read.
+  // for a row that cannot be read; `cells` then holds the cells that could
+  // be read all the same (all of a row with the wrong number of them, those
+  // before a broken quote), trimmed as a readable row's are, so that the
+  // row's key names its spell.
   bool splitRow(std::string_view line, std::vector<std::string>& cells, std::string& problem) const;
 
  private:
@@ -114,7 +122,8 @@ class CsvInputLayout {
   std::vector<size_t> carried_;
   std::vector<size_t> setAside_;
   std::vector<std::string> carriedNames_;  // by column
-  std::vector<bool> trimmed_;              // by column: whether its cells are trimmed
+  std::string lineColumn_;
+  std::vector<bool> trimmed_;  // by column: whether its cells are trimmed
 };
 
 // True for a line that holds nothing (blank lines are no records).

@@ -10,6 +10,7 @@ CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog&
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
   keys_.push_back(input.episodeKeyName());
   for (size_t column : input.carriedColumns()) carried_.push_back(input.carriedName(column));
+  if (!input.lineColumn().empty()) carried_.push_back(input.lineColumn());
 }
 
 std::string CsvOutputLayout::headerRow(char separator) const {

@@ -4,7 +4,7 @@
 // episode's (csv_result_columns.h says which columns they are). List items
 // are written as one cell of ";"-separated values. The input's carried
 // columns come last, under the names the input layout gives them, with their
-// cells as they were.
+// cells as they were, and after them the line column, when there is one.
 #ifndef TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 
@@ -32,7 +32,7 @@ class CsvOutputLayout {
  private:
   std::vector<std::string> keys_;
   CsvResultColumns results_;
-  std::vector<std::string> carried_;
+  std::vector<std::string> carried_;  // and the line column
 };
 
 }  // namespace talvik::host

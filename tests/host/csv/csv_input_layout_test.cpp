@@ -128,6 +128,14 @@ TEST(CsvInputLayoutTest, RowsMustHaveTheHeadersCells) {
   EXPECT_EQ(problem, "has 2 cells where the header has 3");
   EXPECT_FALSE(b.layout.splitRow("S1", cells, problem));
   EXPECT_EQ(problem, "has 1 cell where the header has 3");
+  // What could be read of a row that cannot is kept, trimmed alike, so that
+  // its key names its spell; a broken quote spoils its own cell.
+  EXPECT_FALSE(b.layout.splitRow(" S1 , 40 ", cells, problem));
+  EXPECT_EQ(cells, (std::vector<std::string>{"S1", "40"}));
+  EXPECT_FALSE(b.layout.splitRow(" S1 ,\"40,A01", cells, problem));
+  EXPECT_EQ(cells, (std::vector<std::string>{"S1"}));
+  EXPECT_FALSE(b.layout.splitRow(" S1 ,\"40\"x,A01", cells, problem));
+  EXPECT_EQ(cells, (std::vector<std::string>{"S1"}));
   EXPECT_TRUE(IsBlankLine(" \t\r"));
   EXPECT_FALSE(IsBlankLine(" ,"));
 }
@@ -245,6 +253,9 @@ TEST(CsvInputLayoutTest, KeysThatWouldNameTwoOutputColumnsAreRefused) {
       {"SpellId,Group,Age", {.spellKey = "Group"}},
       {"SpellId,Age", {.episodeKey = "SpellId"}},
       {"SpellId,Age", {.episodeKey = "Errors", .catalog = &DemoCatalog(), .mode = "EM"}},
+      {"SpellId,Age,Ward", {.lineColumn = "Ward"}},
+      {"SpellId,Age", {.lineColumn = "SpellId"}},
+      {"SpellId,Age", {.catalog = &DemoCatalog(), .mode = "EM", .lineColumn = "HRG"}},
   };
   for (const Case& c : cases) {
     const Built b = Build(c.header, c.options);
