@@ -24,6 +24,7 @@
 #include "host/batch/batch_grouper.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_output_layout.h"
+#include "host/csv/unpadded_episode_id.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
 #include "host/io/output_file.h"
@@ -221,6 +222,9 @@ ExitStatus RunGroup(const GroupOptions& options) {
     return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
+  if (const uint64_t unpadded = writer.stats().unpaddedEpisodeIds; unpadded > 0) {
+    writer.warn(host::UnpaddedEpisodeIdWarning(unpadded));
+  }
   if (const ExitStatus status =
           CloseOutput(*output, interrupt, *in.input, writer.stats(), messages);
       status != kSuccess) {

@@ -175,6 +175,38 @@ TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem)
   EXPECT_EQ(out.cell(0, "Spell.EpiCount"), "2");
 }
 
+TEST(GroupCsvRowsTest, EpisodeIdsThatLostTheirLeadingZeroAreWarnedOfOnce) {
+  // As pandas writes back an extract it read without dtype=str.
+  std::string unpadded = "SpellId,EpisodeId," + std::string(kApcHeader).substr(8);
+  std::string padded = unpadded;
+  for (int spell = 0; spell < 40; ++spell) {
+    const std::string id = "S" + std::to_string(spell);
+    for (const char* episode : {"1", "2"}) {
+      unpadded += id + "," + episode + "," + ApcRow("", "1", "T222,T312").substr(1);
+      padded += id + ",0" + episode + "," + ApcRow("", "1", "T222,T312").substr(1);
+    }
+  }
+  TempDir dir;
+  WriteFile(dir / "unpadded.csv", unpadded);
+  WriteFile(dir / "padded.csv", padded);
+  CommandResult run = RunTalvik({"group", "-q", "-j", "3", (dir / "unpadded.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;  // error groups are results
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 80u);
+  EXPECT_EQ(out.cell(0, "HRG"), "UZ01Z");
+  const std::vector<std::string> warnings = Lines(run.err);
+  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  EXPECT_NE(warnings[0].find("80 records have an episode Id without its leading zero"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("dtype=str"), std::string::npos) << warnings[0];
+
+  CommandResult fine = RunTalvik({"group", "-q", (dir / "padded.csv").string()}, dir);
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+  EXPECT_EQ(ReadCsv(fine.out).cell(0, "Success"), "true");
+}
+
 TEST(GroupCsvRowsTest, ColumnsTheGrouperDoesNotKnowAreCarriedThrough) {
   TempDir dir;
   WriteFile(dir / "in.csv",

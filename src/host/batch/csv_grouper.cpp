@@ -8,6 +8,7 @@
 #include "host/csv/csv_codec.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/error_text.h"
+#include "host/csv/unpadded_episode_id.h"
 #include "host/explain/explain_tree.h"
 
 namespace talvik::host {
@@ -335,6 +336,10 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
     cell_.clear();
     if (auto errors = episode.FindMember("Errors"); errors != episode.MemberEnd()) {
       AppendErrorsText(cell_, errors->value);
+      if (errors->value.IsArray() &&
+          std::any_of(errors->value.Begin(), errors->value.End(), IsUnpaddedEpisodeId)) {
+        ++result.stats.unpaddedEpisodeIds;
+      }
     }
     appendCell(out, cell_);
     if (output_.explained()) {
