@@ -155,21 +155,7 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     notes.push_back(text);
   }
 
-  // A column whose name the output gives one of its own is carried under
-  // another, never taken by a column of the input or carried before it.
-  std::set<std::string, std::less<>> taken(header_.begin(), header_.end());
-  for (size_t i = 0; i < header_.size(); ++i) {
-    std::string name = header_[i];
-    const int index = static_cast<int>(i);
-    if (index == spellKey_ || index == episodeKey_ || index == group_ ||
-        std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
-      do {
-        name.insert(0, kCarriedNamePrefix);
-      } while (taken.count(name) > 0);
-      taken.insert(name);
-    }
-    carriedNames_.push_back(std::move(name));
-  }
+  nameCarriedColumns();
   switch (options.carry) {
     case CsvInputOptions::Carry::kUnknown:
       for (size_t i = 0; i < header_.size(); ++i) {
@@ -198,6 +184,35 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       carried_.erase(std::unique(carried_.begin(), carried_.end()), carried_.end());
       break;
   }
+  noteSetAsideColumns(notes);
+  lineColumn_ = options.lineColumn;
+  if (!namesEachOutputColumnOnce(results ? results->names() : std::vector<std::string>(), error)) {
+    return false;
+  }
+  trimmed_.assign(header_.size(), options.trim);
+  for (size_t column : carried_) trimmed_[column] = false;
+  return true;
+}
+
+void CsvInputLayout::nameCarriedColumns() {
+  // A column whose name the output gives one of its own is carried under
+  // another, never taken by a column of the input or carried before it.
+  std::set<std::string, std::less<>> taken(header_.begin(), header_.end());
+  for (size_t i = 0; i < header_.size(); ++i) {
+    std::string name = header_[i];
+    const int index = static_cast<int>(i);
+    if (index == spellKey_ || index == episodeKey_ || index == group_ ||
+        std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
+      do {
+        name.insert(0, kCarriedNamePrefix);
+      } while (taken.count(name) > 0);
+      taken.insert(name);
+    }
+    carriedNames_.push_back(std::move(name));
+  }
+}
+
+void CsvInputLayout::noteSetAsideColumns(std::vector<std::string>& notes) const {
   std::string text;
   if (!setAside_.empty()) {
     text = "columns named after what the grouper writes are not read as input:";
@@ -213,20 +228,19 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     text += renamed;
   }
   if (!text.empty()) notes.push_back(text);
+}
 
-  std::vector<std::string> outputNames;
-  if (spellKey_ >= 0) outputNames.push_back(header_[spellKey_]);
-  outputNames.push_back(episodeKeyName_);
-  outputNames.push_back("Group");
-  if (results) {
-    const std::vector<std::string> names = results->names();
-    outputNames.insert(outputNames.end(), names.begin(), names.end());
-  }
-  for (size_t i : carried_) outputNames.push_back(carriedNames_[i]);
-  lineColumn_ = options.lineColumn;
-  if (!lineColumn_.empty()) outputNames.push_back(lineColumn_);
+bool CsvInputLayout::namesEachOutputColumnOnce(const std::vector<std::string>& results,
+                                               std::string& error) const {
+  std::vector<std::string> names;
+  if (spellKey_ >= 0) names.push_back(header_[spellKey_]);
+  names.push_back(episodeKeyName_);
+  names.push_back("Group");
+  names.insert(names.end(), results.begin(), results.end());
+  for (size_t i : carried_) names.push_back(carriedNames_[i]);
+  if (!lineColumn_.empty()) names.push_back(lineColumn_);
   std::set<std::string, std::less<>> named;
-  for (const std::string& name : outputNames) {
+  for (const std::string& name : names) {
     if (!named.insert(name).second) {
       error = "the output would have two columns \"" + name +
               "\": the keys and the line column need names of their own, none that the output "
@@ -234,8 +248,6 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       return false;
     }
   }
-  trimmed_.assign(header_.size(), options.trim);
-  for (size_t column : carried_) trimmed_[column] = false;
   return true;
 }
 

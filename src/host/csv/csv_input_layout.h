@@ -111,6 +111,14 @@ class CsvInputLayout {
   bool splitRow(std::string_view line, std::vector<std::string>& cells, std::string& problem) const;
 
  private:
+  // After the columns are read: the name each is carried under.
+  void nameCarriedColumns();
+  // The one note on the columns set aside and the carried ones renamed.
+  void noteSetAsideColumns(std::vector<std::string>& notes) const;
+  // False, with `error` set, when two output columns would share a name;
+  // `results`: the outcome columns, when the methods are known.
+  bool namesEachOutputColumnOnce(const std::vector<std::string>& results, std::string& error) const;
+
   char separator_ = ',';
   std::vector<std::string> header_;
   int spellKey_ = -1;
