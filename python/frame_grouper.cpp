@@ -6,6 +6,7 @@
 #include "host/batch/csv_grouper.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_codec.h"
+#include "host/csv/unpadded_episode_id.h"
 #include "host/tables/preparation_report.h"
 #include "model/data_item_dictionary.h"
 
@@ -54,6 +55,10 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   // rather than as text after the outcome: the columns of
   // `talvik group --format csv --keep-columns none`.
   csv.carry = host::CsvInputOptions::Carry::kNone;
+  // Columns named after what the grouper writes are never read as input;
+  // they come back through keep_columns as "Input.<name>".
+  csv.catalog = &catalog_;
+  csv.mode = options.mode;
   input_.emplace();
   std::vector<std::string> notes;
   if (!input_->build(header, csv, error, notes)) return false;
@@ -87,6 +92,7 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   for (const auto& item : input_->items()) {
     known[item.column] = KindOf(item.name) != kNotInDictionary;
   }
+  for (const size_t column : input_->setAsideColumns()) known[column] = false;
 
   queue_.clear();
   results_.clear();
@@ -94,6 +100,7 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   closed_ = stopping_ = false;
   failure_.clear();
   warnings_.clear();
+  unpaddedEpisodeIds_ = 0;
   for (const std::string& note : notes) warnings_ += note + "\n";
   return true;
 }
@@ -154,6 +161,7 @@ void FrameGrouper::work(host::TableSet& tables) {
       split.cells.text.reserve(result.output.size());
       SplitOutput(result.output, columns_, input_->separator(), split.cells);
       split.warnings = std::move(result.warnings);
+      split.unpaddedEpisodeIds = result.stats.unpaddedEpisodeIds;
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -180,6 +188,7 @@ bool FrameGrouper::next(OutputCells& cells, bool wait) {
   if (stopping_ || it == results_.end()) return false;
   cells = std::move(it->second.cells);
   warnings_ += it->second.warnings;
+  unpaddedEpisodeIds_ += it->second.unpaddedEpisodeIds;
   results_.erase(it);
   ++delivered_;
   return true;
@@ -189,6 +198,8 @@ bool FrameGrouper::finish(std::string& warnings, std::string& error) {
   close();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+  if (unpaddedEpisodeIds_ > 0)
+    warnings_ += host::UnpaddedEpisodeIdWarning(unpaddedEpisodeIds_) + "\n";
   warnings = std::move(warnings_);
   if (!failure_.empty()) error = "grouping stopped: " + failure_;
   return failure_.empty();

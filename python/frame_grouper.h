@@ -121,6 +121,7 @@ class FrameGrouper {
   struct Result {
     OutputCells cells;
     std::string warnings;
+    uint64_t unpaddedEpisodeIds = 0;
   };
   std::map<uint64_t, Result> results_;
   uint64_t submitted_ = 0;
@@ -129,6 +130,7 @@ class FrameGrouper {
   bool stopping_ = false;
   std::string failure_;
   std::string warnings_;
+  uint64_t unpaddedEpisodeIds_ = 0;  // of the results delivered
 };
 
 }  // namespace talvik::python

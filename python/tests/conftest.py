@@ -18,10 +18,14 @@ def command():
 
 
 def group_csv_text(command, frame, tmp_path, *options):
-    """The CSV `talvik group --format csv` writes for the frame."""
+    """The CSV `talvik group --format csv` writes for the frame, with
+    `--keep-columns none` unless `options` say otherwise: group_frame gives the
+    input's other columns back only with keep_columns."""
     source = tmp_path / "in.csv"
     frame.to_csv(source, index=False)
-    done = subprocess.run([command, "group", "-q", "--format", "csv", *options, str(source)],
+    carry = [] if "--keep-columns" in options else ["--keep-columns", "none"]
+    done = subprocess.run([command, "group", "-q", "--format", "csv", *carry, *options,
+                           str(source)],
                           capture_output=True, check=False, text=True)
     assert done.returncode in (0, 1), done.stderr
     return done.stdout

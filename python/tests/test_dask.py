@@ -28,7 +28,7 @@ def test_cluster_groups_as_the_command(client, command, tmp_path):
     # item comes through as the command copies it.
     frame = pd.concat([frame, frame.iloc[:1]], ignore_index=True)
     frame["Ward"] = frame.index.map("W{}".format)
-    expected = group_csv_text(command, frame, tmp_path, "--mode", "APC")
+    expected = group_csv_text(command, frame, tmp_path, "--mode", "APC", "--keep-columns", "all")
     episodes = dd.from_pandas(frame, npartitions=7, sort=False)
     grouped = client.compute(talvik.dask.group(episodes, mode="APC", keep_columns=True))
     grouped = grouped.result(timeout=240)

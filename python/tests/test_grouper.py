@@ -236,7 +236,8 @@ def test_kept_columns_are_the_commands_as_they_are(grouper, command, tmp_path):
     kept = grouper.group_frame(extra, mode="APC", keep_columns=True)
     names = list(plain.columns)
     assert list(kept.columns) == names + ["Ward", "Cost", "Seen", "Arrival"]
-    assert list(kept.columns) == list(run_group_csv(command, extra, tmp_path, "--mode", "APC"))
+    assert list(kept.columns) == list(run_group_csv(command, extra, tmp_path, "--mode", "APC",
+                                                    "--keep-columns", "all"))
     pd.testing.assert_frame_equal(kept[names].reset_index(drop=True), plain)
     for name in ("Ward", "Cost", "Seen", "Arrival"):
         pd.testing.assert_series_equal(kept[name], extra[name])

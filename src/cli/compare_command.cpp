@@ -59,7 +59,8 @@ Input
   JSON lines or CSV, plain or gzip, read as `talvik group` reads them (see
   its --help; --format, --mode, --spell-key, --episode-key and --separator
   mean the same); blank lines are no records. EXPECTED is what `talvik group`
-  writes for the input, JSON lines or CSV with its header, plain or gzip.
+  writes for the input, JSON lines or CSV with its header, plain or gzip:
+  give the --keep-columns, --no-trim and --line-column it was written with.
 
 Output
   One JSON line per record that differs (every record with --all):
@@ -488,6 +489,7 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--summary", options->summary,
                       "Write the HRG transitions and their spells as CSV");
   AddReadingOptions(*command, *options, "Input format: json or csv");
+  AddCellOptions(*command, *options);
   AddJobsOption(*command, *options);
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
   command->footer(kFooter);

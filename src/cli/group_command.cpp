@@ -24,6 +24,7 @@
 #include "host/batch/batch_grouper.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_output_layout.h"
+#include "host/csv/unpadded_episode_id.h"
 #include "host/io/gzip_member.h"
 #include "host/io/input_file.h"
 #include "host/io/output_file.h"
@@ -52,14 +53,16 @@ const char kFooter[] = R"(Input
   A quoted CSV cell may hold the separator but no line break. Blanks around
   a cell are dropped (--no-trim keeps them). Blank lines are no records.
   Columns that are no data item (patient or provider identifiers, local
-  fields) are copied to the output rows unchanged (--keep-columns).
+  fields) are copied to the output rows unchanged (--keep-columns). Columns
+  named after what the grouper writes (HRG, Errors, Success, ...) are never
+  read: they are copied as Input.<name>, as a key column named to keep is.
 
 Output
   The same format: JSON lines (bytes of a request that are not UTF-8 become
   U+FFFD), or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item, Errors (lists as ";"-separated
-  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
+  values), the carried columns, the --line-column and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
   episodes than four times the most any mode expects, no method, a response
@@ -89,7 +92,6 @@ Exit status
 // What `talvik group` takes beyond how it reads its input.
 struct GroupOptions : InputOptions {
   bool quiet = false;
-  bool explain = false;
 };
 
 // Writes results as they come, in order, with their warnings and counts.
@@ -226,6 +228,9 @@ ExitStatus RunGroup(const GroupOptions& options) {
     return messages.fail(kInputOutputFailed, error);
   }
   progress.clear();
+  if (const uint64_t unpadded = writer.stats().unpaddedEpisodeIds; unpadded > 0) {
+    writer.warn(host::UnpaddedEpisodeIdWarning(unpadded));
+  }
   if (const ExitStatus status =
           CloseOutput(*output, interrupt, *in.input, writer.stats(), messages);
       status != kSuccess) {

@@ -34,9 +34,13 @@ void AddReadingOptions(CLI::App& command, InputOptions& options, const std::stri
 void AddCellOptions(CLI::App& command, InputOptions& options) {
   command.add_option("--keep-columns", options.keepColumns,
                      "CSV columns copied to every output row as they are: all (every column "
-                     "that is no data item, the default), none, or names such as A,B");
+                     "that is no data item or holds results, the default), none, or names such "
+                     "as A,B");
   command.add_flag("--no-trim", options.noTrim,
                    "Keep the blanks around CSV cells (by default they are dropped)");
+  command.add_option("--line-column", options.lineColumn,
+                     "A CSV output column of this name, the last, with each row's line in the "
+                     "input (the header is line 1), to join results back by");
 }
 
 void AddJobsOption(CLI::App& command, InputOptions& options) {

@@ -28,6 +28,10 @@ struct InputOptions {
   std::string separator = ",";
   std::string keepColumns = "all";
   bool noTrim = false;
+  std::string lineColumn;
+  // group's --explain: the results carry their paths, and so a CSV output
+  // has columns "Spell.Why" and "Why".
+  bool explain = false;
   int jobs = 0;
   bool allowDamagedTables = false;
 
@@ -42,7 +46,7 @@ void AddTablesOption(CLI::App& command, std::vector<std::string>& tables);
 // --format, whose help `formatHelp` words for the command, then --mode,
 // --spell-key, --episode-key and --separator.
 void AddReadingOptions(CLI::App& command, InputOptions& options, const std::string& formatHelp);
-// --keep-columns and --no-trim.
+// --keep-columns, --no-trim and --line-column.
 void AddCellOptions(CLI::App& command, InputOptions& options);
 void AddJobsOption(CLI::App& command, InputOptions& options);
 // The flag that lets a command use a damaged set; `verb` says what the

@@ -53,6 +53,11 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
                          "--mode is for CSV input; JSON requests name their method in \"Group\"" +
                              (options.format.empty() ? " " + std::string(kCsvFormatHint) : ""));
   }
+  if (!csv && !options.lineColumn.empty()) {
+    return messages.fail(kUsage,
+                         "--line-column is for CSV input; JSON lines are written in "
+                         "input order, one for each line");
+  }
   if (host::SameFile(options.input, options.output)) {
     return messages.fail(kUsage, "the output would overwrite the input " + options.input);
   }
@@ -64,13 +69,17 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
   return kSuccess;
 }
 
-host::CsvInputOptions CsvReading(const InputOptions& options) {
+host::CsvInputOptions CsvReading(const InputOptions& options, const host::ModeCatalog& catalog) {
   host::CsvInputOptions csv;
+  csv.catalog = &catalog;
+  csv.mode = options.mode;
+  csv.explained = options.explain;
   csv.separator = options.separator[0];
   csv.spellKey = options.spellKey;
   csv.spellKeyRequired = options.spellKeyGiven;
   csv.episodeKey = options.episodeKey;
   csv.trim = !options.noTrim;
+  csv.lineColumn = options.lineColumn;
   if (options.keepColumns == "none") {
     csv.carry = host::CsvInputOptions::Carry::kNone;
   } else if (options.keepColumns != "all") {
@@ -88,9 +97,9 @@ host::CsvInputOptions CsvReading(const InputOptions& options) {
 ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messages,
                       PreparedInput& prepared) {
   std::string error;
-  switch (host::ReadCsvHeader(*prepared.lines, *prepared.input, CsvReading(options),
-                              prepared.catalog, prepared.onlyMode != nullptr, prepared.layout,
-                              prepared.notes, error)) {
+  switch (host::ReadCsvHeader(
+      *prepared.lines, *prepared.input, CsvReading(options, prepared.catalog), prepared.catalog,
+      prepared.onlyMode != nullptr, prepared.layout, prepared.notes, error)) {
     case host::CsvHeaderOutcome::kRead:
       return kSuccess;
     case host::CsvHeaderOutcome::kEmpty:

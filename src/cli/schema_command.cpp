@@ -60,7 +60,9 @@ ExitStatus RunSchema(const SchemaOptions& options) {
   }
   const std::string text = tables.schema();
   if (options.describe) {
-    host::WriteItemListing(text, std::cout);
+    host::FieldValues values;
+    values.load(tables.directory());
+    host::WriteItemListing(text, values, std::cout);
   } else if (options.compact) {
     std::cout << text << "\n";
   } else {
@@ -91,8 +93,8 @@ void AddSchemaCommand(CLI::App& app, ExitStatus& status) {
   command->add_flag("--compact", options->compact,
                     "Print the document on one line, exactly as the plug-in writes it");
   command->add_flag("--describe", options->describe,
-                    "Instead of the document, list each data item with what it means and the "
-                    "modes that use it");
+                    "Instead of the document, list each data item with what it means, the "
+                    "values it takes and the modes that use it");
   command->callback([options, &status] { status = RunSchema(*options); });
 }
 

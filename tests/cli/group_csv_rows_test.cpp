@@ -123,6 +123,57 @@ TEST(GroupCsvRowsTest, ASpellKeySeenAgainAfterOtherSpellsIsWarnedOf) {
   EXPECT_NE(run.err.find("; warnings: 1\n"), std::string::npos) << run.err;
 }
 
+TEST(GroupCsvRowsTest, ErrorRowsKeepTheirKeysAndLinesForJoiningBack) {
+  TempDir dir;
+  const std::string header = "Ward,SpellId,Group,Age,Invest,Treat\n";
+  const std::string good = ",EM,40,13;03,11;01\n";
+  WriteFile(dir / "in.csv", header +                     //
+                                "W1,A" + good +          // line 2
+                                "W2,A,EM\n" +            // 3: too few cells
+                                "W3,A" + good +          // 4
+                                "W4, B ,EM,\"40,13\n" +  // 5: broken quote, key in blanks
+                                "W5,B" + good +          // 6
+                                "\"W6,C,EM\n" +          // 7: nothing can be read
+                                "W7,D,EM,\"40\"x\n" +    // 8: belongs to the spell after it
+                                "W8,D" + good +          // 9
+                                "W9,E" + good);          // 10
+  CommandResult run =
+      RunTalvik({"group", "-q", "--line-column", "Line", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 9u) << run.out;
+  EXPECT_EQ(out.header.back(), "Line");
+  struct Expected {
+    std::string spell, episode, group, ward, spellSuccess;
+  };
+  const Expected rows[] = {
+      {"A", "01", "EM", "W1", "false"}, {"A", "", "EM", "W2", ""},
+      {"A", "02", "EM", "W3", "false"}, {"B", "", "EM", "W4", ""},
+      {"B", "01", "EM", "W5", "false"}, {"", "", "", "", ""},
+      {"D", "", "EM", "W7", ""},        {"D", "01", "EM", "W8", "false"},
+      {"E", "01", "EM", "W9", "true"},
+  };
+  for (size_t row = 0; row < out.rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(out.cell(row, "Line"), std::to_string(row + 2));
+    EXPECT_EQ(out.cell(row, "SpellId"), rows[row].spell);
+    EXPECT_EQ(out.cell(row, "EpisodeId"), rows[row].episode);
+    EXPECT_EQ(out.cell(row, "Group"), rows[row].group);
+    EXPECT_EQ(out.cell(row, "Ward"), rows[row].ward);
+    EXPECT_EQ(out.cell(row, "Spell.Success"), rows[row].spellSuccess);
+  }
+  // The line column is CSV output's, named apart from every other column.
+  const CommandResult taken =
+      RunTalvik({"group", "-q", "--line-column", "Ward", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_NE(taken.err.find("two columns \"Ward\""), std::string::npos) << taken.err;
+  WriteFile(dir / "in.jsonl", "{}\n");
+  const CommandResult json =
+      RunTalvik({"group", "-q", "--line-column", "Line", (dir / "in.jsonl").string()}, dir);
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.err.find("--line-column is for CSV input"), std::string::npos) << json.err;
+}
+
 TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem) {
   TempDir dir;
   WriteFile(dir / "in.csv", std::string(kApcHeader) + ApcRow("S", "1", "T222,T312") +
@@ -142,6 +193,38 @@ TEST(GroupCsvRowsTest, EpisodesWithoutAnIdColumnAreNumberedAsTheModesAcceptThem)
     EXPECT_NE(out.cell(row, "HRG"), "UZ01Z");
   }
   EXPECT_EQ(out.cell(0, "Spell.EpiCount"), "2");
+}
+
+TEST(GroupCsvRowsTest, EpisodeIdsThatLostTheirLeadingZeroAreWarnedOfOnce) {
+  // As pandas writes back an extract it read without dtype=str.
+  std::string unpadded = "SpellId,EpisodeId," + std::string(kApcHeader).substr(8);
+  std::string padded = unpadded;
+  for (int spell = 0; spell < 40; ++spell) {
+    const std::string id = "S" + std::to_string(spell);
+    for (const char* episode : {"1", "2"}) {
+      unpadded += id + "," + episode + "," + ApcRow("", "1", "T222,T312").substr(1);
+      padded += id + ",0" + episode + "," + ApcRow("", "1", "T222,T312").substr(1);
+    }
+  }
+  TempDir dir;
+  WriteFile(dir / "unpadded.csv", unpadded);
+  WriteFile(dir / "padded.csv", padded);
+  CommandResult run = RunTalvik({"group", "-q", "-j", "3", (dir / "unpadded.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;  // error groups are results
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 80u);
+  EXPECT_EQ(out.cell(0, "HRG"), "UZ01Z");
+  const std::vector<std::string> warnings = Lines(run.err);
+  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  EXPECT_NE(warnings[0].find("80 records have an episode Id without its leading zero"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("dtype=str"), std::string::npos) << warnings[0];
+
+  CommandResult fine = RunTalvik({"group", "-q", (dir / "padded.csv").string()}, dir);
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+  EXPECT_EQ(ReadCsv(fine.out).cell(0, "Success"), "true");
 }
 
 TEST(GroupCsvRowsTest, ColumnsTheGrouperDoesNotKnowAreCarriedThrough) {
@@ -191,6 +274,62 @@ TEST(GroupCsvRowsTest, ColumnsTheGrouperDoesNotKnowAreCarriedThrough) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("\"Bed\", which the header does not have"), std::string::npos)
       << unknown.err;
+}
+
+TEST(GroupCsvRowsTest, ResultsInTheInputAreCarriedNeverRead) {
+  // Last month's results beside the extract: EM would keep an HRG it is given.
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,Group,Age,Invest,Treat,HRG,Success,Errors,Spell.HRG\n"
+            "A,EM,40,13;03,11;01,VB09Z,false,old,VB09Z\n");
+  CommandResult run = RunTalvik({"group", "-q", (dir / "in.csv").string()}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const CsvTable out = ReadCsv(run.out);
+  ASSERT_EQ(out.rows.size(), 1u) << run.out;
+  EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+  EXPECT_EQ(out.cell(0, "Success"), "true");
+  EXPECT_EQ(out.cell(0, "Errors"), "");
+  EXPECT_EQ(out.cell(0, "Input.HRG"), "VB09Z");
+  EXPECT_EQ(out.cell(0, "Input.Success"), "false");
+  EXPECT_EQ(out.cell(0, "Input.Errors"), "old");
+  EXPECT_EQ(out.cell(0, "Input.Spell.HRG"), "VB09Z");
+  const std::vector<std::string> warnings = Lines(run.err);
+  ASSERT_EQ(warnings.size(), 1u) << run.err;
+  EXPECT_NE(warnings[0].find("not read as input: \"HRG\" \"Success\" \"Errors\" \"Spell.HRG\""),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(GroupCsvRowsTest, NoOutputHeaderNamesAColumnTwice) {
+  TempDir dir;
+  WriteFile(dir / "in.csv",
+            "SpellId,EpisodeId,Group,Age,Invest,Treat,Errors,Success,HRG,Why,Spell.Why,"
+            "Input.HRG,Ward\n"
+            "A,1,EM,40,13;03,11;01,e,true,VB09Z,w,sw,i,W1\n"
+            "B,1,EM,40\n");
+  const std::vector<std::vector<std::string>> options = {
+      {},
+      {"--keep-columns", "none"},
+      {"--keep-columns", "Errors,Success,Ward"},
+      {"--keep-columns", "SpellId,EpisodeId,Group,HRG,Input.HRG"},
+      {"--explain"},
+      {"--explain", "--keep-columns", "Why,Spell.Why,Errors"},
+      {"--mode", "APC", "--keep-columns", "all"},
+  };
+  for (const std::vector<std::string>& more : options) {
+    SCOPED_TRACE(testing::PrintToString(more));
+    std::vector<std::string> args = {"group", "-q", (dir / "in.csv").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    CommandResult run = RunTalvik(args, dir);
+    EXPECT_EQ(run.status, 1) << run.err;  // the short row
+    const CsvTable out = ReadCsv(run.out);
+    ASSERT_EQ(out.rows.size(), 2u) << run.out;
+    std::vector<std::string> names = out.header;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+        << Lines(run.out).front();
+    EXPECT_EQ(out.cell(0, "HRG"), "VB01Z");
+  }
 }
 
 TEST(GroupCsvRowsTest, BlanksAroundCellsAreDroppedUnlessAskedToKeepThem) {

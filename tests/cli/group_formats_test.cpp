@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "cli/group_test_support.h"
+#include "host/csv/csv_result_columns.h"
+#include "host/tables/mode_catalog.h"
+#include "host/tables/table_set.h"
 #include "talvik/talvik.h"
 
 namespace talvik::test {
@@ -90,8 +93,23 @@ std::string Text(const rapidjson::Value& value) {
   return joined;
 }
 
+// Whether `mode` returns an item `name` it does not read: a CSV column of
+// that name holds a result, which the command never reads as input (EM keeps
+// an HRG a request gives it).
+bool WrittenNotRead(const std::string& mode, const std::string& name) {
+  static const host::ModeCatalog catalog = [] {
+    host::TableSet tables(TALVIK_DEMO_TABLES);
+    host::ModeCatalog parsed;
+    EXPECT_TRUE(tables.prepare() && parsed.parse(tables.schema()));
+    return parsed;
+  }();
+  const host::ModeFields* fields = catalog.find(mode);
+  return fields != nullptr && host::CsvResultColumns(catalog, fields, false).holdsResult(name);
+}
+
 // A request a CSV extract can carry exactly: string items and non-empty
-// lists of plain values on episodes, a spell Id and nothing else on the spell.
+// lists of plain values on episodes, none of them an item the mode returns
+// without reading it, a spell Id and nothing else on the spell.
 bool CsvCanCarry(const rapidjson::Document& request, const std::string& previousId) {
   if (!request.IsObject() || !request.HasMember("Group") || !request.HasMember("Spell")) {
     return false;
@@ -110,6 +128,10 @@ bool CsvCanCarry(const rapidjson::Document& request, const std::string& previous
     if (!episode.IsObject()) return false;
     for (const auto& member : episode.GetObject()) {
       const rapidjson::Value& value = member.value;
+      if (request["Group"].IsString() &&
+          WrittenNotRead(request["Group"].GetString(), member.name.GetString())) {
+        return false;
+      }
       if (value.IsString()) {
         if (std::string(value.GetString()).find_first_of("\n;") != std::string::npos) return false;
         continue;

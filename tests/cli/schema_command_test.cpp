@@ -113,5 +113,27 @@ TEST(SchemaCommandTest, DescribeListsEveryFieldWithItsDescription) {
   EXPECT_NE(listed["Age"].find("(APC, EM, NAC, NRD)"), std::string::npos) << listed["Age"];
 }
 
+// A field checked against a list says which values it takes, leading zeros
+// and all; the episode Id says how episodes are numbered.
+TEST(SchemaCommandTest, DescribeSaysTheValuesAListedFieldTakes) {
+  const CliRun run = RunCli("schema --describe");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> listed;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    listed[line.substr(0, line.find(' '))] = line;
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"Id", "its number in the spell with the leading zero: 01, 02, ..."},
+      {"ACC_CCUF", "; values 01 to 12, "},
+      {"Invest", "; values 01 to 24 (EM)"},
+      {"Age", "; values 0 to 120 ("},
+  };
+  for (const auto& [name, text] : cases) {
+    EXPECT_NE(listed[name].find(text), std::string::npos) << listed[name];
+  }
+  EXPECT_EQ(listed["PerWt"].find("values"), std::string::npos) << listed["PerWt"];
+}
+
 }  // namespace
 }  // namespace talvik

@@ -8,6 +8,7 @@
 #include "host/csv/csv_codec.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/error_text.h"
+#include "host/csv/unpadded_episode_id.h"
 #include "host/explain/explain_tree.h"
 
 namespace talvik::host {
@@ -41,6 +42,7 @@ CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
   Row& row = rows_[rowCount_++];
   row.line = line;
   row.readable = false;
+  row.ordinal = 0;
   row.problem.clear();
   return row;
 }
@@ -77,9 +79,14 @@ void CsvGrouper::group(Batch& batch, BatchResult& result) {
         ++result.stats.warnings;
       }
       // The new row begins the next spell: group the rows before it first.
-      if (!sameSpell || readableCount_ >= kMaxSpellRows) endSpell(rowCount_ - 1, result);
+      if (!sameSpell) {
+        endSpell(rowsBeforeSpell(), result);
+      } else if (readableCount_ >= kMaxSpellRows) {
+        endSpell(rowCount_ - 1, result);
+      }
     }
     if (readableCount_++ == 0) firstReadable_ = rowCount_ - 1;
+    rows_[rowCount_ - 1].ordinal = readableCount_;
   }
   endSpell(rowCount_, result);
 }
@@ -87,7 +94,12 @@ void CsvGrouper::group(Batch& batch, BatchResult& result) {
 void CsvGrouper::fail(const Batch& batch, std::string_view reason, BatchResult& result) {
   std::string_view rest = batch.text;
   uint64_t line = batch.firstLine;
+  const int keyColumn = input_.spellKeyColumn();
   Row row;
+  // The last readable row's spell key and number in its spell, to number
+  // the rows as group() would.
+  std::string key;
+  size_t ordinal = 0;
   while (!rest.empty()) {
     size_t newline = rest.find('\n');
     std::string_view text = rest.substr(0, newline);
@@ -95,12 +107,16 @@ void CsvGrouper::fail(const Batch& batch, std::string_view reason, BatchResult& 
     row.line = line++;
     const bool oversized = std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(),
                                      row.line) != batch.oversizedLines.end();
+    row.ordinal = 0;
     if (oversized) {
       row.cells.clear();
     } else if (IsBlankLine(text)) {
       continue;
-    } else {
-      input_.splitRow(text, row.cells, row.problem);
+    } else if (input_.splitRow(text, row.cells, row.problem)) {
+      const bool sameSpell = ordinal > 0 && keyColumn >= 0 && row.cells[keyColumn] == key;
+      ordinal = sameSpell ? ordinal + 1 : 1;
+      if (keyColumn >= 0) key = row.cells[keyColumn];
+      row.ordinal = ordinal;
     }
     row.readable = false;  // counted as an error record
     writeUnreadableRow(row, {}, reason, result);
@@ -141,6 +157,20 @@ void CsvGrouper::endSpell(size_t count, BatchResult& result) {
   rowCount_ -= count;
   readableCount_ = 0;
   spellRows_ = 0;
+}
+
+size_t CsvGrouper::rowsBeforeSpell() const {
+  const size_t next = rowCount_ - 1;
+  const int keyColumn = input_.spellKeyColumn();
+  if (keyColumn < 0) return next;
+  const std::string& key = rows_[next].cells[keyColumn];
+  size_t after = next;  // the first of the unreadable rows just before `next`
+  while (after > 0 && !rows_[after - 1].readable) --after;
+  for (size_t i = after; i < next; ++i) {
+    const Row& row = rows_[i];
+    if (static_cast<size_t>(keyColumn) < row.cells.size() && row.cells[keyColumn] == key) return i;
+  }
+  return next;
 }
 
 const CsvGrouper::Row* CsvGrouper::lostRow() const {
@@ -302,7 +332,6 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
-  std::string episodeId;
   for (size_t r = 0; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) {
@@ -315,9 +344,8 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       continue;
     }
     const rapidjson::Value& episode = list[next++];
-    if (input_.episodeKeyColumn() < 0) episodeId = NumberedEpisodeId(next);
     std::string& out = result.output;
-    appendKeys(row, mode, episodeId, out);
+    appendKeys(row, mode, out);
     out += separator_;
     out += spellCells;
     out += separator_;
@@ -330,6 +358,10 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
     cell_.clear();
     if (auto errors = episode.FindMember("Errors"); errors != episode.MemberEnd()) {
       AppendErrorsText(cell_, errors->value);
+      if (errors->value.IsArray() &&
+          std::any_of(errors->value.Begin(), errors->value.End(), IsUnpaddedEpisodeId)) {
+        ++result.stats.unpaddedEpisodeIds;
+      }
     }
     appendCell(out, cell_);
     if (output_.explained()) {
@@ -340,16 +372,20 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
         appendCell(out, OneLinePath(explain->value));
       }
     }
-    appendCarried(row, out);
+    appendJoinCells(row, out);
     out += '\n';
   }
   return true;
 }
 
-void CsvGrouper::appendCarried(const Row& row, std::string& out) const {
+void CsvGrouper::appendJoinCells(const Row& row, std::string& out) const {
   for (size_t column : input_.carriedColumns()) {
     out += separator_;
     if (column < row.cells.size()) appendCell(out, row.cells[column]);
+  }
+  if (!input_.lineColumn().empty()) {
+    out += separator_;
+    out += std::to_string(row.line);
   }
 }
 
@@ -379,8 +415,7 @@ void CsvGrouper::appendValue(std::string& out, const rapidjson::Value& value) co
   appendCell(out, joined);
 }
 
-void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
-                            std::string& out) const {
+void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string& out) const {
   auto cell = [&](int column) {
     if (column >= 0 && static_cast<size_t>(column) < row.cells.size()) {
       appendCell(out, row.cells[column]);
@@ -392,8 +427,8 @@ void CsvGrouper::appendKeys(const Row& row, std::string_view mode, std::string_v
   }
   if (input_.episodeKeyColumn() >= 0) {
     cell(input_.episodeKeyColumn());
-  } else {
-    appendCell(out, episodeId);
+  } else if (row.ordinal > 0) {
+    appendCell(out, NumberedEpisodeId(row.ordinal));
   }
   out += separator_;
   appendCell(out, mode);
@@ -418,7 +453,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     }
   }
   std::string& out = result.output;
-  appendKeys(row, shownMode, {}, out);
+  appendKeys(row, shownMode, out);
   out += separator_;
   // A row of a spell that could not be grouped: the spell did not succeed.
   if (row.readable) appendCell(out, "false");
@@ -433,7 +468,7 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     out += separator_;  // Spell.Why
     out += separator_;  // Why
   }
-  appendCarried(row, out);
+  appendJoinCells(row, out);
   out += '\n';
 }
 

@@ -1,9 +1,10 @@
 // CsvGrouper: groups CSV rows, one request per spell, and writes one output
 // row per input row (see csv_input_layout.h and csv_output_layout.h for what
 // the columns mean). A row that cannot be read is written as an error row in
-// its place; the spell it belongs to (by its key cell, or by lying between
-// the spell's rows) is not grouped, and each of its rows is written as an
-// error row too. Blank lines are no records.
+// its place; the spell it belongs to (by its key cell wherever it lies, or by
+// lying between the spell's rows) is not grouped, and each of its rows is
+// written as an error row too. Error rows keep the cells that could be read
+// and the number of a readable row in its spell. Blank lines are no records.
 #ifndef TALVIK_HOST_BATCH_CSV_GROUPER_H_
 #define TALVIK_HOST_BATCH_CSV_GROUPER_H_
 
@@ -35,11 +36,16 @@ class CsvGrouper final : public BatchGrouper {
   struct Row {
     uint64_t line = 0;
     bool readable = false;
+    size_t ordinal = 0;  // a readable row's number in its spell, from 1
     std::string problem;
     std::vector<std::string> cells;
   };
 
   Row& addRow(uint64_t line);
+  // How many pending rows come before the spell the last one begins: all but
+  // the unreadable rows just before it from the first whose key names its
+  // spell, which belong to that spell.
+  size_t rowsBeforeSpell() const;
   // Writes the first `count` pending rows, grouped as one spell when any of
   // them is readable, and keeps the rest pending.
   void endSpell(size_t count, BatchResult& result);
@@ -62,15 +68,14 @@ class CsvGrouper final : public BatchGrouper {
   bool writeGroupedRows(std::string_view mode, bool& spellSuccess, BatchResult& result);
   void writeUnreadableRow(const Row& row, std::string_view mode, std::string_view problem,
                           BatchResult& result);
-  // The key cells and "Group"; `episodeId` stands in for an episode key
-  // column the input does not have.
-  void appendKeys(const Row& row, std::string_view mode, std::string_view episodeId,
-                  std::string& out) const;
+  // The key cells and "Group"; a readable row's number in its spell stands
+  // in for an episode key column the input does not have.
+  void appendKeys(const Row& row, std::string_view mode, std::string& out) const;
   void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
                      std::string& out) const;
   void appendValue(std::string& out, const rapidjson::Value& value) const;
-  // The carried columns' cells, each after a separator.
-  void appendCarried(const Row& row, std::string& out) const;
+  // The carried columns' cells and the line column's, each after a separator.
+  void appendJoinCells(const Row& row, std::string& out) const;
   void appendCell(std::string& out, std::string_view cell) const;
 
   const CsvInputLayout& input_;

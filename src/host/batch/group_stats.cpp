@@ -49,6 +49,7 @@ void GroupStats::add(const GroupStats& other) {
   records += other.records;
   errorRecords += other.errorRecords;
   warnings += other.warnings;
+  unpaddedEpisodeIds += other.unpaddedEpisodeIds;
   for (const auto& [name, counts] : other.modes) mode(name).add(counts);
 }
 
@@ -60,7 +61,7 @@ ModeCounts GroupStats::total() const {
 
 std::string GroupStats::encode() const {
   std::string text = std::to_string(records) + ' ' + std::to_string(errorRecords) + ' ' +
-                     std::to_string(warnings) + '\n';
+                     std::to_string(warnings) + ' ' + std::to_string(unpaddedEpisodeIds) + '\n';
   for (const auto& [name, c] : modes) {
     text += name + ' ' + std::to_string(c.records) + ' ' + std::to_string(c.spells) + ' ' +
             std::to_string(c.successful) + ' ' + std::to_string(c.withErrors) + '\n';
@@ -71,7 +72,7 @@ std::string GroupStats::encode() const {
 bool GroupStats::decode(std::string_view text) {
   *this = GroupStats();
   if (!ReadNumber(text, records) || !ReadNumber(text, errorRecords) ||
-      !ReadNumber(text, warnings)) {
+      !ReadNumber(text, warnings) || !ReadNumber(text, unpaddedEpisodeIds)) {
     return false;
   }
   std::string_view name;

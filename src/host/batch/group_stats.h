@@ -30,6 +30,9 @@ struct GroupStats {
   // ones the grouper failed on.
   uint64_t errorRecords = 0;
   uint64_t warnings = 0;
+  // Grouped records whose episode Id is invalid for want of its leading zero
+  // (unpadded_episode_id.h), warned of once for the run.
+  uint64_t unpaddedEpisodeIds = 0;
   std::map<std::string, ModeCounts, std::less<>> modes;
 
   ModeCounts& mode(std::string_view name);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "host/csv/csv_codec.h"
+#include "host/csv/csv_result_columns.h"
 #include "model/data_item_dictionary.h"
 
 namespace talvik::host {
@@ -92,28 +94,38 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
   episodeKey_ = column(options.episodeKey);
   const int idColumn = column("Id");
   if (episodeKey_ < 0) {
-    episodeKey_ = idColumn;
+    // An "Id" that keys the spells leaves the episodes to be numbered.
+    if (idColumn != spellKey_) episodeKey_ = idColumn;
   } else if (idColumn >= 0 && idColumn != spellKey_) {
     notes.push_back("column \"Id\" is ignored: the episode Id comes from \"" + options.episodeKey +
                     "\"");
   }
   episodeKeyName_ = episodeKey_ >= 0 ? header_[episodeKey_] : options.episodeKey;
   group_ = column("Group");
+  std::optional<CsvResultColumns> results;
+  if (options.catalog) {
+    results.emplace(*options.catalog, group_ < 0 ? options.catalog->find(options.mode) : nullptr,
+                    options.explained);
+  }
+  auto isKey = [&](size_t i) {
+    const int index = static_cast<int>(i);
+    return index == spellKey_ || index == episodeKey_ || index == group_ || header_[i] == "Id";
+  };
 
   std::map<std::string, std::map<unsigned, size_t>> numbered;
   std::map<std::string, size_t> plainLists;
   std::vector<std::string> unknown;
   for (size_t i = 0; i < header_.size(); ++i) {
-    const int index = static_cast<int>(i);
-    if (index == spellKey_ || index == episodeKey_ || index == group_ || header_[i] == "Id") {
-      continue;
-    }
+    if (isKey(i)) continue;
     const std::string& name = header_[i];
     std::string base;
     unsigned number = 0;
-    if (KindOf(name) == kListItem) {
+    const bool numberedList = NumberedListColumn(name, base, number);
+    if (results && results->holdsResult(numberedList ? base : name)) {
+      setAside_.push_back(i);
+    } else if (KindOf(name) == kListItem) {
       plainLists[name] = i;
-    } else if (NumberedListColumn(name, base, number)) {
+    } else if (numberedList) {
       if (!numbered[base].emplace(number, i).second) {
         error = "the header numbers column \"" + name + "\" twice";
         return false;
@@ -142,12 +154,13 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
     for (const std::string& name : unknown) text += " \"" + name + "\"";
     notes.push_back(text);
   }
+
+  nameCarriedColumns();
   switch (options.carry) {
     case CsvInputOptions::Carry::kUnknown:
       for (size_t i = 0; i < header_.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (index != spellKey_ && index != episodeKey_ && index != group_ && header_[i] != "Id" &&
-            std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end()) {
+        if (!isKey(i) && (std::find(unknown.begin(), unknown.end(), header_[i]) != unknown.end() ||
+                          std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end())) {
           carried_.push_back(i);
         }
       }
@@ -156,7 +169,11 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       break;
     case CsvInputOptions::Carry::kNamed:
       for (const std::string& name : options.carried) {
-        const int index = column(name);
+        int index = column(name);
+        if (index < 0) {
+          auto it = std::find(carriedNames_.begin(), carriedNames_.end(), name);
+          if (it != carriedNames_.end()) index = static_cast<int>(it - carriedNames_.begin());
+        }
         if (index < 0) {
           error = "--keep-columns names \"" + name + "\", which the header does not have";
           return false;
@@ -167,27 +184,91 @@ bool CsvInputLayout::build(std::string_view headerLine, const CsvInputOptions& o
       carried_.erase(std::unique(carried_.begin(), carried_.end()), carried_.end());
       break;
   }
+  noteSetAsideColumns(notes);
+  lineColumn_ = options.lineColumn;
+  if (!namesEachOutputColumnOnce(results ? results->names() : std::vector<std::string>(), error)) {
+    return false;
+  }
   trimmed_.assign(header_.size(), options.trim);
   for (size_t column : carried_) trimmed_[column] = false;
   return true;
 }
 
+void CsvInputLayout::nameCarriedColumns() {
+  // A column whose name the output gives one of its own is carried under
+  // another, never taken by a column of the input or carried before it.
+  std::set<std::string, std::less<>> taken(header_.begin(), header_.end());
+  for (size_t i = 0; i < header_.size(); ++i) {
+    std::string name = header_[i];
+    const int index = static_cast<int>(i);
+    if (index == spellKey_ || index == episodeKey_ || index == group_ ||
+        std::find(setAside_.begin(), setAside_.end(), i) != setAside_.end()) {
+      do {
+        name.insert(0, kCarriedNamePrefix);
+      } while (taken.count(name) > 0);
+      taken.insert(name);
+    }
+    carriedNames_.push_back(std::move(name));
+  }
+}
+
+void CsvInputLayout::noteSetAsideColumns(std::vector<std::string>& notes) const {
+  std::string text;
+  if (!setAside_.empty()) {
+    text = "columns named after what the grouper writes are not read as input:";
+    for (size_t i : setAside_) text += " \"" + header_[i] + "\"";
+  }
+  std::string renamed;
+  for (size_t i : carried_) {
+    if (carriedNames_[i] != header_[i]) renamed += " \"" + carriedNames_[i] + "\"";
+  }
+  if (!renamed.empty()) {
+    text += text.empty() ? "carried columns whose names the output has are copied to it as"
+                         : "; copied to the output as";
+    text += renamed;
+  }
+  if (!text.empty()) notes.push_back(text);
+}
+
+bool CsvInputLayout::namesEachOutputColumnOnce(const std::vector<std::string>& results,
+                                               std::string& error) const {
+  std::vector<std::string> names;
+  if (spellKey_ >= 0) names.push_back(header_[spellKey_]);
+  names.push_back(episodeKeyName_);
+  names.push_back("Group");
+  names.insert(names.end(), results.begin(), results.end());
+  for (size_t i : carried_) names.push_back(carriedNames_[i]);
+  if (!lineColumn_.empty()) names.push_back(lineColumn_);
+  std::set<std::string, std::less<>> named;
+  for (const std::string& name : names) {
+    if (!named.insert(name).second) {
+      error = "the output would have two columns \"" + name +
+              "\": the keys and the line column need names of their own, none that the output "
+              "has already (--spell-key, --episode-key, --line-column)";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CsvInputLayout::splitRow(std::string_view line, std::vector<std::string>& cells,
                               std::string& problem) const {
-  if (!SplitCsvRow(line, separator_, cells, problem)) return false;
-  if (cells.size() != header_.size()) {
+  bool readable = SplitCsvRow(line, separator_, cells, problem);
+  // The cell a broken quote begins holds nothing that could be read.
+  if (!readable && !cells.empty()) cells.pop_back();
+  if (readable && cells.size() != header_.size()) {
     problem = "has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
               " where the header has " + std::to_string(header_.size());
-    return false;
+    readable = false;
   }
-  for (size_t i = 0; i < cells.size(); ++i) {
+  for (size_t i = 0; i < cells.size() && i < header_.size(); ++i) {
     if (!trimmed_[i]) continue;
     std::string& cell = cells[i];
     const size_t end = cell.find_last_not_of(" \t");
     cell.erase(end == std::string::npos ? 0 : end + 1);
     cell.erase(0, cell.find_first_not_of(" \t"));
   }
-  return true;
+  return readable;
 }
 
 }  // namespace talvik::host

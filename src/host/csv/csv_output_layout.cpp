@@ -1,51 +1,23 @@
 #include "host/csv/csv_output_layout.h"
 
-#include <algorithm>
-
 #include "host/csv/csv_codec.h"
 
 namespace talvik::host {
 
-namespace {
-
-void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& more) {
-  for (const std::string& name : more) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-}
-
-}  // namespace
-
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
                                  const ModeFields* onlyMode, bool explained)
-    : explained_(explained) {
+    : results_(catalog, onlyMode, explained) {
   if (input.spellKeyColumn() >= 0) keys_.push_back(input.header()[input.spellKeyColumn()]);
   keys_.push_back(input.episodeKeyName());
-  for (size_t column : input.carriedColumns()) carried_.push_back(input.header()[column]);
-  if (onlyMode) {
-    spellFields_ = onlyMode->spellOutput;
-    episodeFields_ = onlyMode->episodeOutput;
-  } else {
-    for (const ModeFields& mode : catalog.modes()) {
-      AddOnce(spellFields_, mode.spellOutput);
-      AddOnce(episodeFields_, mode.episodeOutput);
-    }
-  }
+  for (size_t column : input.carriedColumns()) carried_.push_back(input.carriedName(column));
+  if (!input.lineColumn().empty()) carried_.push_back(input.lineColumn());
 }
 
 std::string CsvOutputLayout::headerRow(char separator) const {
   std::vector<std::string> names = keys_;
   names.push_back("Group");
-  names.push_back("Spell.Success");
-  for (const std::string& name : spellFields_) names.push_back("Spell." + name);
-  names.push_back("Spell.Errors");
-  names.push_back("Success");
-  names.insert(names.end(), episodeFields_.begin(), episodeFields_.end());
-  names.push_back("Errors");
-  if (explained_) {
-    names.push_back("Spell.Why");
-    names.push_back("Why");
-  }
+  const std::vector<std::string> results = results_.names();
+  names.insert(names.end(), results.begin(), results.end());
   names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {

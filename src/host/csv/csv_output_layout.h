@@ -1,13 +1,10 @@
 // CsvOutputLayout: the columns of the CSV that `talvik group` writes, one row
 // per input row: the input's spell key column, the episode key column (made
-// up when the input has none), "Group", then the spell's outcome
-// ("Spell.Success", "Spell.<item>" for each spell output item, "Spell.Errors")
-// and the episode's ("Success", each episode output item, "Errors"). The
-// items are those of the one method the file is grouped with, or of every
-// method when the file names methods in a "Group" column. List items are
-// written as one cell of ";"-separated values. Explained output adds the
-// one-line paths "Spell.Why" and "Why" after "Errors". The input's carried
-// columns come last, under their own names, with their cells as they were.
+// up when the input has none), "Group", then the spell's outcome and the
+// episode's (csv_result_columns.h says which columns they are). List items
+// are written as one cell of ";"-separated values. The input's carried
+// columns come last, under the names the input layout gives them, with their
+// cells as they were, and after them the line column, when there is one.
 #ifndef TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "host/csv/csv_input_layout.h"
+#include "host/csv/csv_result_columns.h"
 #include "host/tables/mode_catalog.h"
 
 namespace talvik::host {
@@ -25,18 +23,16 @@ class CsvOutputLayout {
   CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
                   const ModeFields* onlyMode, bool explained = false);
 
-  const std::vector<std::string>& spellFields() const { return spellFields_; }
-  const std::vector<std::string>& episodeFields() const { return episodeFields_; }
-  bool explained() const { return explained_; }
+  const std::vector<std::string>& spellFields() const { return results_.spellFields(); }
+  const std::vector<std::string>& episodeFields() const { return results_.episodeFields(); }
+  bool explained() const { return results_.explained(); }
   // The header row, with its line break.
   std::string headerRow(char separator) const;
 
  private:
   std::vector<std::string> keys_;
-  std::vector<std::string> spellFields_;
-  std::vector<std::string> episodeFields_;
-  bool explained_;
-  std::vector<std::string> carried_;
+  CsvResultColumns results_;
+  std::vector<std::string> carried_;  // and the line column
 };
 
 }  // namespace talvik::host

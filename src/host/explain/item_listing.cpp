@@ -6,11 +6,13 @@
 #include <iomanip>
 #include <vector>
 
+#include "host/csv/csv_input_layout.h"
 #include "model/data_item_descriptions.h"
+#include "model/item_names.h"
 
 namespace talvik::host {
 
-void WriteItemListing(const std::string& schema, std::ostream& out) {
+void WriteItemListing(const std::string& schema, const FieldValues& values, std::ostream& out) {
   rapidjson::Document document;
   document.Parse(schema.data(), schema.size());
   struct Item {
@@ -39,7 +41,18 @@ void WriteItemListing(const std::string& schema, std::ostream& out) {
   for (const Item& item : items) width = std::max(width, item.name.size());
   for (const Item& item : items) {
     out << std::left << std::setw(static_cast<int>(width) + 2) << item.name
-        << DescribeItem(item.name) << " (" << item.modes << ")\n";
+        << DescribeItem(item.name);
+    if (const std::string taken = values.describe(item.name); !taken.empty()) {
+      out << "; values " << taken;
+    }
+    if (item.name == items::kId.text()) {
+      // What a mode that checks episode Ids takes, as a CSV without them is
+      // numbered: "1" is no episode's.
+      out << "; an episode's, where its mode checks it, its number in the spell with the "
+             "leading zero: "
+          << NumberedEpisodeId(1) << ", " << NumberedEpisodeId(2) << ", ...";
+    }
+    out << " (" << item.modes << ")\n";
   }
 }
 

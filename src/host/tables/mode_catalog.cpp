@@ -40,6 +40,7 @@ bool ModeCatalog::parse(std::string_view schema) {
     fields.name.assign(name->value.GetString(), name->value.GetStringLength());
     ReadFields(mode, "OutputSpellFields", fields.spellOutput);
     ReadFields(mode, "OutputEpisodeFields", fields.episodeOutput);
+    ReadFields(mode, "InputEpisodeFields", fields.episodeInput);
     if (auto most = mode.FindMember("MaxEpisodes");
         most != mode.MemberEnd() && most->value.IsInt()) {
       fields.maxEpisodes = most->value.GetInt();

@@ -15,6 +15,8 @@ struct ModeFields {
   // "Id" and "Errors" entries.
   std::vector<std::string> spellOutput;
   std::vector<std::string> episodeOutput;
+  // The episode items it reads, without "Id": some of them it returns too.
+  std::vector<std::string> episodeInput;
   // The most episodes the mode expects in one spell ("MaxEpisodes").
   int maxEpisodes = 0;
 };

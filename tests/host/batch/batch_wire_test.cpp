@@ -28,6 +28,7 @@ BatchResult SampleResult() {
   result.stats.records = 3;
   result.stats.errorRecords = 1;
   result.stats.warnings = 1;
+  result.stats.unpaddedEpisodeIds = 2;
   result.stats.mode("EM") = ModeCounts{2, 1, 1, 0};
   result.stats.mode(kUnknownModeName).records = 1;
   return result;
@@ -64,6 +65,7 @@ TEST(BatchWireTest, BatchesAndResultsCrossWhole) {
   EXPECT_EQ(result.warnings, expected.warnings);
   EXPECT_EQ(result.stats.encode(), expected.stats.encode());
   EXPECT_EQ(result.stats.mode("EM").successful, 1u);
+  EXPECT_EQ(result.stats.unpaddedEpisodeIds, 2u);
 }
 
 TEST(BatchWireTest, AFrameIsCompleteOnlyWhenAllOfItArrived) {
