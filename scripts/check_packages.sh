@@ -141,6 +141,8 @@ page=$(in_root env MANPAGER=cat MANWIDTH=80 man talvik-group 2>&1) || true
 [[ $page == *"--tables"* && $page == *"EXIT STATUS"* ]] && pass || fail "man talvik-group: $page"
 in_root env MANPAGER=cat man 5 talvik-tariff-set >/dev/null 2>&1 && pass ||
   fail "man 5 talvik-tariff-set shows no page"
+[ -f "$root/usr/share/doc/talvik/html/commands/group.html" ] && pass ||
+  fail "the documentation is not in /usr/share/doc/talvik/html"
 completed=$(in_root bash -c '. /usr/share/bash-completion/bash_completion
   _completion_loader talvik
   COMP_LINE="talvik tables c"; COMP_POINT=${#COMP_LINE}; _talvik; echo "${COMPREPLY[*]}"') || true
