@@ -5,9 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/commands.h"
+#include "cli/application.h"
 #include "cli/exit_status.h"
-#include "plugin/version.h"
 
 namespace {
 
@@ -38,18 +37,9 @@ std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using talvik::cli::ExitStatus;
-  CLI::App app{"Talvik casemix grouper: Healthcare Resource Groups from activity records",
-               "talvik"};
-  app.set_version_flag("--version", std::string("talvik ") + talvik::kTalvikVersion);
-  app.require_subcommand(1);
+  CLI::App app;
   ExitStatus status = ExitStatus::kSuccess;
-  talvik::cli::AddGroupCommand(app, status);
-  talvik::cli::AddSchemaCommand(app, status);
-  talvik::cli::AddTablesCommand(app, status);
-  talvik::cli::AddServeCommand(app, status);
-  talvik::cli::AddCompareCommand(app, status);
-  talvik::cli::AddExplainCommand(app, status);
-  talvik::cli::AddTariffsCommand(app, status);
+  talvik::cli::DefineTalvikCommand(app, status);
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\nRun with --help for more information.\n";
     return talvik::cli::ProcessExitCode(ExitStatus::kUsage);

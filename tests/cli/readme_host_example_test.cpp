@@ -1,6 +1,7 @@
-// The host program of the README, as it stands there, builds against the
-// plug-in's header and library with every warning an error, finds the library
-// at run time by the run path the README gives, and groups its request.
+// The host program of the documentation (docs/hosts.md), as it stands there,
+// builds against the plug-in's header and library with every warning an
+// error, finds the library at run time by the run path the page gives, and
+// groups its request.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first C block after `heading` in the README.
+// The first C block after `heading` in the page on hosts.
 std::string ReadmeCode(const std::string& heading) {
-  const std::string readme = ReadFile(fs::path(TALVIK_SOURCE_DIR) / "README.md");
+  const std::string readme = ReadFile(fs::path(TALVIK_SOURCE_DIR) / "docs" / "hosts.md");
   const size_t section = readme.find(heading);
   if (section == std::string::npos) return "";
   const size_t begin = readme.find("```c\n", section);
@@ -28,7 +29,7 @@ std::string ReadmeCode(const std::string& heading) {
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 TEST(ReadmeHostExampleTest, BuildsRunsAndGroupsItsRequest) {
-  const std::string code = ReadmeCode("## Calling the plug-in from a host");
+  const std::string code = ReadmeCode("# Calling the plug-in from a host");
   ASSERT_NE(code, "");
   TempDir dir;
   WriteFile(dir / "host.c", code);
