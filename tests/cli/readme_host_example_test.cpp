@@ -34,10 +34,11 @@ TEST(ReadmeHostExampleTest, BuildsRunsAndGroupsItsRequest) {
   TempDir dir;
   WriteFile(dir / "host.c", code);
   const fs::path library = fs::path(TALVIK_PLUGIN_PATH);
-  const std::string build =
-      "cc -std=c11 -Wall -Wextra -Werror -I" + Quoted(fs::path(TALVIK_SOURCE_DIR) / "include") +
-      " -o " + Quoted(dir / "host") + " " + Quoted(dir / "host.c") + " " + Quoted(library) +
-      " -Wl,-rpath," + Quoted(library.parent_path()) + " 2> " + Quoted(dir / "build.err");
+  const std::string build = "cc -std=c11 -Wall -Wextra -Werror " TALVIK_HOST_CFLAGS " -I" +
+                            Quoted(fs::path(TALVIK_SOURCE_DIR) / "include") + " -o " +
+                            Quoted(dir / "host") + " " + Quoted(dir / "host.c") + " " +
+                            Quoted(library) + " -Wl,-rpath," + Quoted(library.parent_path()) +
+                            " 2> " + Quoted(dir / "build.err");
   ASSERT_EQ(std::system(build.c_str()), 0) << ReadFile(dir / "build.err") << "\n" << code;
   const std::string run = Quoted(dir / "host") + " " + Quoted(fs::path(TALVIK_DEMO_TABLES)) +
                           " > " + Quoted(dir / "out") + " 2>&1";
