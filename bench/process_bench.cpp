@@ -42,6 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kSpells = 512;
+// The episodes of each workload of long spells, in spells of one length.
+constexpr int kLongSpellEpisodes = 20 * 87 * 2;
 
 std::vector<std::string> SortedKeys(const talvik::ValueList* list) {
   std::vector<std::string> keys;
@@ -68,9 +70,10 @@ void AppendCodes(std::string& json, const char* name, const std::vector<std::str
   json += ']';
 }
 
-// Spells shaped like a hospital's: one patient per spell, a primary diagnosis
-// that groups, secondary diagnoses and procedures from the whole code lists.
-std::vector<std::string> GenerateSpells() {
+// `count` spells shaped like a hospital's: one patient per spell, a primary
+// diagnosis that groups, secondary diagnoses and procedures from the whole code
+// lists; `fewest` to `most` episodes each.
+std::vector<std::string> GenerateSpells(size_t count, int fewest, int most) {
   talvik::ReferenceData data;
   if (!data.load(TALVIK_DEMO_TABLES)) return {};
   const std::vector<std::string> primaries = SortedKeys(data.list("DiagHier"));
@@ -89,14 +92,14 @@ std::vector<std::string> GenerateSpells() {
   };
 
   std::vector<std::string> spells;
-  for (size_t s = 0; s < kSpells; ++s) {
+  for (size_t s = 0; s < count; ++s) {
     const std::string age = std::to_string(between(0, 99));
     const std::string sex = between(0, 1) ? "1" : "2";
     const std::string classification = between(0, 3) ? "1" : "2";
     const std::string method = between(0, 1) ? "11" : "21";
     std::string json =
         R"({"Group":"APC","Spell":{"Id":"S)" + std::to_string(s) + R"(","Episodes":[)";
-    const int episodes = between(1, 5);
+    const int episodes = between(fewest, most);
     for (int e = 1; e <= episodes; ++e) {
       const std::string specialty = pick(specialties);
       json += e > 1 ? ",{" : "{";
@@ -233,7 +236,13 @@ int main(int argc, char** argv) {
   }
   // Registered pairwise, so each floor runs right after what it is the floor of.
   std::vector<std::pair<std::string, Workload>> workloads;
-  workloads.emplace_back("apc-generated", Workload{GenerateSpells(), {}});
+  workloads.emplace_back("apc-generated", Workload{GenerateSpells(kSpells, 1, 5), {}});
+  // Long spells, as many episodes in all as each other: the cost of an
+  // episode should not grow with the spell's length.
+  workloads.emplace_back("apc-20-episodes",
+                         Workload{GenerateSpells(kLongSpellEpisodes / 20, 20, 20), {}});
+  workloads.emplace_back("apc-87-episodes",
+                         Workload{GenerateSpells(kLongSpellEpisodes / 87, 87, 87), {}});
   for (const char* mode : {"apc", "acc", "pcc", "ncc", "nac", "em", "nrd"}) {
     workloads.emplace_back(std::string(mode) + "-examples", Workload{ExampleRequests(mode), {}});
   }
@@ -264,6 +273,8 @@ int main(int argc, char** argv) {
         {"BM_Process/" + name, "BM_Floor/" + name, name.starts_with("apc") ? 2.0 : 1.6});
     ratios.push_back({"BM_ProcessExplained/" + name, "BM_Process/" + name, 3.0});
   }
+  ratios.push_back({"BM_Process/apc-87-episodes", "BM_Process/apc-20-episodes", 1.1, 20.0 / 87,
+                    "20 episodes, per episode"});
   talvik::RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
