@@ -46,7 +46,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto floor = seconds_.find(ratio.floor);
       if (measured == seconds_.end() || floor == seconds_.end() || floor->second <= 0) continue;
       const double value = measured->second * ratio.scale / floor->second;
-      std::printf("%-28s / %s: %5.2f (target: at most %.1f)%s\n", ratio.measured.c_str(),
+      std::printf("%-44s / %s: %5.2f (target: at most %.1f)%s\n", ratio.measured.c_str(),
                   ratio.label.c_str(), value, ratio.target, value > ratio.target ? "  MISSED" : "");
     }
   }
