@@ -127,6 +127,14 @@ bool ReadWholeNumber(std::string_view text, int64_t& value) {
   return true;
 }
 
+// An object array whose cells are null, each to be written once: made by
+// NumPy's constructor, which clears the memory, rather than by numpy.empty,
+// which writes None into every cell at once (a pass over the whole memory on
+// this thread before any cell is written).
+py::array EmptyObjects(std::vector<size_t> shape) {
+  return py::array(py::dtype("O"), std::vector<py::ssize_t>(shape.begin(), shape.end()));
+}
+
 PyObject* Text(std::string_view text) {
   PyObject* value =
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
@@ -263,7 +271,6 @@ class OutputColumns::Column {
         value = object;
       }
       Py_INCREF(value);
-      Py_XDECREF(out[r]);  // the None numpy filled in
       out[r] = value;
     }
     row_ += rows;
@@ -293,7 +300,6 @@ class OutputColumns::Column {
     for (size_t r = 0; r < rows; ++r) {
       PyObject* value = objects[code[r]];
       Py_INCREF(value);
-      Py_XDECREF(out[r]);  // the None numpy filled in
       out[r] = value;
     }
     row_ += rows;
@@ -304,7 +310,7 @@ class OutputColumns::Column {
   void becomeText() {
     py::array numbers = std::move(own_);
     py::array missing = std::move(missing_);
-    own(py::module_::import("numpy").attr("empty")(rows_, py::arg("dtype") = "object"));
+    own(EmptyObjects({rows_}));
     kind_ = Kind::kText;
     const size_t rows = row_;
     row_ = 0;
@@ -347,7 +353,7 @@ OutputColumns::OutputColumns(const std::vector<std::string>& names,
                                                : Kind::kText);
     objectColumns += kinds.back() == Kind::kText || kinds.back() == Kind::kTuple;
   }
-  objects_ = numpy.attr("empty")(py::make_tuple(objectColumns, rows), py::arg("dtype") = "object");
+  objects_ = EmptyObjects({objectColumns, rows});
   columns_.reserve(kinds.size());
   size_t objectColumn = 0;
   for (size_t c = 0; c < kinds.size(); ++c) {

@@ -179,12 +179,7 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
     auto it = std::find(names.begin(), names.end(), name);
     inputs.push_back(it == names.end() ? nullptr : &cells[it - names.begin()]);
   }
-  // Made once the first batch is on its way: its NumPy memory takes a while
-  // to fault in.
-  std::optional<OutputColumns> output;
-  auto makeOutput = [&] {
-    if (!output) output.emplace(outputColumns, booleans, lists, wholeNumbers, inputs, rows);
-  };
+  OutputColumns output(outputColumns, booleans, lists, wholeNumbers, inputs, rows);
   OutputCodes piece;
   auto collect = [&](bool wait) {
     for (;;) {
@@ -196,7 +191,7 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
         more = frames.next(piece, false);
       }
       if (!more) return;
-      output->add(piece);
+      output.add(piece);
       frames.reuse(std::move(piece));
     }
   };
@@ -227,7 +222,6 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
     if (newSpell && batch.rows() >= kFrameBatchRows) {
       frames.submit(std::move(batch));
       batch = frames.emptyRows(kFirstRowLine + r);
-      makeOutput();
       collect(false);
     }
     for (size_t c = 0; c < width; ++c) {
@@ -239,7 +233,6 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
     }
   }
   if (!batch.empty()) frames.submit(std::move(batch));
-  makeOutput();
   frames.close();
   collect(true);
 
@@ -250,13 +243,13 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
     grouped = frames.finish(warnings, error);
   }
   if (!grouped) throw std::runtime_error(error);
-  if (!output->full()) throw std::runtime_error("the grouper gave fewer rows than it was given");
+  if (!output.full()) throw std::runtime_error("the grouper gave fewer rows than it was given");
   py::list carried;
   for (size_t c = 0; c < names.size(); ++c) {
     if (!known[c]) carried.append(names[c]);
   }
-  return py::make_tuple(outputColumns, output->objects(), output->booleans(),
-                        output->wholeNumbers(), warnings, carried);
+  return py::make_tuple(outputColumns, output.objects(), output.booleans(), output.wholeNumbers(),
+                        warnings, carried);
 }
 
 }  // namespace talvik::python
