@@ -38,6 +38,16 @@ std::vector<CellColumn> CheckedColumns(const std::vector<std::string>& names,
   return checked;
 }
 
+// The rows of the batch to cut with `left` rows after it, `batches` batches
+// submitted: kFrameBatchRows, until every thread has had one; then, near the
+// end, less, down to a quarter, so that the threads finish together rather
+// than all waiting for the one with the last whole batch.
+size_t BatchRows(size_t left, size_t batches, int64_t jobs) {
+  const size_t threads = static_cast<size_t>(jobs);
+  if (batches < threads) return kFrameBatchRows;
+  return std::clamp(left / (2 * threads), kFrameBatchRows / 4, kFrameBatchRows);
+}
+
 // A Python whole number as a count, those beyond the machine's as its largest.
 int64_t SaturatedCount(const py::int_& number) {
   int overflow = 0;
@@ -205,6 +215,7 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
   }
   const size_t width = names.size();
   InputRows batch = frames.emptyRows(kFirstRowLine);
+  size_t batches = 0;  // submitted
   std::vector<char> lenient(width);
   for (size_t c = 0; c < width; ++c) lenient[c] = !known[c];
   std::string problem;
@@ -219,8 +230,9 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
       newSpell = r == 0 || keyView != key;
       key.assign(keyView);
     }
-    if (newSpell && batch.rows() >= kFrameBatchRows) {
+    if (newSpell && batch.rows() >= BatchRows(rows - r, batches, options.jobs)) {
       frames.submit(std::move(batch));
+      ++batches;
       batch = frames.emptyRows(kFirstRowLine + r);
       collect(false);
     }
