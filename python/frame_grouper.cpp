@@ -158,6 +158,8 @@ void FrameGrouper::work(host::TableSet& tables) {
     batch.text.clear();
     result.output.clear();
     result.warnings.clear();
+    result.stats = {};
+    result.tally.clear();
     std::string failure;
     try {
       rows.writeLines(input_->separator(), batch.text);
