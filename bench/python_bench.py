@@ -1,25 +1,27 @@
 """Speed of the talvik Python module on admitted patient care spells, side by
-side in one run:
+side in one run, for each frame size given:
   - Grouper.group_frame (jobs=1) beside `talvik group --format csv --jobs 1`
     on the same rows (target: at most 1.3 x the command's time);
-  - group_frame with jobs=N beside jobs=1 (target: at least 0.8 x N);
+  - group_frame with jobs=N (default 8) beside jobs=1 (target: at least
+    0.75 x N, 6 times as fast at 8 threads);
   - talvik.dask.group on a LocalCluster of 4 worker processes beside 1, on the
     first --dask-spells spells (default 200,000: the shuffle of a frame held
     by the client is slow to set up beyond that).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py \\
-        [--spells N] [--jobs N] [--command build/talvik] [--repeat R] [--no-dask]
-        [--dask-spells N]
+        [--spells N [N ...]] [--jobs N] [--command build/talvik] [--repeat R]
+        [--no-dask] [--dask-spells N]
 
-Each time is the fastest of R runs (default 2), the works run in turn so that
-each meets the same load: other work on the machine only ever slows a run
-down. group_frame is timed from the frame to the result frame
-(cells in and out included); the command from start to exit, reading and
-writing files.
+Each time is the median of R runs (default 5), the works run in turn so that
+each meets the same load (the machine is shared: other work slows a run down
+for a while, and the median of interleaved runs weighs every work alike).
+group_frame is timed from the frame to the result frame (cells in and out
+included); the command from start to exit, reading and writing files.
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -33,16 +35,15 @@ from spells import apc_spells  # noqa: E402
 
 
 def side_by_side(repeat, *works):
-    """The fastest time of each work, run in turn `repeat` times."""
-    best = [None] * len(works)
+    """The median time of each work, run in turn `repeat` times."""
+    times = [[] for _ in works]
     for _ in range(repeat):
         for i, work in enumerate(works):
             started = time.perf_counter()
             result = work()
-            took = time.perf_counter() - started
+            times[i].append(time.perf_counter() - started)
             del result  # freed outside the time, as the command's output is
-            best[i] = took if best[i] is None else min(best[i], took)
-    return best
+    return [statistics.median(taken) for taken in times]
 
 
 def cluster_times(frame, workers, repeat, partitions):
@@ -66,21 +67,10 @@ def cluster_times(frame, workers, repeat, partitions):
             lambda: client.compute(talvik.dask.group(indexed, mode="APC")).result())
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--spells", type=int, default=1000000)
-    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
-    parser.add_argument("--command", default=os.path.join(HERE, "..", "build", "talvik"))
-    parser.add_argument("--repeat", type=int, default=2)
-    parser.add_argument("--no-dask", action="store_true")
-    parser.add_argument("--dask-spells", type=int, default=200000)
-    options = parser.parse_args()
-
-    print(f"load average before: {os.getloadavg()}")
-    frame = apc_spells(options.spells)
+def frame_times(grouper, frame, spells, options):
+    """group_frame with one job and with options.jobs beside the command."""
     rows = len(frame)
-    print(f"{options.spells} spells, {rows} episodes, {len(frame.columns)} columns")
-    grouper = talvik.Grouper()
+    print(f"{spells} spells, {rows} episodes, {len(frame.columns)} columns")
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "spells.csv")
         frame.to_csv(source, index=False)
@@ -91,16 +81,34 @@ def main():
             options.repeat, lambda: subprocess.run(command, check=True),
             lambda: grouper.group_frame(frame, mode="APC"),
             lambda: grouper.group_frame(frame, mode="APC", jobs=options.jobs))
-    print(f"talvik group --jobs 1:     {command_time:8.2f} s  {rows / command_time:10.0f} rows/s")
-    print(f"group_frame jobs=1:        {frame_time:8.2f} s  {rows / frame_time:10.0f} rows/s"
+    jobs = options.jobs
+    print(f"  talvik group --jobs 1: {command_time:8.3f} s  {rows / command_time:10.0f} rows/s")
+    print(f"  group_frame jobs=1:    {frame_time:8.3f} s  {rows / frame_time:10.0f} rows/s"
           f"  ({frame_time / command_time:.2f} x the command; target <= 1.3)")
-    print(f"group_frame jobs={options.jobs}:        {jobs_time:8.2f} s  {rows / jobs_time:10.0f} rows/s"
-          f"  ({frame_time / jobs_time:.2f} x jobs=1, {frame_time / jobs_time / options.jobs:.2f}"
-          f" x {options.jobs}; target >= 0.8)")
+    print(f"  group_frame jobs={jobs}:{' ' * (4 - len(str(jobs)))}{jobs_time:8.3f} s"
+          f"  {rows / jobs_time:10.0f} rows/s  ({frame_time / jobs_time:.2f} x jobs=1;"
+          f" target >= {0.75 * jobs:.2g})")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--spells", type=int, nargs="+", default=[200000, 1000000])
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--command", default=os.path.join(HERE, "..", "build", "talvik"))
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--no-dask", action="store_true")
+    parser.add_argument("--dask-spells", type=int, default=200000)
+    options = parser.parse_args()
+
+    print(f"load average before: {os.getloadavg()}")
+    grouper = talvik.Grouper()
+    for spells in options.spells:
+        frame_times(grouper, apc_spells(spells), spells, options)
     if not options.no_dask:
-        frame = apc_spells(min(options.spells, options.dask_spells))
+        spells = min(min(options.spells), options.dask_spells)
+        frame = apc_spells(spells)
         rows = len(frame)
-        print(f"LocalCluster: {min(options.spells, options.dask_spells)} spells, {rows} episodes")
+        print(f"LocalCluster: {spells} spells, {rows} episodes")
         one = cluster_times(frame, 1, options.repeat, 16)
         four = cluster_times(frame, 4, options.repeat, 16)
         for i, kind in enumerate(("shuffled on the key", "indexed by the key")):

@@ -17,6 +17,10 @@ struct BenchRatio {
   std::string measured;  // a benchmark's full name, as the console shows it
   std::string floor;
   double target;  // the ratio it should stay within
+  // The measured time is multiplied by this before the ratio is taken: the
+  // floor's work over the measured one's, where they differ (episodes, say).
+  double scale = 1.0;
+  std::string label = "floor";  // what the floor is called in the report
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -41,9 +45,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto measured = seconds_.find(ratio.measured);
       auto floor = seconds_.find(ratio.floor);
       if (measured == seconds_.end() || floor == seconds_.end() || floor->second <= 0) continue;
-      const double value = measured->second / floor->second;
-      std::printf("%-28s / floor: %5.2f (target: at most %.1f)%s\n", ratio.measured.c_str(), value,
-                  ratio.target, value > ratio.target ? "  MISSED" : "");
+      const double value = measured->second * ratio.scale / floor->second;
+      std::printf("%-44s / %s: %5.2f (target: at most %.1f)%s\n", ratio.measured.c_str(),
+                  ratio.label.c_str(), value, ratio.target, value > ratio.target ? "  MISSED" : "");
     }
   }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "host/batch/batch.h"
 #include "host/batch/csv_grouper.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_codec.h"
@@ -14,24 +15,9 @@ namespace talvik::python {
 
 namespace {
 
-// Splits the output lines of a batch into `out`, `columns` cells a row.
-void SplitOutput(std::string_view lines, size_t columns, char separator, OutputCells& out) {
-  std::vector<std::string> cells;
-  std::string problem;
-  while (!lines.empty()) {
-    size_t end = lines.find('\n');
-    host::SplitCsvRow(lines.substr(0, end), separator, cells, problem);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    cells.resize(columns);
-    const size_t first = out.ends.size();
-    for (size_t c = 0; c < columns; ++c) {
-      out.repeats.push_back(out.rows > 0 && cells[c] == out.cell(first + c - columns));
-      out.text += cells[c];
-      out.ends.push_back(static_cast<uint32_t>(out.text.size()));
-    }
-    ++out.rows;
-  }
-}
+// Room for this many rows in new input rows: a batch and the spell that ends
+// it (a longer one grows them).
+constexpr size_t kBatchRoom = kFrameBatchRows + 64;
 
 }  // namespace
 
@@ -105,10 +91,24 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
   return true;
 }
 
-void FrameGrouper::submit(host::Batch&& batch) {
+InputRows FrameGrouper::emptyRows(uint64_t firstLine) {
+  std::lock_guard lock(mutex_);
+  if (spareRows_.empty()) return InputRows(firstLine, input_->columnCount(), kBatchRoom);
+  InputRows rows = std::move(spareRows_.back());
+  spareRows_.pop_back();
+  rows.reset(firstLine, input_->columnCount());
+  return rows;
+}
+
+void FrameGrouper::reuse(OutputCodes&& codes) {
+  std::lock_guard lock(mutex_);
+  if (spareCodes_.size() < spares()) spareCodes_.push_back(std::move(codes));
+}
+
+void FrameGrouper::submit(InputRows&& rows) {
   {
     std::lock_guard lock(mutex_);
-    queue_.emplace_back(submitted_++, std::move(batch));
+    queue_.emplace_back(submitted_++, std::move(rows));
     changed_.notify_all();
   }
   if (threads_.size() < jobs_) startThread();
@@ -146,21 +146,37 @@ void FrameGrouper::close() {
 void FrameGrouper::work(host::TableSet& tables) {
   host::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
                            host::kMaxLineBytes);
+  // Kept from batch to batch, with their memory.
+  host::Batch batch;
+  host::BatchResult result;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || closed_ || !queue_.empty(); });
     if (stopping_ || queue_.empty()) return;
-    auto [sequence, batch] = std::move(queue_.front());
+    auto [sequence, rows] = std::move(queue_.front());
     queue_.pop_front();
-    lock.unlock();
-    host::BatchResult result;
     Result split;
+    if (!spareCodes_.empty()) {
+      split.codes = std::move(spareCodes_.back());
+      spareCodes_.pop_back();
+    }
+    lock.unlock();
+    batch.firstLine = rows.firstLine();
+    batch.text.clear();
+    result.output.clear();
+    result.warnings.clear();
+    result.stats = {};
+    result.tally.clear();
     std::string failure;
     try {
+      rows.writeLines(input_->separator(), batch.text);
+      {
+        std::lock_guard spare(mutex_);
+        if (spareRows_.size() < spares()) spareRows_.push_back(std::move(rows));
+      }
       grouper.group(batch, result);
-      split.cells.text.reserve(result.output.size());
-      SplitOutput(result.output, columns_, input_->separator(), split.cells);
-      split.warnings = std::move(result.warnings);
+      split.codes.split(result.output, columns_, input_->separator());
+      split.warnings = result.warnings;
       split.unpaddedEpisodeIds = result.stats.unpaddedEpisodeIds;
     } catch (const std::exception& error) {
       failure = error.what();
@@ -178,7 +194,7 @@ void FrameGrouper::work(host::TableSet& tables) {
   }
 }
 
-bool FrameGrouper::next(OutputCells& cells, bool wait) {
+bool FrameGrouper::next(OutputCodes& codes, bool wait) {
   std::unique_lock lock(mutex_);
   auto ready = [&] {
     return stopping_ || results_.count(delivered_) > 0 || (closed_ && delivered_ == submitted_);
@@ -186,7 +202,7 @@ bool FrameGrouper::next(OutputCells& cells, bool wait) {
   if (wait) changed_.wait(lock, ready);
   auto it = results_.find(delivered_);
   if (stopping_ || it == results_.end()) return false;
-  cells = std::move(it->second.cells);
+  codes = std::move(it->second.codes);
   warnings_ += it->second.warnings;
   unpaddedEpisodeIds_ += it->second.unpaddedEpisodeIds;
   results_.erase(it);

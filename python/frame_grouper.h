@@ -1,9 +1,10 @@
 // FrameGrouper: groups the rows of a data frame, written as CSV lines under a
 // header, exactly as `talvik group --format csv --keep-columns none` groups a
 // file of those lines.
-// The caller hands in batches of whole spells as it writes them and takes the
-// output back batch by batch in input order, while threads, each with its own
-// prepared table set, group the batches in between. A frame gets a thread per
+// The caller hands in batches of whole spells as it reads their cells and
+// takes the output back batch by batch in input order, while threads, each
+// with its own prepared table set, write the batches as CSV lines, group them
+// and split the output into columns of codes in between. A frame gets a thread per
 // batch up to the jobs it asks for, so a small frame never prepares more table
 // sets than it has batches; the jobs a frame may ask for are bounded by the
 // cores (MaxFrameJobs).
@@ -22,28 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/batch/batch.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/tables/mode_catalog.h"
 #include "host/tables/table_set.h"
+#include "input_rows.h"
+#include "output_codes.h"
 
 namespace talvik::python {
-
-// The output of one batch, split into cells by the thread that grouped it:
-// row after row, `columns` cells each, their texts one after another.
-struct OutputCells {
-  size_t rows = 0;
-  std::string text;
-  std::vector<uint32_t> ends;  // where each cell's text ends in `text`
-  // Per cell: equal to the cell above it in the batch (never on its first row).
-  std::vector<bool> repeats;
-
-  std::string_view cell(size_t index) const {
-    const uint32_t begin = index == 0 ? 0 : ends[index - 1];
-    return std::string_view(text).substr(begin, ends[index] - begin);
-  }
-};
 
 struct FrameOptions {
   std::string mode;  // empty: the "Group" column names each spell's method
@@ -51,6 +38,11 @@ struct FrameOptions {
   std::string episodeKey;
   int64_t jobs = 1;
 };
+
+// Rows go to the threads in batches of about this many, each ended with its
+// last spell: small enough that the output flows back while the rest is
+// grouped.
+inline constexpr size_t kFrameBatchRows = 4096;
 
 // Threads beyond the cores make nothing faster and each holds a table set of
 // its own, so a frame may ask for at most this many per core.
@@ -79,14 +71,21 @@ class FrameGrouper {
   // command would refuse, or jobs outside 1 to MaxFrameJobs().
   bool start(const std::string& header, const FrameOptions& options,
              std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
-  // Hands in the next batch: whole lines of whole spells, its firstLine set.
-  // Starts another thread while the frame has fewer than its jobs.
-  void submit(host::Batch&& batch);
+  // Rows for the batch from `firstLine` on, with the header's columns: the
+  // memory of a batch already grouped, when there is one, so that batches
+  // after the first fault no memory in.
+  InputRows emptyRows(uint64_t firstLine);
+  // Hands in the next batch: the rows of whole spells. Starts another thread
+  // while the frame has fewer than its jobs.
+  void submit(InputRows&& rows);
   // No batch follows.
   void close();
   // The output of the next batch in input order. False when it is not
   // grouped yet (unless `wait`) or there is none left.
-  bool next(OutputCells& cells, bool wait);
+  bool next(OutputCodes& codes, bool wait);
+  // Gives the memory of a batch's output taken back with next() to the
+  // threads, for a later batch.
+  void reuse(OutputCodes&& codes);
   // Ends the threads. False, with `error` set, when grouping stopped on a
   // failure; `warnings` gets the warnings, one per line.
   bool finish(std::string& warnings, std::string& error);
@@ -102,6 +101,9 @@ class FrameGrouper {
     bool prepared = false;
   };
 
+  // How many batches' memory of each kind is kept: enough for the threads and
+  // the batches waiting for them.
+  size_t spares() const { return jobs_ + 2; }
   void startThread();
   void work(host::TableSet& tables);
 
@@ -117,13 +119,16 @@ class FrameGrouper {
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::pair<uint64_t, host::Batch>> queue_;
+  std::deque<std::pair<uint64_t, InputRows>> queue_;
   struct Result {
-    OutputCells cells;
+    OutputCodes codes;
     std::string warnings;
     uint64_t unpaddedEpisodeIds = 0;
   };
   std::map<uint64_t, Result> results_;
+  // The memory of batches done with, for later ones (a few of each).
+  std::vector<InputRows> spareRows_;
+  std::vector<OutputCodes> spareCodes_;
   uint64_t submitted_ = 0;
   uint64_t delivered_ = 0;
   bool closed_ = false;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "frame_cells.h"
-#include "host/batch/batch.h"
 #include "host/csv/csv_codec.h"
 #include "refdata/table_layout.h"
 
@@ -18,38 +17,33 @@ namespace talvik::python {
 
 namespace {
 
-// Rows go to the threads in batches of about this many, each ended with its
-// last spell: small enough that the output flows back while the rest is
-// grouped.
-constexpr size_t kBatchRows = 4096;
 // The header is the first line, as in a file.
 constexpr uint64_t kFirstRowLine = 2;
 // What the option that lets the command use a damaged set is in Python.
 constexpr char kAllowDamagedTablesArgument[] = "allow_damaged_tables=True";
 
-// The number of rows; each column must be a list of as many cells.
-size_t CheckedRows(const std::vector<std::string>& names, const py::list& columns) {
+// The columns, each of as many cells.
+std::vector<CellColumn> CheckedColumns(const std::vector<std::string>& names,
+                                       const py::list& columns) {
   if (names.size() != columns.size()) throw py::value_error("one list of cells per column");
-  size_t rows = 0;
-  for (size_t c = 0; c < columns.size(); ++c) {
-    if (!PyList_Check(columns[c].ptr())) throw py::type_error("each column is a list of cells");
-    const size_t size = static_cast<size_t>(PyList_GET_SIZE(columns[c].ptr()));
-    if (c == 0) rows = size;
-    if (size != rows) throw py::value_error("every column has as many cells");
+  std::vector<CellColumn> checked;
+  for (const py::handle& column : columns) {
+    checked.emplace_back(column);
+    if (checked.back().size() != checked.front().size()) {
+      throw py::value_error("every column has as many cells");
+    }
   }
-  return rows;
+  return checked;
 }
 
-// A cell of a line. The only cell of a line is quoted, so that an empty or
-// blank one makes no blank line, which would be no record.
-void AppendCell(std::string& line, std::string_view cell, bool only) {
-  if (!only) {
-    host::AppendCsvCell(line, cell, kSeparator);
-    return;
-  }
-  line += '"';
-  for (char c : cell) line.append(c == '"' ? 2 : 1, c);
-  line += '"';
+// The rows of the batch to cut with `left` rows after it, `batches` batches
+// submitted: kFrameBatchRows, until every thread has had one; then, near the
+// end, less, down to a quarter, so that the threads finish together rather
+// than all waiting for the one with the last whole batch.
+size_t BatchRows(size_t left, size_t batches, int64_t jobs) {
+  const size_t threads = static_cast<size_t>(jobs);
+  if (batches < threads) return kFrameBatchRows;
+  return std::clamp(left / (2 * threads), kFrameBatchRows / 4, kFrameBatchRows);
 }
 
 // A Python whole number as a count, those beyond the machine's as its largest.
@@ -155,9 +149,11 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
                              const std::string& mode, const std::string& spellKey,
                              const std::string& episodeKey, py::int_ jobs,
                              const std::unordered_set<std::string>& booleans,
-                             const std::unordered_set<std::string>& lists) {
+                             const std::unordered_set<std::string>& lists,
+                             const std::unordered_set<std::string>& wholeNumbers) {
   FrameGrouper& frames = this->frames();
-  const size_t rows = CheckedRows(names, columns);
+  const std::vector<CellColumn> cells = CheckedColumns(names, columns);
+  const size_t rows = cells.empty() ? 0 : cells.front().size();
   std::string header;
   for (size_t c = 0; c < names.size(); ++c) {
     if (c > 0) header += kSeparator;
@@ -184,8 +180,15 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
     }
   } abandon{frames};
 
-  OutputColumns output(outputColumns, booleans, lists, rows);
-  OutputCells piece;
+  // An output column under an input column's name gives back the input's own
+  // str where the two cells are equal (the keys, every row's own).
+  std::vector<const CellColumn*> inputs;
+  for (const std::string& name : outputColumns) {
+    auto it = std::find(names.begin(), names.end(), name);
+    inputs.push_back(it == names.end() ? nullptr : &cells[it - names.begin()]);
+  }
+  OutputColumns output(outputColumns, booleans, lists, wholeNumbers, inputs, rows);
+  OutputCodes piece;
   auto collect = [&](bool wait) {
     for (;;) {
       bool more = false;
@@ -197,54 +200,49 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
       }
       if (!more) return;
       output.add(piece);
+      frames.reuse(std::move(piece));
     }
   };
 
-  // The rows as CSV lines, in batches of whole spells, grouped while the
-  // rest is written and the output taken back.
+  // The rows' cells, read in batches of whole spells, grouped while the rest
+  // is read and the output taken back. This thread only reads the cells: the
+  // threads write them as CSV lines.
   int keyColumn = -1;
   for (size_t c = 0; c < names.size(); ++c) {
     if (names[c] == spellKey) keyColumn = static_cast<int>(c);
   }
-  host::Batch batch;
-  batch.firstLine = kFirstRowLine;
-  size_t batchRows = 0;
-  std::string line;
-  std::string cell;
+  const size_t width = names.size();
+  InputRows batch = frames.emptyRows(kFirstRowLine);
+  size_t batches = 0;  // submitted
+  std::vector<char> lenient(width);
+  for (size_t c = 0; c < width; ++c) lenient[c] = !known[c];
+  std::string problem;
   std::string key;
-  size_t batchBytes = 0;
+  std::string keyText;
+  std::string_view keyView;
   for (size_t r = 0; r < rows; ++r) {
-    line.clear();
     bool newSpell = true;
-    for (size_t c = 0; c < names.size(); ++c) {
-      cell.clear();
-      PyObject* value = PyList_GET_ITEM(columns[c].ptr(), r);
-      std::string problem = CellText(value, cell, !known[c]);
-      if (!problem.empty()) {
+    // A spell key that cannot be read raises below, as its row is read.
+    if (keyColumn >= 0 &&
+        CellView(cells[keyColumn][r], !known[keyColumn], keyText, keyView).empty()) {
+      newSpell = r == 0 || keyView != key;
+      key.assign(keyView);
+    }
+    if (newSpell && batch.rows() >= BatchRows(rows - r, batches, options.jobs)) {
+      frames.submit(std::move(batch));
+      ++batches;
+      batch = frames.emptyRows(kFirstRowLine + r);
+      collect(false);
+    }
+    for (size_t c = 0; c < width; ++c) {
+      PyObject* value = cells[c][r];
+      if (!ReadCell(value, lenient[c], batch, problem)) {
         throw py::type_error("column \"" + names[c] + "\", row " + std::to_string(r) + ": " +
                              py::repr(value).cast<std::string>() + " " + problem);
       }
-      if (c > 0) line += kSeparator;
-      AppendCell(line, cell, names.size() == 1);
-      if (static_cast<int>(c) == keyColumn) {
-        newSpell = r == 0 || cell != key;
-        key.swap(cell);
-      }
     }
-    if (newSpell && batchRows >= kBatchRows) {
-      batchBytes = std::max(batchBytes, batch.text.size());
-      frames.submit(std::move(batch));
-      batch = host::Batch();
-      batch.firstLine = kFirstRowLine + r;
-      batch.text.reserve(batchBytes);
-      batchRows = 0;
-      collect(false);
-    }
-    batch.text += line;
-    batch.text += '\n';
-    ++batchRows;
   }
-  if (batchRows > 0) frames.submit(std::move(batch));
+  if (!batch.empty()) frames.submit(std::move(batch));
   frames.close();
   collect(true);
 
@@ -260,7 +258,8 @@ py::tuple Grouper::groupRows(const std::vector<std::string>& names, py::list col
   for (size_t c = 0; c < names.size(); ++c) {
     if (!known[c]) carried.append(names[c]);
   }
-  return py::make_tuple(outputColumns, output.objects(), output.booleans(), warnings, carried);
+  return py::make_tuple(outputColumns, output.objects(), output.booleans(), output.wholeNumbers(),
+                        warnings, carried);
 }
 
 }  // namespace talvik::python

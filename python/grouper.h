@@ -46,13 +46,15 @@ class Grouper {
 
   // names, columns (lists of cells), ...: the frame; returns the output's
   // column names, its object columns as the rows of one array, its boolean
-  // columns by name, the warnings and the input columns that are no data item
-  // (those `talvik group --keep-columns all` carries).
+  // columns by name, its whole-number columns by name (see
+  // OutputColumns::wholeNumbers), the warnings and the input columns that are
+  // no data item (those `talvik group --keep-columns all` carries).
   py::tuple groupRows(const std::vector<std::string>& names, py::list columns,
                       const std::string& mode, const std::string& spellKey,
                       const std::string& episodeKey, py::int_ jobs,
                       const std::unordered_set<std::string>& booleans,
-                      const std::unordered_set<std::string>& lists);
+                      const std::unordered_set<std::string>& lists,
+                      const std::unordered_set<std::string>& wholeNumbers);
 
  private:
   // The frame grouper, which only a prepared set has.

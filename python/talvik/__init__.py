@@ -152,10 +152,10 @@ class Grouper(_talvik.Grouper):
         if mode is not None and mode not in self._modes:
             raise ValueError(f"unknown mode {mode!r}; the methods are {', '.join(self._modes)}")
         names, columns = frame_columns(frame, spell_key, mode, self._items)
-        names, block, flags, messages, carried = self._group_rows(
+        names, block, flags, numbers, messages, carried = self._group_rows(
             names, columns, mode or "", spell_key, episode_key or "", jobs, _BOOLEAN_COLUMNS,
-            self._list_columns)
-        result = result_frame(frame, names, block, flags, messages, self._integer_columns)
+            self._list_columns, self._integer_columns)
+        result = result_frame(frame, names, block, flags, numbers, messages)
         if keep_columns:
             result = with_kept_columns(result, frame, carried)
         return result

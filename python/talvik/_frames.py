@@ -19,7 +19,7 @@ INPUT_PREFIX = "Input."
 
 
 def frame_columns(frame, spell_key, mode, items):
-    """The names and the cells (lists) of the frame's columns, checked;
+    """The names and the cells (object arrays or lists) of the frame's columns, checked;
     `items` are the data item names, whose columns must hold what an item
     takes (the others are passed on as they are)."""
     if not isinstance(frame, pd.DataFrame):
@@ -40,40 +40,48 @@ def frame_columns(frame, spell_key, mode, items):
     for name in names:
         column = frame[name]
         dtype = column.dtype
-        if isinstance(dtype, pd.CategoricalDtype) or types.is_string_dtype(dtype):
+        if dtype == object:
+            pass
+        elif isinstance(dtype, pd.CategoricalDtype) or types.is_string_dtype(dtype):
             column = column.astype(object)
         elif (dtype.kind in _REFUSED_KINDS or types.is_bool_dtype(dtype)) and \
                 _NUMBERED.sub("", name) in items:
             raise TypeError(f"column {name!r} holds {_REFUSED_KINDS.get(dtype.kind, 'booleans')} "
                             f"({dtype}); give the items as text or whole numbers")
-        columns.append(column.tolist())
+        # Objects as they lie in the frame (the grouper copies their text);
+        # other values as Python's.
+        columns.append(column.to_numpy() if column.dtype == object else column.tolist())
     return names, columns
 
 
-def result_frame(frame, names, block, flags, warnings_text, integers):
+def result_frame(frame, names, block, flags, numbers, warnings_text):
     """The grouped rows as a frame with the input's index: `block` holds the
-    object columns as its rows, `flags` the boolean columns by name; the
-    columns named in `integers` become whole numbers."""
+    text columns as its rows, `flags` the boolean columns by name, `numbers`
+    the columns of whole numbers by name: (values, missing) where every cell
+    was a whole number as str() writes it, else their cells as text."""
     if block.shape[1] != len(frame):
         raise RuntimeError(f"the grouper gave {block.shape[1]} rows for {len(frame)}")
-    texts = [name for name in names if name not in flags]
+    texts = [name for name in names if name not in flags and name not in numbers]
     # dtype=object: pandas would look for dates in every text column.
     result = pd.DataFrame(block.T, columns=texts, index=frame.index, dtype=object, copy=False)
-    for name in texts:
-        if name in integers:
-            result[name] = _whole_numbers(result[name])
     for position, name in enumerate(names):
         if name in flags:
             result.insert(position, name, flags[name])
+        elif name in numbers:
+            column = numbers[name]
+            if isinstance(column, tuple):
+                column = pd.arrays.IntegerArray(*column)
+            else:
+                column = _whole_numbers(column)
+            result.insert(position, name, column)
     result.attrs["warnings"] = warnings_text.splitlines()
     return result
 
 
-def _whole_numbers(column):
-    """The cells of a column of whole numbers as text as a pandas Int64
-    array, <NA> where a cell is empty; as they are if a cell holds anything
-    else, so that nothing the grouper wrote is lost."""
-    cells = column.to_numpy()
+def _whole_numbers(cells):
+    """The cells (text) of a column of whole numbers as a pandas Int64 array,
+    <NA> where a cell is empty; as they are if a cell holds anything else, so
+    that nothing the grouper wrote is lost."""
     given = cells != ""
     try:
         numbers = cells[given].astype(np.int64)

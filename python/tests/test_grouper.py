@@ -272,3 +272,28 @@ def test_counts_of_days_and_episodes_are_whole_numbers():
         assert typed[name].tolist() == [int(cell) if cell else pd.NA for cell in cells]
     assert typed["Spell.EpiCount"].isna().any() and typed["Spell.EpiCount"].notna().any()
     assert typed["HRG"].dtype == object
+
+
+def test_a_whole_number_column_of_other_text_keeps_every_cell_as_written():
+    # The grouper writes its counts as str() writes an int, but should a
+    # count column hold other text in a later batch, the rows of the batches
+    # before come back as the text they were, not as numbers. (The spell key
+    # stands in for such a column; the keys' cells are those of the input.)
+    from talvik._frames import frame_columns, result_frame
+
+    grouper = talvik.Grouper()
+    frame = apc_spells(5000)  # batches of about 4096 rows
+    keys = frame["SpellId"].str[1:8].astype(int).astype(str)
+    keys.iloc[-2:] = "007"
+    frame["SpellId"] = keys
+    names, columns = frame_columns(frame, "SpellId", "APC", grouper._items)
+    names, block, flags, numbers, messages, _ = grouper._group_rows(
+        names, columns, "APC", "SpellId", "EpisodeId", 2, talvik._BOOLEAN_COLUMNS,
+        grouper._list_columns, grouper._integer_columns | {"SpellId"})
+    assert numbers["SpellId"].tolist() == keys.tolist()
+    values, missing = numbers["EpiDur"]
+    assert values.dtype == np.int64 and missing.dtype == bool
+    result = result_frame(frame, names, block, flags, numbers, messages)
+    assert result["SpellId"].dtype == "Int64"  # as pandas reads "007"
+    assert result["SpellId"].tolist() == [int(key) for key in keys]
+    assert list(result.columns) == names

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace talvik {
 
 namespace {
 
 // Enough for the tables of a spell of a dozen episodes; a larger request takes
-// further chunks from the heap, freed when its scope ends.
+// further chunks, kept for the next (KeptChunks).
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 
 // The resource of the arena open on this thread, or null. A pointer with no
@@ -19,7 +20,7 @@ thread_local std::pmr::memory_resource* openResource = nullptr;
 
 RecordArena::RecordArena()
     : firstChunk_(std::make_unique<std::byte[]>(kFirstChunk)),
-      resource_(firstChunk_.get(), kFirstChunk, std::pmr::new_delete_resource()) {}
+      resource_(firstChunk_.get(), kFirstChunk, &chunks_) {}
 
 std::pmr::memory_resource* RecordArena::current() {
   return openResource != nullptr ? openResource : std::pmr::new_delete_resource();
@@ -47,6 +48,32 @@ RecordArena::Scope::~Scope() {
   held_->heldBlocks_.expectNoneHeld();
   held_->resource_.release();
   held_->open_.store(false, std::memory_order_release);
+}
+
+RecordArena::KeptChunks::~KeptChunks() {
+  for (std::size_t i = 0; i < count_; ++i) {
+    ::operator delete (kept_[i].block, kept_[i].bytes, std::align_val_t{kept_[i].alignment});
+  }
+}
+
+void* RecordArena::KeptChunks::do_allocate(std::size_t bytes, std::size_t alignment) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (kept_[i].bytes != bytes || kept_[i].alignment != alignment) continue;
+    void* block = kept_[i].block;
+    keptBytes_ -= bytes;
+    kept_[i] = kept_[--count_];
+    return block;
+  }
+  return ::operator new (bytes, std::align_val_t{alignment});
+}
+
+void RecordArena::KeptChunks::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+  if (count_ < kept_.size() && keptBytes_ + bytes <= kKeptChunkBytes) {
+    kept_[count_++] = {block, bytes, alignment};
+    keptBytes_ += bytes;
+    return;
+  }
+  ::operator delete (block, bytes, std::align_val_t{alignment});
 }
 
 void RecordArena::HeldBlockCount::expectNoneHeld() const {

@@ -1,9 +1,11 @@
 // RecordArena: the memory the item tables of one request's records come from.
 // While a RecordArena::Scope is open on a thread, every item table and record
 // list made on it takes its storage from the arena (found through current()),
-// which the scope's end resets in one step instead of freeing block by block;
-// the arena's first chunk is kept for the next request. Tables made outside any
-// scope use the heap as usual.
+// which the scope's end resets in one step instead of freeing block by block.
+// The chunks a request took are kept for the next one, up to kKeptChunkBytes
+// (beyond that they go back to the heap), so that requests of the same size
+// reuse the same memory instead of the heap being trimmed and faulted in
+// again on every call. Tables made outside any scope use the heap as usual.
 //
 // Nothing made inside a scope may outlive it: its memory is reused by the next
 // call. Debug builds hold the arena to that: they count the blocks handed out
@@ -12,6 +14,7 @@
 #ifndef TALVIK_MODEL_RECORD_ARENA_H_
 #define TALVIK_MODEL_RECORD_ARENA_H_
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -21,6 +24,11 @@ namespace talvik {
 
 class RecordArena {
  public:
+  // The most bytes of chunks beyond the first the arena keeps between calls:
+  // enough for spells of hundreds of episodes, and no more, so that one huge
+  // request does not hold its memory for the process's life.
+  static constexpr std::size_t kKeptChunkBytes = std::size_t{16} << 20;
+
   RecordArena();
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
@@ -45,6 +53,35 @@ class RecordArena {
   };
 
  private:
+  // The heap as the arena's chunks come from it: a chunk given back is kept,
+  // up to kKeptChunkBytes, and handed out again when a chunk of its size and
+  // alignment is asked for (each call asks for the same growing sizes).
+  class KeptChunks final : public std::pmr::memory_resource {
+   public:
+    KeptChunks() = default;
+    KeptChunks(const KeptChunks&) = delete;
+    KeptChunks& operator=(const KeptChunks&) = delete;
+    ~KeptChunks() override;
+
+   private:
+    struct Chunk {
+      void* block;
+      std::size_t bytes;
+      std::size_t alignment;
+    };
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+
+    // A fixed array, so that keeping a chunk never allocates.
+    std::array<Chunk, 32> kept_{};
+    std::size_t count_ = 0;
+    std::size_t keptBytes_ = 0;
+  };
+
   // The arena's resource as debug builds hand it out: it counts the blocks
   // taken from the arena and not yet given back.
   class HeldBlockCount final : public std::pmr::memory_resource {
@@ -68,6 +105,7 @@ class RecordArena {
 
   std::atomic<bool> open_{false};
   std::unique_ptr<std::byte[]> firstChunk_;
+  KeptChunks chunks_;  // before resource_, which gives its chunks back to it
   std::pmr::monotonic_buffer_resource resource_;
   HeldBlockCount heldBlocks_{resource_};
 };

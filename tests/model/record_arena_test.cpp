@@ -46,5 +46,27 @@ TEST(RecordArenaDeathTest, ARecordThatOutlivesItsCallStopsADebugBuild) {
       "a record made in the call outlives it");
 }
 
+// A call larger than the first chunk takes further chunks; the next call of
+// the same size gets the same memory back rather than the heap's, even when
+// the heap has handed out a block of that size meanwhile.
+TEST(RecordArenaTest, TheChunksOfACallServeTheNext) {
+  RecordArena arena;
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  void* first = nullptr;
+  {
+    const RecordArena::Scope scope(arena);
+    first = RecordArena::current()->allocate(kBlock);
+    RecordArena::current()->deallocate(first, kBlock);
+  }
+  void* between = ::operator new(kBlock);
+  {
+    const RecordArena::Scope scope(arena);
+    void* second = RecordArena::current()->allocate(kBlock);
+    EXPECT_EQ(second, first);
+    RecordArena::current()->deallocate(second, kBlock);
+  }
+  ::operator delete(between);
+}
+
 }  // namespace
 }  // namespace talvik

@@ -1,11 +1,14 @@
-// FrameGrouper: batches grouped on several threads come back in input order,
-// exactly as one CsvGrouper writes them; a frame abandoned half way ends its
-// threads and the next frame groups in full; a frame gets no more threads,
-// each with a table set, than the cores allow and its batches need.
+// FrameGrouper: batches of cells grouped on several threads come back in
+// input order, exactly as one CsvGrouper writes their CSV lines; a frame
+// abandoned half way ends its threads and the next frame groups in full; a
+// frame gets no more threads, each with a table set, than the cores allow and
+// its batches need. InputRows writes its cells as the CSV lines they came from
+// (quoted where they must be); OutputCodes gives every row's cell back.
 #include "frame_grouper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,16 +35,32 @@ std::vector<std::string> Spells(size_t count) {
   return spells;
 }
 
-// The cells as the CSV lines they were split from; each cell marked as a
-// repeat must equal the one above it, and only such cells.
-std::string Lines(const OutputCells& cells, size_t columns) {
+// The cells of CSV lines as input rows of the frame, from `firstLine` on.
+InputRows Rows(FrameGrouper& frames, uint64_t firstLine, const std::string& lines) {
+  InputRows rows = frames.emptyRows(firstLine);
+  std::string_view rest = lines;
+  std::vector<std::string> cells;
+  std::string problem;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    EXPECT_TRUE(host::SplitCsvRow(rest.substr(0, end), ',', cells, problem)) << problem;
+    for (const std::string& cell : cells) rows.add(cell);
+    rest.remove_prefix(end + 1);
+  }
+  return rows;
+}
+
+// The codes as the CSV lines they were split from; equal cells of a column
+// must share a code, and only they.
+std::string Lines(const OutputCodes& codes) {
   std::string lines;
-  for (size_t r = 0, index = 0; r < cells.rows; ++r) {
-    for (size_t c = 0; c < columns; ++c, ++index) {
+  for (size_t r = 0; r < codes.rows(); ++r) {
+    for (size_t c = 0; c < codes.columns(); ++c) {
       if (c > 0) lines += ',';
-      host::AppendCsvCell(lines, cells.cell(index), ',');
+      host::AppendCsvCell(lines, codes.cell(r, c), ',');
       if (r > 0) {
-        EXPECT_EQ(cells.repeats[index], cells.cell(index) == cells.cell(index - columns))
+        EXPECT_EQ(codes.codes(c)[r] == codes.codes(c)[r - 1],
+                  codes.cell(r, c) == codes.cell(r - 1, c))
             << "row " << r << " column " << c;
       }
     }
@@ -87,23 +106,23 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
         << error;
     EXPECT_EQ(columns.front(), "SpellId");
     std::string grouped;
-    OutputCells piece;
-    host::Batch batch;
-    batch.firstLine = 2;
+    OutputCodes piece;
+    std::string batch;
+    uint64_t first = 2;
     uint64_t line = 2;
     for (size_t n = 0; n < spells.size(); ++n) {
-      batch.text += spells[n];
+      batch += spells[n];
       line += n % 3 + 1;
       if (n % 25 == 24) {
-        frames.submit(std::move(batch));
-        batch = host::Batch();
-        batch.firstLine = line;
-        while (frames.next(piece, false)) grouped += Lines(piece, columns.size());
+        frames.submit(Rows(frames, first, batch));
+        batch.clear();
+        first = line;
+        while (frames.next(piece, false)) grouped += Lines(piece);
       }
     }
-    frames.submit(std::move(batch));
+    frames.submit(Rows(frames, first, batch));
     frames.close();
-    while (frames.next(piece, true)) grouped += Lines(piece, columns.size());
+    while (frames.next(piece, true)) grouped += Lines(piece);
     std::string warnings;
     ASSERT_TRUE(frames.finish(warnings, error)) << error;
     EXPECT_EQ(grouped, expected) << "jobs " << jobs;
@@ -119,27 +138,63 @@ TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
   std::vector<bool> known;
   std::string error;
   ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
-  for (const std::string& spell : spells) {
-    host::Batch batch;
-    batch.firstLine = 2;
-    batch.text = spell;
-    frames.submit(std::move(batch));
-  }
+  for (const std::string& spell : spells) frames.submit(Rows(frames, 2, spell));
   frames.stop();  // never closed: the threads end all the same
 
   ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error));
-  host::Batch batch;
-  batch.firstLine = 2;
-  batch.text = spells[4];
-  frames.submit(std::move(batch));
+  frames.submit(Rows(frames, 2, spells[4]));
   frames.close();
-  OutputCells piece;
+  OutputCodes piece;
   ASSERT_TRUE(frames.next(piece, true));
-  EXPECT_EQ(piece.rows, 2u);
-  EXPECT_EQ(piece.cell(0), "S4");
+  EXPECT_EQ(piece.rows(), 2u);
+  EXPECT_EQ(piece.cell(0, 0), "S4");
   EXPECT_FALSE(frames.next(piece, true));
   std::string warnings;
   EXPECT_TRUE(frames.finish(warnings, error)) << error;
+}
+
+// The threads reuse the memory of batches done with, from frame to frame:
+// a frame of more columns after one of fewer, and one of fewer after it,
+// group in full. (The column no item takes is not in the output.)
+TEST(FrameGrouperTest, FramesOfOtherColumnsGroupInFullOneAfterAnother) {
+  host::TableSet tables(TALVIK_DEMO_TABLES);
+  ASSERT_TRUE(tables.prepare());
+  const std::vector<std::string> spells = Spells(60);
+  std::string all;
+  for (const std::string& spell : spells) all += spell;
+  const std::string expected = GroupedAlone(tables, all);
+  FrameGrouper frames(tables);
+  for (bool ward : {false, true, false}) {
+    std::vector<std::string> columns;
+    std::vector<bool> known;
+    std::string error;
+    const std::string header = std::string(kHeader) + (ward ? ",Ward" : "");
+    ASSERT_TRUE(frames.start(header, {"EM", "SpellId", "EpisodeId", 2}, columns, known, error))
+        << error;
+    std::string grouped;
+    OutputCodes piece;
+    uint64_t line = 2;
+    for (size_t n = 0; n < spells.size(); n += 10) {
+      std::string batch;
+      for (size_t s = n; s < n + 10; ++s) batch += spells[s];
+      if (ward) {
+        for (size_t at = batch.find('\n'); at != std::string::npos; at = batch.find('\n', at + 4)) {
+          batch.insert(at, ",W1");
+        }
+      }
+      const uint64_t first = line;
+      line += static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
+      frames.submit(Rows(frames, first, batch));
+      ASSERT_TRUE(frames.next(piece, true));
+      grouped += Lines(piece);
+      frames.reuse(std::move(piece));
+    }
+    frames.close();
+    EXPECT_FALSE(frames.next(piece, true));
+    std::string warnings;
+    ASSERT_TRUE(frames.finish(warnings, error)) << error;
+    EXPECT_EQ(grouped, expected) << "with Ward " << ward;
+  }
 }
 
 TEST(FrameGrouperTest, RefusesWhatTheCommandRefuses) {
@@ -177,14 +232,9 @@ TEST(FrameGrouperTest, JobsAreBoundedByTheCoresAndTheBatches) {
   for (size_t batches : {1, 3}) {
     ASSERT_TRUE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", most}, columns, known, error))
         << error;
-    for (size_t b = 0; b < batches; ++b) {
-      host::Batch batch;
-      batch.firstLine = 2;
-      batch.text = spells[b];
-      frames.submit(std::move(batch));
-    }
+    for (size_t b = 0; b < batches; ++b) frames.submit(Rows(frames, 2, spells[b]));
     frames.close();
-    OutputCells piece;
+    OutputCodes piece;
     size_t delivered = 0;
     while (frames.next(piece, true)) ++delivered;
     std::string warnings;
@@ -192,6 +242,23 @@ TEST(FrameGrouperTest, JobsAreBoundedByTheCoresAndTheBatches) {
     EXPECT_EQ(delivered, batches);
     EXPECT_EQ(frames.tableSets(), batches);
   }
+}
+
+// A cell with the separator, a quote or a line break is quoted, and the only
+// cell of a line always is, so that an empty one is still a record.
+TEST(InputRowsTest, WritesItsCellsAsCsvLines) {
+  InputRows rows(2, 3);
+  for (const char* cell : {"S1", "a,b", "say \"x\"", "S2", "", "two\nlines"}) rows.add(cell);
+  std::string lines;
+  rows.writeLines(',', lines);
+  EXPECT_EQ(lines, "S1,\"a,b\",\"say \"\"x\"\"\"\nS2,,\"two\nlines\"\n");
+  InputRows only(2, 1);
+  only.add("");
+  only.add("a\"b");
+  lines.clear();
+  only.writeLines(',', lines);
+  EXPECT_EQ(lines, "\"\"\n\"a\"\"b\"\n");
+  EXPECT_EQ(only.rows(), 2u);
 }
 
 }  // namespace
