@@ -16,11 +16,13 @@
 //
 // On a shared machine the clock is noisy; instruction counts are not. With
 // --count WORKLOAD the program instead passes every request of the workload
-// 20 times through CS_Process (in CountProcess) and then through the floor (in
-// CountFloor), for a count under callgrind, one function at a time:
+// 20 times through CS_Process (in CountProcess), through CS_ProcessExplained
+// (in CountExplained) and then through the floor (in CountFloor), for a count
+// under callgrind, one function at a time:
 //   valgrind --tool=callgrind --toggle-collect='*CountProcess*'
 //       talvik_process_bench --count apc-generated
-// (and the same with CountFloor); the ratio of the two counts is the figure.
+// (and the same with CountExplained or CountFloor); the ratio of two counts is
+// the figure.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -206,6 +208,14 @@ __attribute__((noinline)) void CountProcess(const Workload& workload, std::vecto
   }
 }
 
+__attribute__((noinline)) void CountExplained(const Workload& workload, std::vector<char>& buffer) {
+  for (int round = 0; round < kCountRounds; ++round) {
+    for (const std::string& request : workload.requests) {
+      benchmark::DoNotOptimize(CS_ProcessExplained(0, request.c_str(), buffer.data(), kBufferSize));
+    }
+  }
+}
+
 __attribute__((noinline)) void CountFloor(const Workload& workload) {
   rapidjson::StringBuffer out;
   for (int round = 0; round < kCountRounds; ++round) {
@@ -242,7 +252,11 @@ int main(int argc, char** argv) {
       if (name != argv[2]) continue;
       Respond(workload);
       std::vector<char> buffer(kBufferSize);
+      // The first explained call after a preparation names the tables' rows
+      // once; the count is of the calls after it, as the timed runs measure.
+      CS_ProcessExplained(0, workload.requests.front().c_str(), buffer.data(), kBufferSize);
       CountProcess(workload, buffer);
+      CountExplained(workload, buffer);
       CountFloor(workload);
       return 0;
     }
