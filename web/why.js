@@ -76,9 +76,9 @@ function codeList(name, codes, traced) {
     const roles = traced.filter((entry) => entry.List === name && entry.Position === index + 1);
     const item = el('li', { attrs: { 'data-role': roles[0]?.Role ?? 'none' } }, el('span', { class: 'code', text: code || '(empty)' }));
     for (const role of roles) {
-      const by = role.By ? `, ${role.By}` : '';
+      const where = [role.Step, role.Row, role.By].filter(Boolean).join(', ');
       item.append(' ', el('span', { class: `role role-${role.Role.replace(/ /g, '-')}`, text: role.Role,
-                                   attrs: { title: `${role.Step}${by}` } }));
+                                   attrs: { title: where } }));
     }
     if (roles.length === 0) item.append(' ', el('span', { class: 'role role-none', text: 'not used' }));
     list.append(item);

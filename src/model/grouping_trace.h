@@ -36,7 +36,7 @@ enum class CodeRole : int32_t {
   kDeleted,    // emptied because a row used it
   kCombined,   // replaced by a combination row's code
   kUnbundled,  // taken out into an unbundled HRG
-  kInvalid,    // failed validation
+  kInvalid,    // failed validation, or a row gave an error through it
 };
 
 std::string_view CodeRoleText(CodeRole role);
@@ -47,7 +47,8 @@ struct TracedCode {
   std::string code;
   CodeRole role = CodeRole::kGroupedOn;
   std::string step;  // the step that gave the role
-  std::string by;    // the row or code responsible, when there is one
+  std::string row;   // the row of that step that fired, when one did
+  std::string by;    // what in the step was responsible, in words
 };
 
 // One chapter's candidate HRG and whether it won by precedence.
@@ -93,7 +94,7 @@ struct RecordTrace {
   void addCode(std::string list, int32_t position, std::string code, CodeRole role,
                std::string step, std::string by = {}) {
     codes.push_back(
-        {std::move(list), position, std::move(code), role, std::move(step), std::move(by)});
+        {std::move(list), position, std::move(code), role, std::move(step), {}, std::move(by)});
   }
   void addValue(std::string item, std::string value, std::string from) {
     values.push_back({std::move(item), std::move(value), std::move(from)});

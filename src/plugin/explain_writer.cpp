@@ -46,6 +46,7 @@ void WriteCode(JsonWriter& writer, const TracedCode& code) {
   Member(writer, "Code", code.code);
   Member(writer, "Role", CodeRoleText(code.role));
   Member(writer, "Step", code.step);
+  OptionalMember(writer, "Row", code.row);
   OptionalMember(writer, "By", code.by);
   writer.endObject();
 }

@@ -1,6 +1,8 @@
 #include "plugin/trace_completion.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
@@ -11,6 +13,8 @@
 namespace talvik {
 
 namespace {
+
+constexpr std::string_view kValidationStep = "Validation";
 
 std::string InWords(const GroupingError& error) {
   const bool custom = error.messageCode == kMessageCustom;
@@ -25,13 +29,35 @@ bool IsCodeList(std::string_view field) {
          field == items::kInvest || field == items::kTreat;
 }
 
-void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTrace& trace) {
-  trace.hrg = result.itemOrEmpty(items::kHrg);
+// Whether a step already noted the code invalid, naming the row that found it.
+bool FoundInvalid(const RecordTrace& trace, std::string_view list, int32_t position) {
+  return std::any_of(trace.codes.begin(), trace.codes.end(), [&](const TracedCode& code) {
+    return code.role == CodeRole::kInvalid && code.list == list && code.position == position;
+  });
+}
+
+// The codes that failed validation, each noted invalid there, and validation as
+// the first step of the path when it found any.
+void TraceInvalidCodes(const EpisodeRecord& record, RecordTrace& trace) {
+  std::string found;
   for (const GroupingError& error : record.errors) {
     if (!IsCodeList(error.field) || error.index.empty()) continue;
-    trace.addCode(std::string(error.field), static_cast<int32_t>(LeadingInteger(error.index) + 1),
-                  error.value, CodeRole::kInvalid, "Validation", MessageText(error.messageCode));
+    const auto position = static_cast<int32_t>(LeadingInteger(error.index) + 1);
+    if (FoundInvalid(trace, error.field, position)) continue;
+    trace.addCode(std::string(error.field), position, error.value, CodeRole::kInvalid,
+                  std::string(kValidationStep), MessageText(error.messageCode));
+    if (!found.empty()) found += "; ";
+    found += error.field + " " + std::to_string(position) +
+             (error.value.empty() ? "" : " " + error.value) + ": " + MessageText(error.messageCode);
   }
+  if (!found.empty()) {
+    trace.steps.insert(trace.steps.begin(), {std::string(kValidationStep), "", "", found, {}});
+  }
+}
+
+void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTrace& trace) {
+  trace.hrg = result.itemOrEmpty(items::kHrg);
+  TraceInvalidCodes(record, trace);
   if (!trace.hrg.starts_with(kErrorCodePrefix)) return;
   std::string reason;
   for (const GroupingError& error : result.errors) {

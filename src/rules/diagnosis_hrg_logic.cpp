@@ -60,6 +60,9 @@ bool DiagnosisHRGLogic::group(EpisodeRecord& record) const {
     for (const DiagnosisError& error : kDiagnosisErrors) {
       if (row.code2 == error.code2) {
         record.errors.emplace_back(items::kDiagnosis, primary, 0, error.message, kSectionEpisode);
+        if (record.trace != nullptr) {
+          TraceCode(record, items::kDiagnosis, 0, CodeRole::kInvalid, MessageText(error.message));
+        }
         break;
       }
     }

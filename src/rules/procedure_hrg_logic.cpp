@@ -70,10 +70,14 @@ bool ProcedureHRGLogic::group(EpisodeRecord& record) const {
   }
   if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
     const int32_t index = static_cast<int32_t>(bestIndex);
-    if (row.code2 == kCodeInvalidProcedure) {
-      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ05, kSectionEpisode);
-    } else if (row.code2 == kCodePoorlyCodedProcedure) {
-      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ06, kSectionEpisode);
+    const MessageCode message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+                                : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                                         : kMessageNone;
+    if (message != kMessageNone) {
+      record.errors.emplace_back(items::kProcedure, *best, index, message, kSectionEpisode);
+      if (record.trace != nullptr) {
+        TraceCode(record, items::kProcedure, bestIndex, CodeRole::kInvalid, MessageText(message));
+      }
     }
   }
   return true;

@@ -38,4 +38,14 @@ void TraceMatch(const EpisodeRecord& record, std::string step, std::string table
   AddRules(traced, *trace.names, match.row->rules, record);
 }
 
+void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRole role,
+               std::string by) {
+  RecordTrace& trace = *record.trace;
+  const TracedStep& step = trace.steps.back();
+  const StringList* codes = record.findArray(list);
+  std::string code = codes != nullptr && index < codes->size() ? (*codes)[index] : std::string();
+  trace.codes.push_back({std::string(list.text()), static_cast<int32_t>(index + 1), std::move(code),
+                         role, step.step, step.row, std::move(by)});
+}
+
 }  // namespace talvik

@@ -5,9 +5,11 @@
 #ifndef TALVIK_RULES_RULE_TRACE_H_
 #define TALVIK_RULES_RULE_TRACE_H_
 
+#include <cstddef>
 #include <string>
 
 #include "model/grouping_trace.h"
+#include "model/item_name.h"
 #include "rules/rule_evaluator.h"
 
 namespace talvik {
@@ -19,6 +21,12 @@ namespace talvik {
 // says what the sum came to.
 void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
                 const TriggerMatch& match, std::string outcome);
+
+// Notes what the step traced last made of the element at `index` of the
+// record's list `list`, naming that step and the row that fired in it.
+// Noted on `record`'s trace, which must be attached and hold a step.
+void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRole role,
+               std::string by);
 
 }  // namespace talvik
 

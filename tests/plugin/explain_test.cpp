@@ -176,6 +176,76 @@ TEST(ExplainTest, KeepsTheBufferRulesOfThePlainCall) {
   EXPECT_STREQ(small.data(), "{}");
 }
 
+// An admitted spell of one episode with the given codes, its other items valid.
+std::string ApcRequest(const std::vector<std::string>& diagnoses,
+                       const std::vector<std::string>& procedures) {
+  auto list = [](const std::vector<std::string>& codes) {
+    std::string text = "[";
+    for (const std::string& code : codes) text += (text.size() > 1 ? ",\"" : "\"") + code + "\"";
+    return text + "]";
+  };
+  return R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"01","PROCODET":"RX1",)"
+         R"("Age":"45","SEX":"1","CLASSPAT":"1","ADMISORC":"19","ADMIMETH":"11","DISDEST":"19",)"
+         R"("DISMETH":"1","EpiDur":"2","MAINSPEF":"100","TRETSPEF":"100","Diagnosis":)" +
+         list(diagnoses) + R"(,"Procedure":)" + list(procedures) + "}]}}";
+}
+
+// The first entry of the explanation's "Codes" for that element, or null.
+const rapidjson::Value* CodeEntry(const rapidjson::Value& explain, const std::string& list,
+                                  int position) {
+  if (!explain.HasMember("Codes")) return nullptr;
+  for (const auto& code : explain["Codes"].GetArray()) {
+    if (code["List"].GetString() == list && code["Position"].GetInt() == position) return &code;
+  }
+  return nullptr;
+}
+
+std::string TextOf(const rapidjson::Value& object, const char* key) {
+  return object.HasMember(key) && object[key].IsString() ? object[key].GetString() : "";
+}
+
+struct InvalidCase {
+  const char* what;
+  std::string request;
+  std::string list;
+  int position;
+  std::string step;
+  std::string row;
+  std::string by;
+};
+
+// A code a table row gives an error through is invalid where that row fired,
+// not at validation; validation is named only for what it found itself, and is
+// then the first step of the path.
+TEST(ExplainTest, AnInvalidCodeNamesTheStepAndRowThatFoundIt) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  const InvalidCase cases[] = {
+      {"a poorly coded primary diagnosis", ApcRequest({"R69X"}, {}), "Diagnosis", 1,
+       "Diagnosis chapter", "Core1 ICD R69X #1", "UZ02 - Poorly Coded Primary Diagnosis"},
+      {"an unbundled procedure's error", ApcRequest({"K358"}, {"H011", "X709"}), "Procedure", 2,
+       "Unbundled", "UChem1 OPCS X709 #1",
+       "UZ06 - Poorly coded procedure for Casemix grouping purposes"},
+      {"a code not in the validation list", ApcRequest({"K358", "K999"}, {}), "Diagnosis", 2,
+       "Validation", "", "is invalid"},
+  };
+  for (const InvalidCase& c : cases) {
+    rapidjson::Document response;
+    response.Parse(host.ProcessExplained(c.request).c_str());
+    ASSERT_TRUE(response.IsObject()) << c.what;
+    const rapidjson::Value& explain = response["Episodes"][0]["Explain"];
+    const rapidjson::Value* code = CodeEntry(explain, c.list, c.position);
+    ASSERT_NE(code, nullptr) << c.what;
+    EXPECT_EQ(TextOf(*code, "Role"), "invalid") << c.what;
+    EXPECT_EQ(TextOf(*code, "Step"), c.step) << c.what;
+    EXPECT_EQ(TextOf(*code, "Row"), c.row) << c.what;
+    EXPECT_EQ(TextOf(*code, "By"), c.by) << c.what;
+    const std::string first = TextOf(explain["Steps"][0], "Step");
+    EXPECT_EQ(first == "Validation", c.step == "Validation") << c.what << ": first step " << first;
+  }
+}
+
 // What the example requests of one method hold: every value seen for each
 // single item and every element seen in each list item.
 struct ValuePools {

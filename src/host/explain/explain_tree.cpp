@@ -116,8 +116,10 @@ void AddPath(Node& parent, std::string label, const rapidjson::Value& explain,
           code.HasMember("Position") && code["Position"].IsInt() ? code["Position"].GetInt() : 0;
       std::string line = Text(code, "List") + " " + std::to_string(position) + " " +
                          Text(code, "Code") + ": " + Text(code, "Role") + " (" + Text(code, "Step");
-      const std::string by = Text(code, "By");
-      if (!by.empty()) line += ", " + by;
+      for (const char* detail : {"Row", "By"}) {
+        const std::string text = Text(code, detail);
+        if (!text.empty()) line += ", " + text;
+      }
       list.add(line + ")");
     }
   }

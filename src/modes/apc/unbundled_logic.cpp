@@ -91,17 +91,17 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;
   StringList& unbundled = record.array(items::kUnbundledHrg);
+  MessageCode message = kMessageNone;
   if (row.hrg == kErrorHrg) {
     result = false;
     if (firstList) {
-      const int position = static_cast<int>(index);
-      if (row.code2 == kCodeInvalidProcedure) {
-        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ05,
-                                   kSectionEpisode);
-      } else if (row.code2 == kCodePoorlyCodedProcedure) {
-        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ06,
-                                   kSectionEpisode);
-      }
+      message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+                : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                         : kMessageNone;
+    }
+    if (message != kMessageNone) {
+      record.errors.emplace_back(items::kProcedure, code, static_cast<int>(index), message,
+                                 kSectionEpisode);
     }
     unbundled.push_back(row.hrg);
   } else if (entry.name == "Urehab") {
@@ -117,8 +117,12 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   if (record.trace != nullptr) {
     TraceMatch(record, "Unbundled", std::string(entry.name) + " OPCS", match,
                code + " gives " + unbundled.back());
-    record.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(index + 1), code,
-                          CodeRole::kUnbundled, "Unbundled", unbundled.back());
+    if (row.hrg == kErrorHrg) {
+      TraceCode(record, items::kProcedure, index, CodeRole::kInvalid,
+                message != kMessageNone ? MessageText(message) : "its row gives " + row.hrg);
+    } else {
+      TraceCode(record, items::kProcedure, index, CodeRole::kUnbundled, unbundled.back());
+    }
   }
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }

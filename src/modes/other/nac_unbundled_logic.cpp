@@ -48,14 +48,14 @@ bool NACUnbundledLogic::group(EpisodeRecord& episode) const {
       const TriggerRow& row = *match.row;
       const int index = static_cast<int>(i);
       StringList& unbundled = episode.array(items::kUnbundledHrg);
+      MessageCode message = kMessageNone;
       if (row.hrg == kErrorHrg) {
         result = false;
-        if (row.code2 == kCodeInvalidProcedure) {
-          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ05,
-                                      kSectionEpisode);
-        } else if (row.code2 == kCodePoorlyCodedProcedure) {
-          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ06,
-                                      kSectionEpisode);
+        message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+                  : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                           : kMessageNone;
+        if (message != kMessageNone) {
+          episode.errors.emplace_back(items::kProcedure, code, index, message, kSectionEpisode);
         }
         unbundled.push_back(row.hrg);
       } else if (h == kRehabilitation) {
@@ -71,8 +71,12 @@ bool NACUnbundledLogic::group(EpisodeRecord& episode) const {
       if (episode.trace != nullptr) {
         TraceMatch(episode, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"), match,
                    code + " gives " + unbundled.back());
-        episode.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), code,
-                               CodeRole::kUnbundled, "Unbundled", unbundled.back());
+        if (row.hrg == kErrorHrg) {
+          TraceCode(episode, items::kProcedure, i, CodeRole::kInvalid,
+                    message != kMessageNone ? MessageText(message) : "its row gives " + row.hrg);
+        } else {
+          TraceCode(episode, items::kProcedure, i, CodeRole::kUnbundled, unbundled.back());
+        }
       }
       // Empties `code` itself, so it must be the last use of it.
       deleter_->deleteTriggerProcedures(index, match, procedures);
