@@ -6,6 +6,7 @@
 #define TALVIK_MODEL_GROUPING_TRACE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ struct TracedRule {
   std::string ruleSet;  // the set it belongs to (the row's own set or its gate)
   std::string rule;     // the rule as people read it: item, type, bounds or list
   bool held = false;
+  std::optional<int64_t> sum;  // what a rule that sums came to when its row fired
 };
 
 // A step that consulted the tables: the row that fired (or none) and its outcome.
@@ -72,6 +74,15 @@ struct TracedVerdict {
   std::string reason;  // why, in words
 };
 
+// The rules of the row that fired last (or of the rule set that held last),
+// noted when the evaluator decided it, before the step changes the record:
+// what the trace of that match shows.
+struct FiredRules {
+  const void* gate = nullptr;   // the gate rule set of the row's group, if any
+  const void* rules = nullptr;  // the row's own rule set
+  std::vector<TracedRule> traced;
+};
+
 // The trace of one record: the spell or one of its episodes.
 struct RecordTrace {
   std::vector<TracedStep> steps;
@@ -87,6 +98,7 @@ struct RecordTrace {
   std::string hrg;
   // Names for the table rows and rule sets the steps report; not owned.
   const TableNames* names = nullptr;
+  FiredRules fired;
 
   void addStep(std::string step, std::string table, std::string row, std::string outcome) {
     steps.push_back({std::move(step), std::move(table), std::move(row), std::move(outcome), {}});

@@ -31,6 +31,10 @@ void WriteStep(JsonWriter& writer, const TracedStep& step) {
       Member(writer, "Rule", rule.rule);
       WriteKey(writer, "Held");
       writer.boolean(rule.held);
+      if (rule.sum) {
+        WriteKey(writer, "Sum");
+        writer.integer(*rule.sum);
+      }
       writer.endObject();
     }
     writer.endArray();

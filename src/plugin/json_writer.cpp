@@ -29,9 +29,9 @@ constexpr EscapeTable kEscape;
 
 }  // namespace
 
-void JsonWriter::integer(int32_t value) {
+void JsonWriter::integer(int64_t value) {
   separate();
-  char digits[16];
+  char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   stream_.write(std::string_view(digits, static_cast<size_t>(end - digits)));
 }

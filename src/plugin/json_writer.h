@@ -51,7 +51,7 @@ class JsonWriter {
     separate();
     stream_.write(value ? std::string_view("true") : std::string_view("false"));
   }
-  void integer(int32_t value);
+  void integer(int64_t value);
 
  private:
   static constexpr int kMaxDepth = 16;

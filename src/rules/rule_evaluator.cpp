@@ -7,7 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -190,7 +192,9 @@ bool RuleEvaluator::prepare(const ReferenceData& data) {
 
 bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const {
   RuleSums sums;
-  return evaluate(record, rules, excludeDgvp, sums);
+  const bool held = evaluate(record, rules, excludeDgvp, sums);
+  if (held && record.trace != nullptr) NoteFiredRules(record, nullptr, rules);
+  return held;
 }
 
 bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp,
@@ -212,6 +216,7 @@ bool RuleEvaluator::matchTrigger(EpisodeRecord& record, const TriggerGroups& gro
       if (evaluate(record, row.rules, excludeDgvp, sums)) {
         match.group = &group;
         match.row = &row;
+        if (record.trace != nullptr) NoteFiredRules(record, group.gate, row.rules);
         return true;
       }
     }

@@ -30,7 +30,8 @@ class RuleEvaluator {
 
   // False for a null rule set; otherwise true when every rule holds (an empty
   // set holds). Reading "GateTriggerField", "GateTriggerPos" or "DGVP" creates
-  // them empty on the record when absent.
+  // them empty on the record when absent. A set that holds for a record with a
+  // trace has its rules noted there (NoteFiredRules), as has a row that fires.
   bool evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const;
 
   // The first group whose gate holds and, within it, the first row whose rules

@@ -7,21 +7,33 @@ namespace talvik {
 namespace {
 
 // Lists the rules of a set that held as a whole (a fired row's or its gate's).
-void AddRules(TracedStep& step, const TableNames& names, const RuleSet* rules,
+void AddRules(std::vector<TracedRule>& traced, const TableNames& names, const RuleSet* rules,
               const EpisodeRecord& record) {
   if (rules == nullptr) return;
   const std::string& set = names.ruleSet(rules);
   for (const RuleDef& rule : *rules) {
     if (rule.type == RuleType::kTrue) continue;  // says nothing about the record
-    std::string text = names.describe(rule);
-    if (const std::optional<int64_t> sum = RuleSum(record, rule)) {
-      text += " (here " + std::to_string(*sum) + ")";
-    }
-    step.rules.push_back({set, std::move(text), true});
+    TracedRule& noted = traced.emplace_back();
+    noted.ruleSet = set;
+    noted.rule = names.describe(rule);
+    noted.held = true;
+    noted.sum = RuleSum(record, rule);
+    if (noted.sum) noted.rule += " (here " + std::to_string(*noted.sum) + ")";
   }
 }
 
 }  // namespace
+
+void NoteFiredRules(const EpisodeRecord& record, const RuleSet* gate, const RuleSet* rules) {
+  FiredRules& fired = record.trace->fired;
+  fired.gate = gate;
+  fired.rules = rules;
+  fired.traced.clear();
+  const TableNames* names = record.trace->names;
+  if (names == nullptr) return;
+  AddRules(fired.traced, *names, gate, record);
+  AddRules(fired.traced, *names, rules, record);
+}
 
 void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
                 const TriggerMatch& match, std::string outcome) {
@@ -34,8 +46,12 @@ void TraceMatch(const EpisodeRecord& record, std::string step, std::string table
   traced.row = trace.names->row(match.row);
   // A row's name begins with the table it is in.
   if (traced.row.starts_with(traced.table)) traced.table.clear();
-  if (match.group != nullptr) AddRules(traced, *trace.names, match.group->gate, record);
-  AddRules(traced, *trace.names, match.row->rules, record);
+  FiredRules& fired = trace.fired;
+  const RuleSet* gate = match.group != nullptr ? match.group->gate : nullptr;
+  if (fired.gate == gate && fired.rules == match.row->rules) {
+    traced.rules = std::move(fired.traced);
+    fired = FiredRules();
+  }
 }
 
 void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRole role,

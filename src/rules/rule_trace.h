@@ -14,11 +14,18 @@
 
 namespace talvik {
 
+// Notes the rules of a row that fired, its gate's then its own, as they stand
+// while the evaluator decides the row: a rule that sums values says what the
+// sum came to then. The step that traces the match shows these, whatever it
+// changed in the record before (an appended code, an emptied procedure).
+// Noted on `record`'s trace, which must be attached.
+void NoteFiredRules(const EpisodeRecord& record, const RuleSet* gate, const RuleSet* rules);
+
 // A step whose lookup matched: `table` is what was searched ("Core1 OPCS", the
 // Combination table, ...). Every rule listed held, since a row fires only when
-// its gate and its rule set hold.
-// Noted on `record`'s trace, which must be attached; a rule that sums values
-// says what the sum came to.
+// its gate and its rule set hold; they are those NoteFiredRules noted for the
+// match.
+// Noted on `record`'s trace, which must be attached.
 void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
                 const TriggerMatch& match, std::string outcome);
 
