@@ -14,6 +14,8 @@ std::string_view CodeRoleText(CodeRole role) {
       return "unbundled";
     case CodeRole::kInvalid:
       return "invalid";
+    case CodeRole::kDeletedWithTrigger:
+      return "deleted with a trigger";
   }
   return "";
 }

@@ -34,11 +34,12 @@ struct TracedStep {
 
 // What a step made of one diagnosis or procedure.
 enum class CodeRole : int32_t {
-  kGroupedOn,  // the code that drove the HRG
-  kDeleted,    // emptied because a row used it
-  kCombined,   // replaced by a combination row's code
-  kUnbundled,  // taken out into an unbundled HRG
-  kInvalid,    // failed validation, or a row gave an error through it
+  kGroupedOn,           // the code that drove the HRG
+  kDeleted,             // emptied because a row used it
+  kCombined,            // replaced by a combination row's code
+  kUnbundled,           // taken out into an unbundled HRG
+  kInvalid,             // failed validation, or a row gave an error through it
+  kDeletedWithTrigger,  // emptied with an unbundled procedure, as belonging to it
 };
 
 std::string_view CodeRoleText(CodeRole role);

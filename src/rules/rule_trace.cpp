@@ -1,6 +1,8 @@
 #include "rules/rule_trace.h"
 
+#include "model/item_names.h"
 #include "refdata/table_names.h"
+#include "rules/procedure_marks.h"
 
 namespace talvik {
 
@@ -51,6 +53,19 @@ void TraceMatch(const EpisodeRecord& record, std::string step, std::string table
   if (fired.gate == gate && fired.rules == match.row->rules) {
     traced.rules = std::move(fired.traced);
     fired = FiredRules();
+  }
+}
+
+void TraceDeletedWithTrigger(const EpisodeRecord& record, const CodeDeleteLogic& deleter,
+                             size_t triggerIndex, const TriggerMatch& match) {
+  const StringList* procedures = record.findArray(items::kProcedure);
+  if (procedures == nullptr) return;
+  ProcedureMarks marks(procedures->size());
+  deleter.markTriggerProcedures(static_cast<int>(triggerIndex), match, *procedures, marks);
+  const std::string with = "emptied with " + (*procedures)[triggerIndex];
+  for (size_t i = marks.find_first(); i != ProcedureMarks::npos; i = marks.find_next(i)) {
+    if (i == triggerIndex || (*procedures)[i].empty()) continue;
+    TraceCode(record, items::kProcedure, i, CodeRole::kDeletedWithTrigger, with);
   }
 }
 

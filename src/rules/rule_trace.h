@@ -10,6 +10,7 @@
 
 #include "model/grouping_trace.h"
 #include "model/item_name.h"
+#include "rules/code_delete_logic.h"
 #include "rules/rule_evaluator.h"
 
 namespace talvik {
@@ -28,6 +29,13 @@ void NoteFiredRules(const EpisodeRecord& record, const RuleSet* gate, const Rule
 // Noted on `record`'s trace, which must be attached.
 void TraceMatch(const EpisodeRecord& record, std::string step, std::string table,
                 const TriggerMatch& match, std::string outcome);
+
+// Notes the procedures a trigger match at `triggerIndex` empties besides the
+// trigger itself (its approach and site codes, the procedures its rules used)
+// as deleted with it, naming the step traced last and its row. Called before
+// they are emptied.
+void TraceDeletedWithTrigger(const EpisodeRecord& record, const CodeDeleteLogic& deleter,
+                             size_t triggerIndex, const TriggerMatch& match);
 
 // Notes what the step traced last made of the element at `index` of the
 // record's list `list`, naming that step and the row that fired in it.

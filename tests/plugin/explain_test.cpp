@@ -246,6 +246,32 @@ TEST(ExplainTest, AnInvalidCodeNamesTheStepAndRowThatFoundIt) {
   }
 }
 
+// The procedures an unbundled row empties with its trigger (an approach code
+// after it) are named, with the step and row that emptied them.
+TEST(ExplainTest, ProceduresEmptiedWithAnUnbundledTriggerAreNamed) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  const std::string nac =
+      R"({"Group":"NAC","Spell":{"Id":"N1","Episodes":[{"Id":"1","Age":"40","SEX":"1",)"
+      R"("MAINSPEF":"100","TRETSPEF":"100","FIRSTATT":"2","Procedure":["X723","Y752","H011"]}]}})";
+  for (const std::string& request : {ApcRequest({"K358"}, {"X723", "Y752", "H011"}), nac}) {
+    const std::string explained = host.ProcessExplained(request);
+    rapidjson::Document response;
+    response.Parse(explained.c_str());
+    ASSERT_TRUE(response.IsObject()) << request;
+    // The response shows the approach code gone with its procedure.
+    EXPECT_EQ(WithoutExplain(explained), host.Process(request));
+    const rapidjson::Value* code = CodeEntry(response["Episodes"][0]["Explain"], "Procedure", 2);
+    ASSERT_NE(code, nullptr) << request;
+    EXPECT_EQ(TextOf(*code, "Code"), "Y752");
+    EXPECT_EQ(TextOf(*code, "Role"), "deleted with a trigger") << request;
+    EXPECT_EQ(TextOf(*code, "Step"), "Unbundled");
+    EXPECT_EQ(TextOf(*code, "Row"), "UChem2 OPCS X723 #1");
+    EXPECT_EQ(TextOf(*code, "By"), "emptied with X723");
+  }
+}
+
 // What the example requests of one method hold: every value seen for each
 // single item and every element seen in each list item.
 struct ValuePools {

@@ -123,6 +123,7 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
     } else {
       TraceCode(record, items::kProcedure, index, CodeRole::kUnbundled, unbundled.back());
     }
+    TraceDeletedWithTrigger(record, *deleter_, index, match);
   }
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }

@@ -77,6 +77,7 @@ bool NACUnbundledLogic::group(EpisodeRecord& episode) const {
         } else {
           TraceCode(episode, items::kProcedure, i, CodeRole::kUnbundled, unbundled.back());
         }
+        TraceDeletedWithTrigger(episode, *deleter_, i, match);
       }
       // Empties `code` itself, so it must be the last use of it.
       deleter_->deleteTriggerProcedures(index, match, procedures);
