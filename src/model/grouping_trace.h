@@ -123,6 +123,18 @@ struct GroupingTrace {
   std::vector<RecordTrace> episodes;
 };
 
+// A list as the value of a trace: every element in its place, an empty one as
+// "(empty)", so that the positions rules read are the positions shown.
+template <typename List>
+std::string ElementsInPlace(const List& elements) {
+  std::string text;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += elements[i].empty() ? std::string_view("(empty)") : std::string_view(elements[i]);
+  }
+  return text;
+}
+
 }  // namespace talvik
 
 #endif  // TALVIK_MODEL_GROUPING_TRACE_H_

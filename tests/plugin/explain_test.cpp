@@ -272,6 +272,39 @@ TEST(ExplainTest, ProceduresEmptiedWithAnUnbundledTriggerAreNamed) {
   }
 }
 
+// The value of an explanation's "Values" entry for `item`; empty when none.
+std::string ValueOf(const rapidjson::Value& explain, const std::string& item) {
+  if (!explain.HasMember("Values")) return {};
+  for (const auto& value : explain["Values"].GetArray()) {
+    if (value["Item"].GetString() == item) return value["Value"].GetString();
+  }
+  return {};
+}
+
+// Rules read lists by position, so a list worked out shows every element in
+// its place, an empty one too.
+TEST(ExplainTest, ListValuesShowEveryElementInPlace) {
+  PluginHost host;
+  ASSERT_TRUE(host.loaded());
+  ASSERT_TRUE(host.PrepareDemo());
+  const struct {
+    std::string request;
+    std::string item;
+    std::string value;
+  } cases[] = {
+      {ApcRequest({"K358", "", "E119"}, {}), "DiagnosisCC", "K358, (empty), E119"},
+      {R"({"Group":"NRD","Spell":{"Id":"R1","Episodes":[{"Id":"1","RenalMod":"HD",)"
+       R"("RenalSite":"HOSP","RenalAccess":"AVF","HBV":"NEG","HIV":"NEG","Age":"50"}]}})",
+       "RenalBBV", "(empty), NEG, NEG"},
+  };
+  for (const auto& c : cases) {
+    rapidjson::Document response;
+    response.Parse(host.ProcessExplained(c.request).c_str());
+    ASSERT_TRUE(response.IsObject()) << c.request;
+    EXPECT_EQ(ValueOf(response["Episodes"][0]["Explain"], c.item), c.value) << c.request;
+  }
+}
+
 // What the example requests of one method hold: every value seen for each
 // single item and every element seen in each list item.
 struct ValuePools {

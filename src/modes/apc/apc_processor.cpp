@@ -273,11 +273,7 @@ void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
     if (!restatesPrimary) comorbidities.push_back(code);
   }
   if (record.trace != nullptr) {
-    std::string joined;
-    for (const std::string& code : comorbidities) {
-      if (!code.empty()) joined += (joined.empty() ? "" : ", ") + code;
-    }
-    record.trace->addValue(std::string(items::kDiagnosisCc), joined,
+    record.trace->addValue(std::string(items::kDiagnosisCc), ElementsInPlace(comorbidities),
                            "the diagnoses less repeats of the primary and its unspecified "
                            "subdivision");
   }
