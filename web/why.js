@@ -52,41 +52,53 @@ function codeWithWords(code, className = 'code') {
   return el('span', {}, el('span', { class: className, text: code }), text ? ` ${text}` : '');
 }
 
+function ruleItem(rule, prefix = '') {
+  return el('li', { class: rule.Held ? 'held' : 'failed' },
+            `${prefix}${rule.Held ? 'holds' : 'fails'}: `, el('span', { class: 'code', text: rule.RuleSet }), ` ${rule.Rule}`);
+}
+
 function stepItem(step) {
   const item = el('li', {}, el('strong', { text: step.Step }), `: ${step.Outcome}`);
   if (step.Table || step.Row) {
     item.append(' ', el('span', { class: 'why-row', text: [step.Table, step.Row].filter(Boolean).join(' · ') }));
   }
-  if (Array.isArray(step.Rules) && step.Rules.length > 0) {
-    const rules = el('ul', { class: 'why-rules' });
-    for (const rule of step.Rules) {
-      rules.append(el('li', { class: rule.Held ? 'held' : 'failed' },
-                      `${rule.Held ? 'holds' : 'fails'}: `, el('span', { class: 'code', text: rule.RuleSet }), ` ${rule.Rule}`));
+  const rules = el('ul', { class: 'why-rules' });
+  for (const rule of step.Rules ?? []) rules.append(ruleItem(rule));
+  // The rows passed over before the one that fired, each with the rule that failed.
+  for (const tried of step.Tried ?? []) {
+    const line = el('li', { class: 'failed why-tried' }, 'not ', el('span', { class: 'code', text: tried.HRG }),
+                    ' ', el('span', { class: 'why-row', text: tried.Row }));
+    if (tried.Failed) {
+      line.append(`: ${tried.Gate ? 'its gate fails' : 'fails'}: `, el('span', { class: 'code', text: tried.Failed.RuleSet }),
+                  ` ${tried.Failed.Rule}`);
     }
-    item.append(rules);
+    rules.append(line);
   }
+  if (rules.children.length > 0) item.append(rules);
   return item;
 }
 
-// The record's codes in order, each with the roles the trace gave it.
-function codeList(name, codes, traced) {
+// The codes of one list as sent, in order, each with the one role the
+// explanation gives it (`episode` names the episode of a spell's code).
+function codeList(name, codes, traced, episode = 0, heading = name) {
   if (!Array.isArray(codes) || codes.length === 0) return null;
-  const list = el('ol', { class: 'why-codes', attrs: { 'aria-label': name } });
+  const list = el('ol', { class: 'why-codes', attrs: { 'aria-label': heading } });
   codes.forEach((code, index) => {
-    const roles = traced.filter((entry) => entry.List === name && entry.Position === index + 1);
-    const item = el('li', { attrs: { 'data-role': roles[0]?.Role ?? 'none' } }, el('span', { class: 'code', text: code || '(empty)' }));
-    for (const role of roles) {
-      const where = [role.Step, role.Row, role.By].filter(Boolean).join(', ');
-      item.append(' ', el('span', { class: `role role-${role.Role.replace(/ /g, '-')}`, text: role.Role,
-                                   attrs: { title: where } }));
+    const role = traced.find((entry) => entry.List === name && (entry.Episode ?? 0) === episode
+                                        && entry.Position === index + 1);
+    const item = el('li', { attrs: { 'data-role': role?.Role ?? '' } }, el('span', { class: 'code', text: code || '(empty)' }));
+    if (role) {
+      const where = [role.Step, role.Row].filter(Boolean).join(' · ');
+      item.append(' ', el('span', { class: `role role-${role.Role.replace(/ /g, '-')}`, text: role.Role }));
+      if (where) item.append(' ', el('span', { class: 'why-row', text: where }));
+      if (role.By) item.append(el('span', { class: 'why-by', text: ` (${role.By})` }));
     }
-    if (roles.length === 0) item.append(' ', el('span', { class: 'role role-none', text: 'not used' }));
     list.append(item);
   });
-  return el('div', {}, el('h5', { text: name }), list);
+  return el('div', {}, el('h5', { text: heading }), list);
 }
 
-function recordPanel(title, explain, record, testId) {
+function recordPanel(title, explain, record, testId, episodes = null) {
   const section = el('section', { class: 'why-record', attrs: { 'data-testid': testId } });
   section.append(el('h4', {}, title, explain.HRG ? ': ' : '', explain.HRG ? codeWithWords(explain.HRG, 'code why-hrg') : ''));
   if (explain.DominantEpisode) {
@@ -112,6 +124,13 @@ function recordPanel(title, explain, record, testId) {
     const list = codeList(name, record?.[name], traced);
     if (list) section.append(list);
   }
+  // A spell grouped from its episodes' lists speaks of their codes too.
+  (episodes ?? []).forEach((episode, index) => {
+    for (const name of ['Diagnosis', 'Procedure']) {
+      const list = codeList(name, episode?.[name], traced, index + 1, `Episode ${index + 1} ${name}`);
+      if (list) section.append(list);
+    }
+  });
   if (Array.isArray(explain.Values) && explain.Values.length > 0) {
     const values = el('dl', { class: 'why-values' });
     for (const value of explain.Values) {
@@ -130,7 +149,8 @@ export function whyPanel(request, explanations) {
   if (!explanations) return panel;
   const sent = request?.Spell?.Episodes ?? [];
   if (explanations.spell && (explanations.spell.HRG || explanations.spell.Steps?.length || explanations.spell.Verdicts?.length)) {
-    panel.append(recordPanel('Spell', explanations.spell, null, 'why-spell'));
+    const merged = (explanations.spell.Codes ?? []).some((code) => code.Episode);
+    panel.append(recordPanel('Spell', explanations.spell, request?.Spell, 'why-spell', merged ? sent : null));
   }
   explanations.episodes.forEach((explain, index) => {
     if (explain) panel.append(recordPanel(`Episode ${index + 1}`, explain, sent[index], `why-episode-${index}`));

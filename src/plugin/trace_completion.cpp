@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
+#include "plugin/code_roles.h"
 
 namespace talvik {
 
@@ -44,14 +46,21 @@ void TraceInvalidCodes(const EpisodeRecord& record, RecordTrace& trace) {
     if (!IsCodeList(error.field) || error.index.empty()) continue;
     const auto position = static_cast<int32_t>(LeadingInteger(error.index) + 1);
     if (FoundInvalid(trace, error.field, position)) continue;
-    trace.addCode(std::string(error.field), position, error.value, CodeRole::kInvalid,
-                  std::string(kValidationStep), MessageText(error.messageCode));
+    trace.addCode(error.field, position, error.value, CodeRole::kInvalid, kValidationStep,
+                  MessageText(error.messageCode));
     if (!found.empty()) found += "; ";
     found += error.field + " " + std::to_string(position) +
              (error.value.empty() ? "" : " " + error.value) + ": " + MessageText(error.messageCode);
   }
   if (!found.empty()) {
-    trace.steps.insert(trace.steps.begin(), {std::string(kValidationStep), "", "", found, {}});
+    TracedStep validation;
+    validation.step = kValidationStep;
+    validation.outcome = std::move(found);
+    trace.steps.insert(trace.steps.begin(), std::move(validation));
+    // The steps' notes name the steps by their place, which moved on by one.
+    for (TracedCode& code : trace.codes) {
+      if (code.stepIndex >= 0) ++code.stepIndex;
+    }
   }
 }
 
@@ -78,11 +87,17 @@ void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTr
 }  // namespace
 
 void CompleteTraces(SpellRecord& spell) {
+  std::vector<const RecordTrace*> episodes;
   for (EpisodeRecord& episode : spell.episodes) {
-    if (episode.trace != nullptr) Complete(episode, episode, *episode.trace);
+    if (episode.trace == nullptr) continue;
+    Complete(episode, episode, *episode.trace);
+    ResolveCodeRoles(*episode.trace, {});
+    episodes.push_back(episode.trace);
   }
-  if (spell.trace == nullptr || spell.outputRecord == nullptr) return;
-  Complete(spell, *spell.outputRecord, *spell.trace);
+  if (spell.trace == nullptr) return;
+  if (spell.outputRecord != nullptr) Complete(spell, *spell.outputRecord, *spell.trace);
+  ResolveCodeRoles(*spell.trace, episodes);
+  if (spell.outputRecord == nullptr) return;
   if (spell.outputRecord != &spell && spell.trace->dominantEpisode == 0) {
     for (size_t i = 0; i < spell.episodes.size(); ++i) {
       if (&spell.episodes[i] != spell.outputRecord) continue;

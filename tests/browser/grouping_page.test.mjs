@@ -244,6 +244,24 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   assert.equal(await procedures.locator('li').first().getAttribute('data-role'), 'grouped on');
   const diagnoses = why.getByRole('list', { name: 'Diagnosis' });
   assert.equal(await diagnoses.locator('li').count(), 2);
+  // Every code has exactly the one role the explanation gives it, with the
+  // step and row that gave it: the primary diagnosis gave the programme
+  // budgeting category, the second was read by the CC score of a row that
+  // did not fire.
+  const roles = ['grouped on', 'counted by a rule', 'deleted', 'combined', 'unbundled',
+                 'deleted with a trigger', 'invalid', 'read but not decisive', 'not read'];
+  for (const item of await why.locator('.why-codes li').all()) {
+    assert.ok(roles.includes(await item.getAttribute('data-role')), await text(item));
+    assert.equal(await item.locator('.role').count(), 1, await text(item));
+  }
+  assert.equal(await why.getByText('not used').count(), 0);
+  assert.equal(await diagnoses.locator('li').nth(0).getAttribute('data-role'), 'grouped on');
+  assert.match(await text(diagnoses.locator('li').nth(0).locator('.why-row')),
+               /^Programme budgeting · PBC1 ICD K358 #1$/);
+  assert.equal(await diagnoses.locator('li').nth(1).getAttribute('data-role'), 'read but not decisive');
+  assert.match(await text(diagnoses.locator('li').nth(1)), /Core1 OPCS H011 #2.*APC_CC_2/);
+  // The rows passed over before the one that fired say which rule failed.
+  assert.match(await text(why.locator('.why-tried').first()), /^not FF25D Core1 OPCS H011 #1: fails: APC_CHILD/);
   assert.match(await text(page.getByTestId('why-spell').locator('h4')), new RegExp(`Spell: ${hrg}`));
   await screenshot(page, 'apc-why');
 

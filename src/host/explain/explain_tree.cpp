@@ -30,6 +30,12 @@ const rapidjson::Value* Array(const rapidjson::Value& object, const char* key) {
   return it != object.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
 }
 
+int Integer(const rapidjson::Value& object, const char* key) {
+  if (!object.IsObject()) return 0;
+  auto it = object.FindMember(key);
+  return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+
 bool Flag(const rapidjson::Value& object, const char* key) {
   if (!object.IsObject()) return false;
   auto it = object.FindMember(key);
@@ -87,6 +93,17 @@ void AddStep(Node& parent, const rapidjson::Value& step) {
                " " + Text(rule, "Rule"));
     }
   }
+  if (const rapidjson::Value* tried = Array(step, "Tried")) {
+    for (const auto& row : tried->GetArray()) {
+      std::string line = "not " + Text(row, "HRG") + " [" + Text(row, "Row") + "]";
+      if (row.HasMember("Failed")) {
+        const rapidjson::Value& failed = row["Failed"];
+        line += std::string(Flag(row, "Gate") ? ": its gate fails: " : ": fails: ") +
+                Text(failed, "RuleSet") + " " + Text(failed, "Rule");
+      }
+      node.add(line);
+    }
+  }
 }
 
 // The path of one record, from its "Explain" object.
@@ -112,15 +129,17 @@ void AddPath(Node& parent, std::string label, const rapidjson::Value& explain,
   if (const rapidjson::Value* codes = Array(explain, "Codes")) {
     Node& list = node.add("codes");
     for (const auto& code : codes->GetArray()) {
-      const int position =
-          code.HasMember("Position") && code["Position"].IsInt() ? code["Position"].GetInt() : 0;
-      std::string line = Text(code, "List") + " " + std::to_string(position) + " " +
-                         Text(code, "Code") + ": " + Text(code, "Role") + " (" + Text(code, "Step");
-      for (const char* detail : {"Row", "By"}) {
-        const std::string text = Text(code, detail);
-        if (!text.empty()) line += ", " + text;
+      std::string line = Text(code, "List") + " " + std::to_string(Integer(code, "Position"));
+      if (const int episode = Integer(code, "Episode"); episode > 0) {
+        line += " of episode " + std::to_string(episode);
       }
-      list.add(line + ")");
+      line += " " + Text(code, "Code") + ": " + Text(code, "Role");
+      std::string details;
+      for (const char* detail : {"Step", "Row", "By"}) {
+        const std::string text = Text(code, detail);
+        if (!text.empty()) details += (details.empty() ? "" : ", ") + text;
+      }
+      list.add(details.empty() ? line : line + " (" + details + ")");
     }
   }
   if (const rapidjson::Value* values = Array(explain, "Values")) {

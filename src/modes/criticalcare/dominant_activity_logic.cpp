@@ -44,7 +44,7 @@ bool DominantActivityLogic::group(EpisodeRecord& episode) const {
     episode.trace->addValue(
         std::string(items::kDomCc), code,
         "the highest NCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
-    episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), code,
+    episode.trace->addCode(items::kCcac.text(), static_cast<int32_t>(position + 1), code,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
