@@ -234,6 +234,10 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   await groupWithEnter(page, page.locator('#episode-0-Age'));
 
   const hrg = await text(page.getByTestId('episode-hrg-0'));
+  // The result cards give the HRG and the flag their words.
+  assert.equal(await text(page.getByTestId('spell-hrg-words')), 'Appendicectomy with CC score 0-1');
+  assert.equal(await text(page.locator('.spell-result .item').filter({ hasText: 'GroupingMethodFlag' }).locator('dd')),
+               'P Grouped by a procedure');
   const why = page.getByTestId('why-episode-0');
   // The HRG with its words, the chapter that won, the steps of the path.
   assert.match(await text(why.locator('h4')), new RegExp(`^Episode 1: ${hrg} \\S`));
@@ -265,6 +269,9 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   assert.match(await text(page.getByTestId('why-spell').locator('h4')), new RegExp(`Spell: ${hrg}`));
   await screenshot(page, 'apc-why');
 
+  // The rule sets of the path are shown with what they ask for.
+  assert.match(await text(why.locator('.why-tried').nth(1)), /APC_CC_2 \(a CC score of 2 or more\)/);
+
   // An invalid code is marked as such.
   await page.getByRole('button', { name: 'Add Diagnosis' }).click();
   await page.keyboard.type('Q9Z9');
@@ -272,4 +279,11 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   assert.equal(await page.getByTestId('why-episode-0').getByRole('list', { name: 'Diagnosis' })
     .locator('li').nth(2).getAttribute('data-role'), 'invalid');
   assert.match(await text(page.getByTestId('why-episode-0').locator('.why-steps')), /UZ01Z/);
+  // The error group is shown with the error found, not with the words of
+  // another cause ("Invalid Primary Diagnosis").
+  const found = 'Diagnosis is invalid: "Q9Z9" (element 3)';
+  assert.equal(await text(page.getByTestId('why-episode-0').locator('h4')), `Episode 1: UZ01Z ${found}`);
+  assert.equal(await text(page.getByTestId('episode-hrg-0-words')), found);
+  assert.equal(await text(page.getByTestId('spell-hrg-words')), found);
+  assert.equal(await page.getByText('Invalid Primary Diagnosis').count(), 0);
 });

@@ -80,7 +80,7 @@ void AddResult(Node& parent, std::string label, const rapidjson::Value& record,
   }
 }
 
-void AddStep(Node& parent, const rapidjson::Value& step) {
+void AddStep(Node& parent, const rapidjson::Value& step, const CodeDescriptions& descriptions) {
   std::string line = Text(step, "Step") + ": " + Text(step, "Outcome");
   const std::string table = Text(step, "Table");
   const std::string row = Text(step, "Row");
@@ -89,8 +89,8 @@ void AddStep(Node& parent, const rapidjson::Value& step) {
   Node& node = parent.add(line);
   if (const rapidjson::Value* rules = Array(step, "Rules")) {
     for (const auto& rule : rules->GetArray()) {
-      node.add(std::string(Flag(rule, "Held") ? "holds: " : "fails: ") + Text(rule, "RuleSet") +
-               " " + Text(rule, "Rule"));
+      node.add(std::string(Flag(rule, "Held") ? "holds: " : "fails: ") +
+               Described(Text(rule, "RuleSet"), descriptions) + " " + Text(rule, "Rule"));
     }
   }
   if (const rapidjson::Value* tried = Array(step, "Tried")) {
@@ -99,7 +99,7 @@ void AddStep(Node& parent, const rapidjson::Value& step) {
       if (row.HasMember("Failed")) {
         const rapidjson::Value& failed = row["Failed"];
         line += std::string(Flag(row, "Gate") ? ": its gate fails: " : ": fails: ") +
-                Text(failed, "RuleSet") + " " + Text(failed, "Rule");
+                Described(Text(failed, "RuleSet"), descriptions) + " " + Text(failed, "Rule");
       }
       node.add(line);
     }
@@ -117,7 +117,7 @@ void AddPath(Node& parent, std::string label, const rapidjson::Value& explain,
              Text(explain, "DominantBy"));
   }
   if (const rapidjson::Value* steps = Array(explain, "Steps")) {
-    for (const auto& step : steps->GetArray()) AddStep(node, step);
+    for (const auto& step : steps->GetArray()) AddStep(node, step, descriptions);
   }
   if (const rapidjson::Value* chapters = Array(explain, "Chapters")) {
     Node& list = node.add("chapters, in order of precedence");
