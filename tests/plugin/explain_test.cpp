@@ -538,7 +538,10 @@ void ExpectTruthfulExplanations(const std::string& request, const rapidjson::Val
   rapidjson::Document sent;
   sent.Parse(request.c_str());
   const rapidjson::Value& spell = sent["Spell"];
-  const rapidjson::Value& episodes = spell["Episodes"];
+  // A spell sent without episodes (answered with an error) has none to check.
+  const rapidjson::Value none(rapidjson::kArrayType);
+  const rapidjson::Value& episodes =
+      spell.HasMember("Episodes") && spell["Episodes"].IsArray() ? spell["Episodes"] : none;
   std::vector<GivenCodes> spellCodes;
   AddGiven(spellCodes, spell, 0);
   // An admitted spell of several episodes is grouped from their lists.
@@ -548,7 +551,7 @@ void ExpectTruthfulExplanations(const std::string& request, const rapidjson::Val
     }
   }
   ExpectTruthfulExplanation(response["Explain"], spellCodes, data, "spell of " + request);
-  for (rapidjson::SizeType e = 0; e < response["Episodes"].Size(); ++e) {
+  for (rapidjson::SizeType e = 0; e < response["Episodes"].Size() && e < episodes.Size(); ++e) {
     std::vector<GivenCodes> codes;
     AddGiven(codes, episodes[e], 0);
     ExpectTruthfulExplanation(response["Episodes"][e]["Explain"], codes, data,
