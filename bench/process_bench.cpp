@@ -23,11 +23,13 @@
 //
 // On a shared machine the clock is noisy; instruction counts are not. With
 // --count WORKLOAD the program instead passes every request of the workload
-// 20 times through CS_Process (in CountProcess) and then the floor (in
-// CountFloor), in turn, for a count under callgrind, one function at a time:
+// 20 times through CS_Process (in CountProcess), CS_ProcessExplained (in
+// CountExplained) and then the floor (in CountFloor), in turn, for a count
+// under callgrind, one function at a time:
 //   valgrind --tool=callgrind --toggle-collect='*CountProcess*'
 //       talvik_process_bench --count apc-generated
-// (and the same with CountFloor); the ratio of the two counts is the figure.
+// (and the same with CountExplained or CountFloor); the ratio of two counts is
+// the figure.
 //
 // Why the clock ratio on apc-generated (5.2) stands above its instruction
 // ratio (3.1), and above the 2.5 another harness gave on similar spells
@@ -204,6 +206,12 @@ __attribute__((noinline)) size_t CountFloor(const std::string& request,
 
 using ProcessFn = unsigned (*)(int32_t, const char*, char*, unsigned);
 
+// The explained call, counted apart from the plain one (CountExplained).
+__attribute__((noinline)) unsigned CountExplained(const std::string& request,
+                                                  std::vector<char>& buffer) {
+  return CS_ProcessExplained(0, request.c_str(), buffer.data(), kBufferSize);
+}
+
 __attribute__((noinline)) unsigned CountProcess(ProcessFn process, const std::string& request,
                                                 std::vector<char>& buffer) {
   return process(0, request.c_str(), buffer.data(), kBufferSize);
@@ -274,6 +282,7 @@ void CountTurns(const Workload& workload) {
   for (int round = 0; round < kCountRounds; ++round) {
     for (size_t i = 0; i < workload.requests.size(); ++i) {
       benchmark::DoNotOptimize(CountProcess(CS_Process, workload.requests[i], buffer));
+      benchmark::DoNotOptimize(CountExplained(workload.requests[i], buffer));
       benchmark::DoNotOptimize(CountFloor(workload.requests[i], workload.responses[i], out));
     }
   }

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the command's input readers: LineReader over a
-// source that hands out small, input-chosen reads, and SplitCsvRow on every
-// line. Checked against a plain reference: the lines are the pieces between
-// line feeds (a last piece without one counts unless empty), numbered from 1,
-// and a line longer than the limit comes back as oversized with no text; and
-// every line that splits into cells splits into the same cells again once
-// written back with AppendCsvCell.
+// source that hands out small, input-chosen reads, SplitCsvRow on every line,
+// and ExplainRequests on the whole. Checked against a plain reference: the
+// lines are the pieces between line feeds (a last piece without one counts
+// unless empty), numbered from 1, and a line longer than the limit comes back
+// as oversized with no text; every line that splits into cells splits into the
+// same cells again once written back with AppendCsvCell; every request to
+// explain lies on lines of the input and is either a request or a problem, and
+// its first line picks it again.
 //
 // Input: byte 0 the line limit (1-64 bytes), byte 1 the separator (",", ";",
 // tab or "|"), byte 2 the largest read (1-32 bytes), the rest the input.
@@ -21,6 +23,7 @@
 
 #include "fuzz_support.h"
 #include "host/csv/csv_codec.h"
+#include "host/explain/explain_requests.h"
 #include "host/io/byte_source.h"
 #include "host/io/line_reader.h"
 
@@ -76,6 +79,27 @@ inline void CheckCsvRoundTrip(std::string_view line, char separator) {
   Check(again == cells, "cells written back split differently", written);
 }
 
+inline void CheckExplainRequests(std::string_view bytes, size_t lines) {
+  talvik::host::ExplainRequests requests;
+  std::string error;
+  if (!requests.read(bytes, "APC", {}, error)) {
+    Check(!error.empty(), "input read as no request must say why");
+    return;
+  }
+  for (const talvik::host::RequestToExplain& request : requests.requests()) {
+    Check(request.firstLine >= 1 && request.firstLine <= request.lastLine &&
+              request.lastLine <= lines,
+          "a request lies outside the input's lines");
+    Check(request.request.empty() != request.problem.empty(),
+          "a request to explain is either read or has a problem");
+  }
+  const talvik::host::RequestToExplain& first = requests.requests().front();
+  talvik::host::ExplainRequests picked;
+  Check(picked.read(bytes, "APC", {first.firstLine, first.id}, error) &&
+            picked.requests().size() == 1 && picked.requests().front().request == first.request,
+        "a request's first line and Id do not pick it again", error);
+}
+
 }  // namespace internal
 
 inline void Initialize() {}
@@ -106,6 +130,7 @@ inline void TestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Check(count == expected.size(), "fewer lines than the input holds");
+  CheckExplainRequests(bytes, expected.size());
 }
 
 }  // namespace talvik::fuzz::cli_lines

@@ -8,7 +8,8 @@ import {
 import { renderSideBySide } from './compare.js';
 import { renderFields, renderTabs } from './form.js';
 import { renderResult } from './result.js';
-import { describeFields, loadDescriptions, splitExplanation, whyPanel } from './why.js';
+import { splitExplanation, whyPanel } from './why.js';
+import { describeFields, wordsFor } from './words.js';
 
 const page = {
   form: document.getElementById('record-form'),
@@ -36,6 +37,7 @@ const modes = new Map();
 const records = new Map();
 let mode = null;
 let grouping = false;
+let itemWords = null;  // the default set's words, for the fields' tooltips
 
 function setStatus(text, kind = '') {
   page.status.textContent = text;
@@ -50,8 +52,9 @@ function record() {
       selected: 0,
       extraSpell: '',
       extraEpisode: '',
-      result: null,       // the last grouping: request, response, placed errors, tables,
-                          // and the other set's {tables, response} when side by side
+      result: null,       // the last grouping: request, response, explanations, words,
+                          // placed errors, tables, and the other set's {tables, words,
+                          // response, explanations} when side by side
       fieldErrors: true,  // whether its errors still match the episodes shown
     });
   }
@@ -83,7 +86,7 @@ function renderSpell() {
     onChange: markChanged,
   });
   page.spellFields.replaceChildren(legend, ...holder.childNodes);
-  describeFields(page.spellFields);
+  describeFields(page.spellFields, itemWords);
   page.spellFields.hidden = mode.spellFields.length === 0;
 }
 
@@ -111,7 +114,7 @@ function renderEpisodes(focusTab = false) {
     errors: errorsBeside(current.selected),
     onChange: markChanged,
   });
-  describeFields(page.panel);
+  describeFields(page.panel, itemWords);
   if (focusTab) document.getElementById(`episode-tab-${current.selected}`)?.focus();
 }
 
@@ -138,27 +141,29 @@ function renderResultPanel() {
   }
   page.resultEmpty.hidden = true;
   const { request, other } = current.result;
-  const options = (response, placed) => ({
-    mode,
-    request,
-    response,
-    placed,
-    extraSpell: itemNames(request.ExtraSpellItems?.join(' ')),
-    extraEpisode: itemNames(request.ExtraEpisodeItems?.join(' ')),
-    onShowEpisode: showEpisodeErrors,
-  });
+  // One set's result with the path to it, in the words of that set.
+  const render = (container, side, placed) => {
+    renderResult(container, {
+      mode,
+      request,
+      response: side.response,
+      placed,
+      extraSpell: itemNames(request.ExtraSpellItems?.join(' ')),
+      extraEpisode: itemNames(request.ExtraEpisodeItems?.join(' ')),
+      onShowEpisode: showEpisodeErrors,
+      words: side.words,
+      explanations: side.explanations,
+    });
+    container.append(whyPanel(request, side.response, side.explanations, side.words));
+  };
   page.result.classList.toggle('comparing', Boolean(other));
   if (!other) {
-    renderResult(page.resultBody, options(current.result.response, current.result.placed));
-    page.resultBody.append(whyPanel(request, current.result.explanations));
+    render(page.resultBody, current.result, current.result.placed);
     return;
   }
   const episodes = current.episodes.length;
-  renderSideBySide(page.resultBody, [
-    { name: current.result.tables, response: current.result.response },
-    { name: other.tables, response: other.response },
-  ], (column, response) => renderResult(column, options(response, placeErrors(mode, response, episodes))));
-  page.resultBody.append(whyPanel(request, current.result.explanations));
+  renderSideBySide(page.resultBody, [{ name: current.result.tables, ...current.result }, { name: other.tables, ...other }],
+                   (column, side) => render(column, side, placeErrors(mode, side.response, episodes)));
 }
 
 function renderAll() {
@@ -242,14 +247,17 @@ async function group() {
   page.form.setAttribute('aria-busy', 'true');
   setStatus('Grouping…');
   try {
-    const [explained, otherResponse] = await Promise.all([
+    // Both sets explain their result, each in its own words.
+    const [explained, words, otherExplained, otherWords] = await Promise.all([
       groupWith(tables, request, true),
-      otherTables ? groupWith(otherTables, request) : null,
+      wordsFor(tables),
+      otherTables ? groupWith(otherTables, request, true) : null,
+      otherTables ? wordsFor(otherTables) : null,
     ]);
     const { response, explanations } = splitExplanation(explained);
     const placed = placeErrors(mode, response, current.episodes.length);
-    const other = otherResponse ? { tables: otherTables, response: otherResponse } : null;
-    current.result = { request, response, explanations, placed, tables, other, stale: false };
+    const other = otherExplained ? { tables: otherTables, words: otherWords, ...splitExplanation(otherExplained) } : null;
+    current.result = { request, response, explanations, words, placed, tables, other, stale: false };
     current.fieldErrors = true;
     renderEpisodes();
     renderResultPanel();
@@ -305,7 +313,7 @@ async function loadTables() {
 async function start() {
   await loadTables();
   let schema;
-  const wordsLoaded = loadDescriptions();
+  const wordsLoaded = wordsFor(page.tablesRow.hidden ? '' : page.tables.value);
   try {
     const answer = await fetch('api/schema', { headers: { Accept: 'application/json' } });
     if (!answer.ok) throw new Error(`the server answered ${answer.status}`);
@@ -314,7 +322,7 @@ async function start() {
     setStatus(`The schema could not be loaded: ${error.message}`, 'failed');
     return;
   }
-  await wordsLoaded;
+  itemWords = await wordsLoaded;
   for (const described of describeSchema(schema)) modes.set(described.name, described);
   if (modes.size === 0) {
     setStatus('The grouper describes no grouping method: did its tables prepare?', 'failed');

@@ -61,8 +61,8 @@ function prefixIds(column, prefix) {
   }
 }
 
-// Replaces container's content with both results. sides: [{name, response}, ...]
-// of two; render(column, response) draws one result into a column.
+// Replaces container's content with both results. sides: [{name, response,
+// ...}, ...] of two; render(column, side) draws one side's result into a column.
 export function renderSideBySide(container, sides, render) {
   const found = differences(sides[0].response, sides[1].response);
   const listed = describeDifferences(found);
@@ -75,7 +75,7 @@ export function renderSideBySide(container, sides, render) {
   const columns = el('div', { class: 'side-by-side' });
   sides.forEach((side, index) => {
     const body = el('div');
-    render(body, side.response);
+    render(body, side);
     prefixIds(body, `side-${index}-`);
     mark(body, found);
     columns.append(el('section', { class: 'side', attrs: { 'aria-label': `Result under ${side.name}`, 'data-side': index } },

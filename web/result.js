@@ -1,10 +1,12 @@
 // The result of one grouping, shown beside the form: the outcome, the spell's
-// and every episode's HRG and output items, the errors that have no field of
-// their own in the form, and the request and response as sent and received.
+// and every episode's HRG and output items (an HRG and a grouping method flag
+// with their words), the errors that have no field of their own in the form,
+// and the request and response as sent and received.
 import { el, hiddenText } from './dom.js';
 import { errorText } from './fields.js';
+import { describeCode, hrgWords } from './words.js';
 
-function valueOf(record, item) {
+function valueOf(record, item, words) {
   if (!(item.name in record)) return el('span', { class: 'absent', text: '—', attrs: { title: 'not returned' } },
                                         hiddenText('not returned'));
   const value = record[item.name];
@@ -13,21 +15,26 @@ function valueOf(record, item) {
     return el('span', { class: 'code', text: value.join(', ') });
   }
   if (value === '') return el('span', { class: 'empty-value', text: '(empty)' });
-  return el('span', { class: 'code', text: String(value) });
+  const code = el('span', { class: 'code', text: String(value) });
+  const text = item.name === 'GroupingMethodFlag' ? describeCode(words, String(value)) : '';
+  return text ? el('span', {}, code, el('span', { class: 'words', text: ` ${text}` })) : code;
 }
 
-// The HRG in large type, then every other item as a term and its value.
-function outputBlock(record, items, testId) {
+// The HRG in large type with its words, then every other item as a term and
+// its value. `explain` is the record's explanation, when there is one.
+function outputBlock(record, items, testId, words, explain) {
   const block = el('div', { class: 'output' });
   if (items.some((item) => item.name === 'HRG')) {
     const hrg = 'HRG' in record ? String(record.HRG) : '—';
+    const text = 'HRG' in record ? hrgWords(words, hrg, record, explain) : '';
     block.append(el('p', { class: 'hrg' }, el('span', { class: 'hrg-label', text: 'HRG' }),
-                    el('span', { class: 'hrg-code', text: hrg, attrs: { 'data-testid': testId } })));
+                    el('span', { class: 'hrg-code', text: hrg, attrs: { 'data-testid': testId } }),
+                    text ? el('span', { class: 'hrg-words', text, attrs: { 'data-testid': `${testId}-words` } }) : null));
   }
   const list = el('dl', { class: 'items' });
   for (const item of items) {
     if (item.name === 'HRG') continue;
-    list.append(el('div', { class: 'item' }, el('dt', { text: item.name }), el('dd', {}, valueOf(record, item))));
+    list.append(el('div', { class: 'item' }, el('dt', { text: item.name }), el('dd', {}, valueOf(record, item, words))));
   }
   if (list.children.length > 0) block.append(list);
   return block;
@@ -83,7 +90,8 @@ function jsonDetails(request, response) {
 
 // Replaces container's content with the result. options: mode, request,
 // response, placed (from placeErrors), extraSpell and extraEpisode (item
-// names asked for besides the mode's own), onShowEpisode(index).
+// names asked for besides the mode's own), onShowEpisode(index), words (of
+// the set that grouped), explanations (from splitExplanation, or null).
 export function renderResult(container, options) {
   const { mode, request, response, placed } = options;
   const parts = [];
@@ -105,7 +113,8 @@ export function renderResult(container, options) {
     const spell = el('section', { class: 'spell-result', attrs: { 'aria-labelledby': 'spell-result-heading' } },
                      el('h3', { attrs: { id: 'spell-result-heading' } }, 'Spell',
                         'Id' in response ? el('span', { class: 'id', text: ` Id ${response.Id}` }) : null));
-    spell.append(outputBlock(response, withExtra(mode.spellOutput, options.extraSpell), 'spell-hrg'));
+    spell.append(outputBlock(response, withExtra(mode.spellOutput, options.extraSpell), 'spell-hrg',
+                             options.words, options.explanations?.spell));
     parts.push(spell);
   }
 
@@ -120,7 +129,8 @@ export function renderResult(container, options) {
                        'Id' in episode ? el('span', { class: 'id', text: ` Id ${episode.Id}` }) : null, ' ',
                        outcomeBadge(episode.Success === true));
     card.append(heading, outputBlock(episode, withExtra(mode.episodeOutput, options.extraEpisode),
-                                     `episode-hrg-${index}`));
+                                     `episode-hrg-${index}`, options.words,
+                                     options.explanations?.episodes?.[index]));
     list.append(card);
   });
   parts.push(list, jsonDetails(request, response));

@@ -1,7 +1,8 @@
-// talvik explain: one request, grouped and shown as a tree in the terminal, the
-// result first and then the path that led to it: the table rows that fired and
-// their rules, each chapter's candidate, what became of each code, the values
-// worked out and the reason behind an error group.
+// talvik explain: the requests of an input (or the one --line or --id picks),
+// each grouped and shown as a tree in the terminal, the result first and then
+// the path that led to it: the table rows that fired and their rules, each
+// chapter's candidate, what became of each code, the values worked out and the
+// reason behind an error group.
 #include <rapidjson/document.h>
 #include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
@@ -16,9 +17,8 @@
 #include "cli/exit_status.h"
 #include "cli/input_options.h"
 #include "cli/prepared_input.h"
-#include "host/csv/csv_episode_writer.h"
-#include "host/csv/csv_input_layout.h"
 #include "host/explain/code_descriptions.h"
+#include "host/explain/explain_requests.h"
 #include "host/explain/explain_tree.h"
 #include "host/io/input_file.h"
 #include "host/tables/response_buffer.h"
@@ -35,12 +35,15 @@ struct ExplainOptions {
   std::string descriptions;
   std::string mode = "APC";
   bool json = false;
+  size_t line = 0;
+  std::string id;
 };
 
 const char kFooter[] = R"(Input
-  One request: a JSON request as CS_Process takes it, or CSV (a header of data
-  item names, then the rows of one spell, read as talvik group reads them; only
-  the first spell is explained). Gzip input is expanded.
+  Requests as CS_Process takes them: one JSON request, or one a line, or CSV (a
+  header of data item names, then rows; consecutive rows with one SpellId are a
+  spell, read as talvik group reads them). Each is explained in turn, or only
+  the one --line or --id picks. Gzip input is expanded.
 
 Descriptions
   HRG and flag codes are shown with their words from a CSV of code and
@@ -48,8 +51,8 @@ Descriptions
   directory when it has one (the demonstration tables do).
 
 Exit status
-  0  the request was grouped and explained (error groups are results)
-  1  the request was not understood
+  0  every request was grouped and explained (error groups are results)
+  1  a request was not understood or could not be read, or none is picked
   3  the tables did not prepare, or a table file is damaged (see talvik
      tables check; --allow-damaged-tables)
   4  the input could not be read or the output written)";
@@ -63,72 +66,6 @@ bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   return error.empty();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!host::IsBlankLine(line)) lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// The request of the first spell of a CSV text; false with `error` set when
-// the header or a row of that spell cannot be read. What the header has to
-// say about its columns is warned of, as `talvik group` warns of it.
-bool CsvRequest(const std::vector<std::string>& lines, const std::string& defaultMode,
-                const CommandMessages& messages, std::string& request, std::string& mode,
-                std::string& error) {
-  host::CsvInputLayout layout;
-  std::vector<std::string> notes;
-  if (lines.empty() || !layout.build(lines.front(), host::CsvInputOptions(), error, notes)) {
-    if (error.empty()) error = "the CSV has no header";
-    return false;
-  }
-  for (const std::string& note : notes) messages.warn(note);
-  std::vector<std::vector<std::string>> rows;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> cells;
-    if (!layout.splitRow(lines[i], cells, error)) {
-      error = "line " + std::to_string(i + 1) + ": " + error;
-      return false;
-    }
-    const int key = layout.spellKeyColumn();
-    if (!rows.empty() && (key < 0 || cells[key] != rows.front()[key])) break;
-    rows.push_back(std::move(cells));
-  }
-  if (rows.empty()) {
-    error = "the CSV has no rows";
-    return false;
-  }
-  const int group = layout.groupColumn();
-  mode = group >= 0 && !rows.front()[group].empty() ? rows.front()[group] : defaultMode;
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  writer.StartObject();
-  writer.Key("Group");
-  writer.String(mode.c_str());
-  writer.Key("Spell");
-  writer.StartObject();
-  if (layout.spellKeyColumn() >= 0 && !rows.front()[layout.spellKeyColumn()].empty()) {
-    writer.Key("Id");
-    writer.String(rows.front()[layout.spellKeyColumn()].c_str());
-  }
-  writer.Key("Episodes");
-  writer.StartArray();
-  host::CsvEpisodeWriter episodes;
-  for (size_t i = 0; i < rows.size(); ++i) episodes.write(writer, layout, rows[i], i + 1);
-  writer.EndArray();
-  writer.EndObject();
-  writer.EndObject();
-  request.assign(buffer.GetString(), buffer.GetSize());
-  return true;
-}
-
 void PrintIndented(const rapidjson::Value& document) {
   rapidjson::OStreamWrapper out(std::cout);
   rapidjson::PrettyWriter<rapidjson::OStreamWrapper> writer(out);
@@ -140,23 +77,14 @@ void PrintIndented(const rapidjson::Value& document) {
 ExitStatus RunExplain(const ExplainOptions& options) {
   const CommandMessages messages("talvik explain");
   std::string text, error;
-  if (!ReadAll(options.input, text, error))
+  if (!ReadAll(options.input, text, error)) {
     return messages.fail(ExitStatus::kInputOutputFailed, error);
-  const std::vector<std::string> lines = Lines(text);
-  if (lines.empty()) return messages.fail(ExitStatus::kProblemsFound, "the input holds no request");
-
-  std::string request, mode;
-  if (lines.front().find_first_not_of(" \t") != std::string::npos &&
-      lines.front()[lines.front().find_first_not_of(" \t")] == '{') {
-    request = lines.size() == 1 ? lines.front() : text;
-    rapidjson::Document parsed;
-    parsed.Parse(request.c_str());
-    if (parsed.IsObject() && parsed.HasMember("Group") && parsed["Group"].IsString()) {
-      mode = parsed["Group"].GetString();
-    }
-  } else if (!CsvRequest(lines, options.mode, messages, request, mode, error)) {
+  }
+  host::ExplainRequests requests;
+  if (!requests.read(text, options.mode, {options.line, options.id}, error)) {
     return messages.fail(ExitStatus::kProblemsFound, error);
   }
+  for (const std::string& note : requests.notes()) messages.warn(note);
 
   std::vector<std::unique_ptr<host::TableSet>> sets;
   if (const ExitStatus status =
@@ -169,25 +97,42 @@ ExitStatus RunExplain(const ExplainOptions& options) {
   const std::string descriptionsFile =
       host::DescriptionsFile(options.descriptions, tables.directory());
   if (!descriptionsFile.empty()) {
-    for (const std::string& problem : descriptions.load(descriptionsFile)) {
-      messages.warn(problem);
-    }
+    for (const std::string& problem : descriptions.load(descriptionsFile)) messages.warn(problem);
   }
 
   host::ResponseBuffer buffer(tables.processor(), true);
-  const std::string response(buffer.process(request.c_str()));
-  rapidjson::Document document;
-  document.Parse(response.c_str());
-  if (options.json) {
-    PrintIndented(document);
-  } else {
-    std::cout << host::RenderExplainTree(document, mode, descriptions);
+  const bool several = requests.requests().size() > 1;
+  bool understood = true;
+  for (const host::RequestToExplain& request : requests.requests()) {
+    // Each of several is headed by where it came from.
+    if (several) {
+      std::cout << (request.firstLine == request.lastLine
+                        ? "Line " + std::to_string(request.firstLine)
+                        : "Lines " + std::to_string(request.firstLine) + "-" +
+                              std::to_string(request.lastLine))
+                << (request.id.empty() ? "" : ", spell " + request.id) << "\n\n";
+    }
+    if (request.request.empty()) {
+      messages.say(request.problem);
+      understood = false;
+      continue;
+    }
+    const std::string response(buffer.process(request.request.c_str()));
+    rapidjson::Document document;
+    document.Parse(response.c_str());
+    if (options.json) {
+      PrintIndented(document);
+    } else {
+      std::cout << host::RenderExplainTree(document, request.mode, descriptions);
+    }
+    if (several) std::cout << "\n";
+    understood = understood && document.IsObject() && document.HasMember("Episodes");
   }
   std::cout.flush();
-  if (!std::cout)
+  if (!std::cout) {
     return messages.fail(ExitStatus::kInputOutputFailed, "the output could not be written");
-  return document.IsObject() && document.HasMember("Episodes") ? ExitStatus::kSuccess
-                                                               : ExitStatus::kProblemsFound;
+  }
+  return understood ? ExitStatus::kSuccess : ExitStatus::kProblemsFound;
 }
 
 }  // namespace
@@ -195,9 +140,9 @@ ExitStatus RunExplain(const ExplainOptions& options) {
 void AddExplainCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<ExplainOptions>();
   CLI::App* command =
-      app.add_subcommand("explain", "Group one request and show why it got its HRG, as a tree");
+      app.add_subcommand("explain", "Group requests and show why each got its HRG, as a tree");
   command->add_option("input", options->input,
-                      "Request file, JSON or CSV (default: standard input)");
+                      "Requests file, JSON, JSON lines or CSV (default: standard input)");
   AddTablesOption(*command, options->tables);
   AddAllowDamagedTablesOption(*command, options->allowDamagedTables, "Explain");
   command->add_option("--descriptions", options->descriptions,
@@ -207,6 +152,10 @@ void AddExplainCommand(CLI::App& app, ExitStatus& status) {
                       "Grouping method of a CSV spell without a Group cell (default APC)");
   command->add_flag("--json", options->json,
                     "Print the explained response as JSON instead of the tree");
+  command->add_option("--line", options->line,
+                      "Explain only the request on this line of the input (of a CSV spell, any "
+                      "of its lines)");
+  command->add_option("--id", options->id, "Explain only the request of the spell with this Id");
   command->footer(kFooter);
   command->callback([options, &status] { status = RunExplain(*options); });
 }

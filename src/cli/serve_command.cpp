@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -53,7 +55,8 @@ HTTP API
                      other query with 400
   POST /api/explain  the same, answered as CS_ProcessExplained writes it: each
                      record with its "Explain" member
-  GET  /api/descriptions  {"Items": data item words, "Codes": HRG and flag words}
+  GET  /api/descriptions  {"Items": data item words, "Codes": the words for the
+                     HRGs, flags and rule sets of the set ?tables=NAME picks}
 
 Table sets
   --tables NAME=DIR serves the tables in DIR as NAME; give it several times to
@@ -160,17 +163,22 @@ ExitStatus RunServe(const ServeOptions& options) {
     catalog.parse(tables.first().schema());
     limits.maxEpisodes = host::EpisodeLimit::Default(catalog).most();
   }
-  host::CodeDescriptions codes;
-  const std::string codesFile =
-      host::DescriptionsFile(options.descriptions, host::TablesPrefix(choices.front().directory));
-  if (!codesFile.empty()) {
-    for (const std::string& problem : codes.load(codesFile)) {
-      std::cerr << "talvik serve: warning: " << problem << "\n";
+  // Each set's words: the --descriptions file's, else those its directory holds.
+  std::map<std::string, std::string, std::less<>> descriptions;
+  for (const server::TableSetChoice& choice : choices) {
+    host::CodeDescriptions codes;
+    const std::string codesFile =
+        host::DescriptionsFile(options.descriptions, host::TablesPrefix(choice.directory));
+    if (!codesFile.empty()) {
+      for (const std::string& problem : codes.load(codesFile)) {
+        std::cerr << "talvik serve: warning: " << problem << "\n";
+      }
     }
+    descriptions.emplace(choice.name, host::DescriptionsDocument(codes));
   }
   server::GroupingServer server(tables, limits,
                                 server::AllowedHosts(options.host, options.allowedHosts),
-                                host::DescriptionsDocument(codes));
+                                std::move(descriptions));
   const int port = server.bind(options.host, options.port);
   if (port < 0) {
     std::cerr << "talvik serve: cannot listen on " << options.host << " port " << options.port
@@ -210,8 +218,8 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
                    "(default: the demonstration tables)")
       ->allow_extra_args(false);
   command->add_option("--descriptions", options->descriptions,
-                      "CSV of code and description for HRGs and flags (default: the first "
-                      "table directory's Descriptions.csv, when there is one)");
+                      "CSV of code and description for HRGs, flags and rule sets, for every "
+                      "set (default: each table directory's Descriptions.csv, when it has one)");
   command->add_flag(host::kAllowDamagedTablesOption, options->allowDamagedTables,
                     "Serve tables that are cut short or damaged (what follows the damage is "
                     "missing)");

@@ -21,8 +21,12 @@ const TriggerRow* TriggerStep::match(EpisodeRecord& record, const std::string& v
   TriggerMatch found;
   if (it == values_->end() || !evaluator_->matchTrigger(record, it->second, found, excludeDgvp)) {
     if (record.trace != nullptr) {
-      record.trace->addStep(table_, table_, "",
-                            "no row fired for " + (value.empty() ? "an empty value" : value));
+      const std::string outcome = "no row fired for " + (value.empty() ? "an empty value" : value);
+      if (it != values_->end()) {
+        TraceNoMatch(record, table_, table_, it->second, outcome);
+      } else {
+        record.trace->addStep(table_, table_, outcome);
+      }
     }
     return nullptr;
   }

@@ -27,7 +27,7 @@ class BoundedOutputStream {
     if (text.empty()) return;
     if (position_ < size_) {
       const std::size_t room = size_ - position_;
-      std::memcpy(buffer_ + position_, text.data(), text.size() < room ? text.size() : room);
+      Copy(buffer_ + position_, text.data(), text.size() < room ? text.size() : room);
     }
     position_ += text.size();
   }
@@ -41,6 +41,22 @@ class BoundedOutputStream {
   unsigned count() const;
 
  private:
+  // Most pieces of a response are a few bytes long (keys, codes, flags): those
+  // up to 16 are copied as two overlapping words rather than by a call.
+  static void Copy(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+
   char* const buffer_;
   const std::size_t size_;
   std::size_t position_ = 0;

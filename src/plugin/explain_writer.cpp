@@ -1,85 +1,180 @@
 #include "plugin/explain_writer.h"
 
+#include <array>
 #include <string>
 
 namespace talvik {
 
 namespace {
 
-void Member(JsonWriter& writer, std::string_view key, std::string_view text) {
-  WriteKey(writer, key);
+// Every key of an explanation is a literal of this file, which needs no
+// escaping: its quoted text and colon are worked out by the compiler and
+// written in one piece.
+template <size_t N>
+struct KeyText {
+  consteval KeyText(const char (&name)[N]) {
+    text[0] = '"';
+    for (size_t i = 0; i + 1 < N; ++i) text[i + 1] = name[i];
+    text[N] = '"';
+    text[N + 1] = ':';
+  }
+  std::string_view view() const { return {text, N + 2}; }
+  char text[N + 2] = {};
+};
+
+template <KeyText key>
+void Key(JsonWriter& writer) {
+  writer.quotedKey(key.view());
+}
+
+template <KeyText key>
+void Member(JsonWriter& writer, std::string_view text) {
+  Key<key>(writer);
   WriteString(writer, text);
 }
 
 // Leaves out a member whose text is empty.
-void OptionalMember(JsonWriter& writer, std::string_view key, std::string_view text) {
-  if (!text.empty()) Member(writer, key, text);
+template <KeyText key>
+void OptionalMember(JsonWriter& writer, std::string_view text) {
+  if (!text.empty()) Member<key>(writer, text);
+}
+
+// What a rule that sums added up: each listed element it read.
+void WriteRead(JsonWriter& writer, const TracedRead& read) {
+  writer.startObject();
+  Key<"Position">(writer);
+  writer.integer(read.position);
+  Member<"Code">(writer, read.code);
+  Key<"Value">(writer);
+  writer.integer(*read.value);
+  Key<"Counted">(writer);
+  writer.boolean(read.counted);
+  writer.endObject();
+}
+
+void WriteRule(JsonWriter& writer, const TracedRule& rule) {
+  writer.startObject();
+  Member<"RuleSet">(writer, rule.ruleSet);
+  if (rule.sum) {
+    Member<"Rule">(writer, std::string(rule.rule) + " (here " + std::to_string(*rule.sum) + ")");
+  } else {
+    Member<"Rule">(writer, rule.rule);
+  }
+  Key<"Held">(writer);
+  writer.boolean(rule.held);
+  if (rule.sum) {
+    Key<"Sum">(writer);
+    writer.integer(*rule.sum);
+    bool any = false;
+    for (const TracedRead& read : rule.reads) {
+      if (!read.value) continue;
+      if (!any) {
+        Key<"Read">(writer);
+        writer.startArray();
+        any = true;
+      }
+      WriteRead(writer, read);
+    }
+    if (any) writer.endArray();
+  }
+  writer.endObject();
+}
+
+void WriteTried(JsonWriter& writer, const TriedRow& tried) {
+  writer.startObject();
+  Member<"Row">(writer, tried.row);
+  Member<"HRG">(writer, tried.hrg);
+  if (tried.gate) {
+    Key<"Gate">(writer);
+    writer.boolean(true);
+  }
+  if (!tried.rule.ruleSet.empty()) {
+    Key<"Failed">(writer);
+    WriteRule(writer, tried.rule);
+  }
+  writer.endObject();
 }
 
 void WriteStep(JsonWriter& writer, const TracedStep& step) {
   writer.startObject();
-  Member(writer, "Step", step.step);
-  OptionalMember(writer, "Table", step.table);
-  OptionalMember(writer, "Row", step.row);
-  Member(writer, "Outcome", step.outcome);
+  Member<"Step">(writer, step.step);
+  OptionalMember<"Table">(writer, step.table);
+  OptionalMember<"Row">(writer, step.row);
+  Member<"Outcome">(writer, step.outcome);
   if (!step.rules.empty()) {
-    WriteKey(writer, "Rules");
+    Key<"Rules">(writer);
     writer.startArray();
-    for (const TracedRule& rule : step.rules) {
-      writer.startObject();
-      Member(writer, "RuleSet", rule.ruleSet);
-      Member(writer, "Rule", rule.rule);
-      WriteKey(writer, "Held");
-      writer.boolean(rule.held);
-      writer.endObject();
-    }
+    for (const TracedRule& rule : step.rules) WriteRule(writer, rule);
+    writer.endArray();
+  }
+  if (!step.tried.empty()) {
+    Key<"Tried">(writer);
+    writer.startArray();
+    for (const TriedRow& tried : step.tried) WriteTried(writer, tried);
     writer.endArray();
   }
   writer.endObject();
 }
 
+// A role's words as a JSON string: every code has one, so each is quoted once.
+std::string_view QuotedRole(CodeRole role) {
+  static const std::array<std::string, kCodeRoles> kQuoted = [] {
+    std::array<std::string, kCodeRoles> quoted;
+    for (size_t i = 0; i < kCodeRoles; ++i) {
+      quoted[i] = "\"" + std::string(CodeRoleText(static_cast<CodeRole>(i))) + "\"";
+    }
+    return quoted;
+  }();
+  return kQuoted[static_cast<size_t>(role)];
+}
+
 void WriteCode(JsonWriter& writer, const TracedCode& code) {
   writer.startObject();
-  Member(writer, "List", code.list);
-  WriteKey(writer, "Position");
+  Member<"List">(writer, code.list);
+  if (code.episode > 0) {
+    Key<"Episode">(writer);
+    writer.integer(code.episode);
+  }
+  Key<"Position">(writer);
   writer.integer(code.position);
-  Member(writer, "Code", code.code);
-  Member(writer, "Role", CodeRoleText(code.role));
-  Member(writer, "Step", code.step);
-  OptionalMember(writer, "By", code.by);
+  Member<"Code">(writer, code.code);
+  Key<"Role">(writer);
+  writer.json(QuotedRole(code.role));
+  OptionalMember<"Step">(writer, code.step);
+  OptionalMember<"Row">(writer, code.row);
+  OptionalMember<"By">(writer, code.by);
   writer.endObject();
 }
 
 void WriteCandidate(JsonWriter& writer, const TracedCandidate& candidate) {
   writer.startObject();
-  Member(writer, "Chapter", candidate.chapter);
-  Member(writer, "HRG", candidate.hrg);
-  Member(writer, "Flag", candidate.flag);
-  WriteKey(writer, "Won");
+  Member<"Chapter">(writer, candidate.chapter);
+  Member<"HRG">(writer, candidate.hrg);
+  Member<"Flag">(writer, candidate.flag);
+  Key<"Won">(writer);
   writer.boolean(candidate.won);
   writer.endObject();
 }
 
 void WriteValue(JsonWriter& writer, const TracedValue& value) {
   writer.startObject();
-  Member(writer, "Item", value.item);
-  Member(writer, "Value", value.value);
-  Member(writer, "From", value.from);
+  Member<"Item">(writer, value.item);
+  Member<"Value">(writer, value.value);
+  Member<"From">(writer, value.from);
   writer.endObject();
 }
 
 void WriteVerdict(JsonWriter& writer, const TracedVerdict& verdict) {
   writer.startObject();
-  Member(writer, "HRG", verdict.hrg);
-  Member(writer, "Reason", verdict.reason);
+  Member<"HRG">(writer, verdict.hrg);
+  Member<"Reason">(writer, verdict.reason);
   writer.endObject();
 }
 
-template <typename Entry, typename WriteEntry>
-void OptionalArray(JsonWriter& writer, std::string_view key, const std::vector<Entry>& entries,
-                   WriteEntry write) {
+template <KeyText key, typename Entry, typename WriteEntry>
+void OptionalArray(JsonWriter& writer, const std::vector<Entry>& entries, WriteEntry write) {
   if (entries.empty()) return;
-  WriteKey(writer, key);
+  Key<key>(writer);
   writer.startArray();
   for (const Entry& entry : entries) write(writer, entry);
   writer.endArray();
@@ -88,22 +183,22 @@ void OptionalArray(JsonWriter& writer, std::string_view key, const std::vector<E
 }  // namespace
 
 void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
-  WriteKey(writer, "Explain");
+  Key<"Explain">(writer);
   writer.startObject();
-  Member(writer, "HRG", trace.hrg);
+  Member<"HRG">(writer, trace.hrg);
   if (trace.dominantEpisode > 0) {
-    WriteKey(writer, "DominantEpisode");
+    Key<"DominantEpisode">(writer);
     writer.integer(trace.dominantEpisode);
-    Member(writer, "DominantBy", trace.dominantBy);
+    Member<"DominantBy">(writer, trace.dominantBy);
   }
-  WriteKey(writer, "Steps");
+  Key<"Steps">(writer);
   writer.startArray();
   for (const TracedStep& step : trace.steps) WriteStep(writer, step);
   writer.endArray();
-  OptionalArray(writer, "Chapters", trace.candidates, WriteCandidate);
-  OptionalArray(writer, "Codes", trace.codes, WriteCode);
-  OptionalArray(writer, "Values", trace.values, WriteValue);
-  OptionalArray(writer, "Verdicts", trace.verdicts, WriteVerdict);
+  OptionalArray<"Chapters">(writer, trace.candidates, WriteCandidate);
+  OptionalArray<"Codes">(writer, trace.codes, WriteCode);
+  OptionalArray<"Values">(writer, trace.values, WriteValue);
+  OptionalArray<"Verdicts">(writer, trace.verdicts, WriteVerdict);
   writer.endObject();
 }
 

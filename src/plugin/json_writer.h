@@ -43,6 +43,19 @@ class JsonWriter {
     stream_.write("\":");
     afterKey_ = true;
   }
+  // A key of the program's own given with its quotation marks and colon
+  // ("\"HRG\":"), written in one piece.
+  void quotedKey(std::string_view quotedWithColon) {
+    separate();
+    stream_.write(quotedWithColon);
+    afterKey_ = true;
+  }
+  // A value that is JSON already, as the program quoted one of its own
+  // constants (a code's role): written as it is.
+  void json(std::string_view text) {
+    separate();
+    stream_.write(text);
+  }
   void string(std::string_view text) {
     separate();
     quoted(text);
@@ -51,7 +64,7 @@ class JsonWriter {
     separate();
     stream_.write(value ? std::string_view("true") : std::string_view("false"));
   }
-  void integer(int32_t value);
+  void integer(int64_t value);
 
  private:
   static constexpr int kMaxDepth = 16;

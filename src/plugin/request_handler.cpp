@@ -1,6 +1,10 @@
 #include "plugin/request_handler.h"
 
+#include <string>
+#include <vector>
+
 #include "model/grouping_trace.h"
+#include "model/item_names.h"
 #include "plugin/bounded_output_stream.h"
 #include "plugin/request_reader.h"
 #include "plugin/response_writer.h"
@@ -13,6 +17,9 @@ namespace {
 const char kUnknownMethod[] = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 const char kModeFailed[] = "Internal grouping processor error";
 
+// How many steps a record's trace makes room for at once.
+constexpr size_t kStepsNoted = 12;
+
 // True when the mode ran; a failure it raises instead of reporting counts as not.
 bool RunMode(IModeProcessor& mode, SpellRecord& spell) {
   try {
@@ -22,14 +29,31 @@ bool RunMode(IModeProcessor& mode, SpellRecord& spell) {
   }
 }
 
+// The record's list as the request gave it; empty when it gave none.
+std::vector<std::string> Received(const EpisodeRecord& record, ItemName list) {
+  const StringList* codes = record.findArray(list);
+  return codes != nullptr ? std::vector<std::string>(codes->begin(), codes->end())
+                          : std::vector<std::string>();
+}
+
+void Attach(EpisodeRecord& record, RecordTrace& trace, const TableNames* names) {
+  record.trace = &trace;
+  trace.names = names;
+  trace.receivedDiagnoses = Received(record, items::kDiagnosis);
+  trace.receivedProcedures = Received(record, items::kProcedure);
+  // Room for what a record's steps mostly note, so that the lists are not
+  // copied as they grow.
+  trace.steps.reserve(kStepsNoted);
+  trace.codes.reserve(trace.receivedDiagnoses.size() + trace.receivedProcedures.size() + 4);
+  trace.values.reserve(4);
+}
+
 // Gives the spell and each episode its part of the trace.
 void AttachTrace(SpellRecord& spell, GroupingTrace& trace, const TableNames* names) {
   trace.episodes.resize(spell.episodes.size());
-  spell.trace = &trace.spell;
-  trace.spell.names = names;
+  Attach(spell, trace.spell, names);
   for (size_t i = 0; i < spell.episodes.size(); ++i) {
-    spell.episodes[i].trace = &trace.episodes[i];
-    trace.episodes[i].names = names;
+    Attach(spell.episodes[i], trace.episodes[i], names);
   }
 }
 

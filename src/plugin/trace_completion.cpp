@@ -1,16 +1,22 @@
 #include "plugin/trace_completion.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/grouping_codes.h"
 #include "model/grouping_error.h"
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "model/leading_integer.h"
+#include "plugin/code_roles.h"
 
 namespace talvik {
 
 namespace {
+
+constexpr std::string_view kValidationStep = "Validation";
 
 std::string InWords(const GroupingError& error) {
   const bool custom = error.messageCode == kMessageCustom;
@@ -25,13 +31,42 @@ bool IsCodeList(std::string_view field) {
          field == items::kInvest || field == items::kTreat;
 }
 
-void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTrace& trace) {
-  trace.hrg = result.itemOrEmpty(items::kHrg);
+// Whether a step already noted the code invalid, naming the row that found it.
+bool FoundInvalid(const RecordTrace& trace, std::string_view list, int32_t position) {
+  return std::any_of(trace.codes.begin(), trace.codes.end(), [&](const TracedCode& code) {
+    return code.role == CodeRole::kInvalid && code.list == list && code.position == position;
+  });
+}
+
+// The codes that failed validation, each noted invalid there, and validation as
+// the first step of the path when it found any.
+void TraceInvalidCodes(const EpisodeRecord& record, RecordTrace& trace) {
+  std::string found;
   for (const GroupingError& error : record.errors) {
     if (!IsCodeList(error.field) || error.index.empty()) continue;
-    trace.addCode(std::string(error.field), static_cast<int32_t>(LeadingInteger(error.index) + 1),
-                  error.value, CodeRole::kInvalid, "Validation", MessageText(error.messageCode));
+    const auto position = static_cast<int32_t>(LeadingInteger(error.index) + 1);
+    if (FoundInvalid(trace, error.field, position)) continue;
+    trace.addCode(error.field, position, error.value, CodeRole::kInvalid, kValidationStep,
+                  MessageText(error.messageCode));
+    if (!found.empty()) found += "; ";
+    found += error.field + " " + std::to_string(position) +
+             (error.value.empty() ? "" : " " + error.value) + ": " + MessageText(error.messageCode);
   }
+  if (!found.empty()) {
+    TracedStep validation;
+    validation.step = kValidationStep;
+    validation.outcome = std::move(found);
+    trace.steps.insert(trace.steps.begin(), std::move(validation));
+    // The steps' notes name the steps by their place, which moved on by one.
+    for (TracedCode& code : trace.codes) {
+      if (code.stepIndex >= 0) ++code.stepIndex;
+    }
+  }
+}
+
+void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTrace& trace) {
+  trace.hrg = result.itemOrEmpty(items::kHrg);
+  TraceInvalidCodes(record, trace);
   if (!trace.hrg.starts_with(kErrorCodePrefix)) return;
   std::string reason;
   for (const GroupingError& error : result.errors) {
@@ -52,11 +87,17 @@ void Complete(const EpisodeRecord& record, const EpisodeRecord& result, RecordTr
 }  // namespace
 
 void CompleteTraces(SpellRecord& spell) {
+  std::vector<const RecordTrace*> episodes;
   for (EpisodeRecord& episode : spell.episodes) {
-    if (episode.trace != nullptr) Complete(episode, episode, *episode.trace);
+    if (episode.trace == nullptr) continue;
+    Complete(episode, episode, *episode.trace);
+    ResolveCodeRoles(*episode.trace, {});
+    episodes.push_back(episode.trace);
   }
-  if (spell.trace == nullptr || spell.outputRecord == nullptr) return;
-  Complete(spell, *spell.outputRecord, *spell.trace);
+  if (spell.trace == nullptr) return;
+  if (spell.outputRecord != nullptr) Complete(spell, *spell.outputRecord, *spell.trace);
+  ResolveCodeRoles(*spell.trace, episodes);
+  if (spell.outputRecord == nullptr) return;
   if (spell.outputRecord != &spell && spell.trace->dominantEpisode == 0) {
     for (size_t i = 0; i < spell.episodes.size(); ++i) {
       if (&spell.episodes[i] != spell.outputRecord) continue;

@@ -15,8 +15,11 @@ std::string Positions(const RuleDef& rule) {
 }  // namespace
 
 TableNames::TableNames(const ReferenceData& data) {
-  for (const auto& [name, rules] : data.ruleSets()) names_.emplace(&rules, name);
   for (const auto& [name, values] : data.lists()) names_.emplace(&values, name);
+  for (const auto& [name, rules] : data.ruleSets()) {
+    names_.emplace(&rules, name);
+    for (const RuleDef& rule : rules) names_.emplace(&rule, describe(rule));
+  }
   for (const auto& [hierarchy, items] : data.triggers()) {
     for (const auto& [item, values] : items) {
       for (const auto& [value, groups] : values) {
@@ -45,6 +48,11 @@ const std::string& TableNames::ruleSet(const RuleSet* rules) const {
 
 const std::string& TableNames::list(const ValueList* list) const {
   auto it = names_.find(list);
+  return it == names_.end() ? kUnknown : it->second;
+}
+
+const std::string& TableNames::rule(const RuleDef* rule) const {
+  auto it = names_.find(rule);
   return it == names_.end() ? kUnknown : it->second;
 }
 

@@ -26,6 +26,8 @@ class TableNames {
 
   // A rule in words: what it reads, what it looks for and in which list.
   std::string describe(const RuleDef& rule) const;
+  // The words of a rule of these tables, worked out once; "?" for any other.
+  const std::string& rule(const RuleDef* rule) const;
 
  private:
   std::unordered_map<const void*, std::string> names_;

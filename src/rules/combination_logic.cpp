@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "model/item_names.h"
-#include "refdata/table_names.h"
 #include "rules/procedure_marks.h"
 #include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
@@ -55,16 +54,13 @@ bool CombinationLogic::apply(EpisodeRecord& record) const {
 void CombinationLogic::traceCombination(const EpisodeRecord& record, const StringList& procedures,
                                         size_t position, const TriggerRow& row,
                                         const ProcedureMarks& marks) {
-  RecordTrace& trace = *record.trace;
-  const std::string rowName = trace.names ? trace.names->row(&row) : std::string();
   TraceMatch(record, "Combination", "Combination", TriggerMatch{nullptr, &row},
              procedures[position] + " becomes " + row.hrg);
-  trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(position + 1),
-                procedures[position], CodeRole::kCombined, "Combination", "into " + row.hrg);
+  TraceCode(record, items::kProcedure, position, CodeRole::kCombined, "into " + row.hrg);
   for (size_t m = marks.find_first(); m != ProcedureMarks::npos; m = marks.find_next(m)) {
     if (m == position || procedures[m].empty()) continue;
-    trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(m + 1), procedures[m],
-                  CodeRole::kDeleted, "Combination", "used by " + rowName);
+    TraceCode(record, items::kProcedure, m, CodeRole::kDeleted,
+              "combined into " + row.hrg + " with " + procedures[position]);
   }
 }
 

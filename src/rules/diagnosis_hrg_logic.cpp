@@ -48,20 +48,35 @@ bool DiagnosisHRGLogic::group(EpisodeRecord& record) const {
   if (found == icdTriggers_->end()) return true;
 
   TriggerMatch match;
-  if (!evaluator_->matchTrigger(record, found->second, match, false)) return true;
+  if (!evaluator_->matchTrigger(record, found->second, match, false)) {
+    if (record.trace != nullptr) {
+      TraceNoMatch(record, "Diagnosis chapter", "Core1 ICD", found->second,
+                   "no row fired for primary diagnosis " + primary);
+    }
+    return true;
+  }
   const TriggerRow& row = *match.row;
   record.insertItem(items::kDiagHrg, row.hrg);
   if (record.trace != nullptr) {
     TraceMatch(record, "Diagnosis chapter", "Core1 ICD", match,
                "primary diagnosis " + primary + " gives DiagHRG " + row.hrg);
   }
+  const DiagnosisError* reported = nullptr;
   if (row.hrg.starts_with('U')) {
     record.setItem(items::kHrgError, row.code2);
     for (const DiagnosisError& error : kDiagnosisErrors) {
       if (row.code2 == error.code2) {
         record.errors.emplace_back(items::kDiagnosis, primary, 0, error.message, kSectionEpisode);
+        reported = &error;
         break;
       }
+    }
+  }
+  if (record.trace != nullptr) {
+    if (reported != nullptr) {
+      TraceCode(record, items::kDiagnosis, 0, CodeRole::kInvalid, MessageText(reported->message));
+    } else {
+      TraceCode(record, items::kDiagnosis, 0, CodeRole::kGroupedOn, "the primary diagnosis");
     }
   }
   return true;

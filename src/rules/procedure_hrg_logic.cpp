@@ -18,6 +18,9 @@ namespace {
 // Any procedure ranked 0 or more may be the dominant one.
 constexpr int32_t kNoRank = -1;
 
+constexpr char kStep[] = "Procedure chapter";
+constexpr char kRankedFor[] = "ranked for the dominant procedure";
+
 }  // namespace
 
 bool ProcedureHRGLogic::prepare(const RuleEvaluator& evaluator, const ReferenceData& data) {
@@ -58,22 +61,44 @@ bool ProcedureHRGLogic::group(EpisodeRecord& record) const {
   }
   SetTriggerPosition(record, bestIndex);
   record.item(items::kGateTriggerField) = items::kProcedure;
-  if (found == opcsTriggers_->end()) return false;
-
   TriggerMatch match;
-  if (!evaluator_->matchTrigger(record, found->second, match, true)) return false;
+  if (found == opcsTriggers_->end() ||
+      !evaluator_->matchTrigger(record, found->second, match, true)) {
+    if (record.trace != nullptr) {
+      const std::string outcome = "no row fired for dominant procedure " + *best;
+      if (found != opcsTriggers_->end()) {
+        TraceNoMatch(record, kStep, "Core1 OPCS", found->second, outcome);
+      } else {
+        record.trace->addStep(kStep, "Core1 OPCS", outcome);
+      }
+      TraceRankedProcedures(record, bestIndex, CodeRole::kRead,
+                            "the dominant procedure, for which no row fired", kRankedFor);
+    }
+    return false;
+  }
   const TriggerRow& row = *match.row;
   record.item(items::kProcHrg) = row.hrg;
   if (record.trace != nullptr) {
-    TraceMatch(record, "Procedure chapter", "Core1 OPCS", match,
+    TraceMatch(record, kStep, "Core1 OPCS", match,
                "dominant procedure " + *best + " gives ProcHRG " + row.hrg);
   }
+  MessageCode message = kMessageNone;
   if (row.hrg.starts_with('U') || row.code2.starts_with(kErrorCodePrefix)) {
-    const int32_t index = static_cast<int32_t>(bestIndex);
-    if (row.code2 == kCodeInvalidProcedure) {
-      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ05, kSectionEpisode);
-    } else if (row.code2 == kCodePoorlyCodedProcedure) {
-      record.errors.emplace_back(items::kProcedure, *best, index, kMessageUZ06, kSectionEpisode);
+    message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+              : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                       : kMessageNone;
+    if (message != kMessageNone) {
+      record.errors.emplace_back(items::kProcedure, *best, static_cast<int32_t>(bestIndex), message,
+                                 kSectionEpisode);
+    }
+  }
+  if (record.trace != nullptr) {
+    if (message != kMessageNone) {
+      TraceRankedProcedures(record, bestIndex, CodeRole::kInvalid, MessageText(message),
+                            kRankedFor);
+    } else {
+      TraceRankedProcedures(record, bestIndex, CodeRole::kGroupedOn, "the dominant procedure",
+                            kRankedFor);
     }
   }
   return true;

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
+#include "rules/rule_trace.h"
 #include "rules/trigger_position.h"
 
 namespace talvik {
@@ -169,13 +172,6 @@ class RuleEvaluator::RuleSums {
   boost::container::small_vector<Entry, 4> entries_;
 };
 
-std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule) {
-  const bool sumRule =
-      rule.type == RuleType::kSumListValues || rule.type == RuleType::kSumDistinctValues;
-  if (rule.list == nullptr || !sumRule) return std::nullopt;
-  return SumOf(record, rule);
-}
-
 bool RuleEvaluator::prepare(const ReferenceData& data) {
   approach_ = nullptr;
   site_ = nullptr;
@@ -190,14 +186,24 @@ bool RuleEvaluator::prepare(const ReferenceData& data) {
 
 bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const {
   RuleSums sums;
-  return evaluate(record, rules, excludeDgvp, sums);
+  const bool held = evaluate(record, rules, excludeDgvp, sums);
+  if (held && record.trace != nullptr) {
+    // No trigger search: nothing was tried before.
+    record.trace->fired.search = nullptr;
+    record.trace->fired.passed.clear();
+    NoteFiredRules(record, nullptr, rules, *this, excludeDgvp);
+  }
+  return held;
 }
 
 bool RuleEvaluator::evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp,
-                             RuleSums& sums) const {
+                             RuleSums& sums, const RuleDef** failing) const {
   if (rules == nullptr) return false;
   for (const RuleDef& rule : *rules) {
-    if (!evaluateRule(record, rule, excludeDgvp, sums)) return false;
+    if (!evaluateRule(record, rule, excludeDgvp, sums)) {
+      if (failing != nullptr) *failing = &rule;
+      return false;
+    }
   }
   return true;
 }
@@ -206,14 +212,24 @@ bool RuleEvaluator::matchTrigger(EpisodeRecord& record, const TriggerGroups& gro
                                  TriggerMatch& match, bool excludeDgvp) const {
   match = TriggerMatch();
   RuleSums sums;
+  const bool traced = record.trace != nullptr;
+  if (traced) NoteTriggerSearch(record, groups, *this, excludeDgvp);
+  // For the trace: the rule that did not hold, of each gate and row passed over.
+  const RuleDef* failing = nullptr;
+  const RuleDef** failed = traced ? &failing : nullptr;
   for (const TriggerGroup& group : groups) {
-    if (!evaluate(record, group.gate, excludeDgvp, sums)) continue;
+    if (!evaluate(record, group.gate, excludeDgvp, sums, failed)) {
+      if (traced) NoteTriedRow(record, group, nullptr, std::exchange(failing, nullptr));
+      continue;
+    }
     for (const TriggerRow& row : group.rows) {
-      if (evaluate(record, row.rules, excludeDgvp, sums)) {
+      if (evaluate(record, row.rules, excludeDgvp, sums, failed)) {
         match.group = &group;
         match.row = &row;
+        if (traced) NoteFiredRules(record, group.gate, row.rules, *this, excludeDgvp);
         return true;
       }
+      if (traced) NoteTriedRow(record, group, &row, std::exchange(failing, nullptr));
     }
   }
   return false;

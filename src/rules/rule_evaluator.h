@@ -4,7 +4,6 @@
 #define TALVIK_RULES_RULE_EVALUATOR_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "model/records.h"
@@ -18,11 +17,6 @@ struct TriggerMatch {
   const TriggerRow* row = nullptr;
 };
 
-// The sum a SumListValues or SumDistinctValues rule compares with its
-// threshold (a CC score, for instance); none for other rules or when the
-// record lacks the list.
-std::optional<int64_t> RuleSum(const EpisodeRecord& record, const RuleDef& rule);
-
 class RuleEvaluator {
  public:
   // Keeps the lists "Approach" and "Site"; false when either is missing.
@@ -30,11 +24,14 @@ class RuleEvaluator {
 
   // False for a null rule set; otherwise true when every rule holds (an empty
   // set holds). Reading "GateTriggerField", "GateTriggerPos" or "DGVP" creates
-  // them empty on the record when absent.
+  // them empty on the record when absent. A set that holds for a record with a
+  // trace has its rules noted there (NoteFiredRules), as has a row that fires.
   bool evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp) const;
 
   // The first group whose gate holds and, within it, the first row whose rules
   // hold, in file order. A group whose rows all fail does not end the search.
+  // For a record with a trace, each gate and row passed over is noted there
+  // with the rule that did not hold (NoteTriedRow).
   bool matchTrigger(EpisodeRecord& record, const TriggerGroups& groups, TriggerMatch& match,
                     bool excludeDgvp) const;
 
@@ -43,8 +40,9 @@ class RuleEvaluator {
 
  private:
   class RuleSums;
-  bool evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp,
-                RuleSums& sums) const;
+  // `failing`, when given, is set to the rule that did not hold.
+  bool evaluate(EpisodeRecord& record, const RuleSet* rules, bool excludeDgvp, RuleSums& sums,
+                const RuleDef** failing = nullptr) const;
   bool evaluateRule(EpisodeRecord& record, const RuleDef& rule, bool excludeDgvp,
                     RuleSums& sums) const;
 

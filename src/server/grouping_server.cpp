@@ -93,7 +93,8 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 }  // namespace
 
 GroupingServer::GroupingServer(ServedTableSets& tables, const ServerLimits& limits,
-                               AllowedHosts hosts, std::string descriptions)
+                               AllowedHosts hosts,
+                               std::map<std::string, std::string, std::less<>> descriptions)
     : tables_(tables),
       limits_(limits),
       hosts_(std::move(hosts)),
@@ -174,9 +175,15 @@ void GroupingServer::route() {
                               const httplib::ContentReader& reader) {
     answerGroup(request, response, reader, true);
   });
-  get("/api/descriptions", [this](const httplib::Request&, httplib::Response& response) {
+  get("/api/descriptions", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.get_param_value("tables");
+    auto found = descriptions_.find(name.empty() ? tables_.firstName() : name);
+    if (found == descriptions_.end()) {
+      SetText(response, 404, "No table set of that name: GET /api/tables lists them\n");
+      return;
+    }
     response.set_header("Cache-Control", "no-store");
-    response.set_content(descriptions_, std::string(kJson));
+    response.set_content(found->second, std::string(kJson));
   });
   // The page's files; admit() knows their paths from FindPageAsset.
   server_.Get(".*", [](const httplib::Request& request, httplib::Response& response) {

@@ -5,7 +5,8 @@
 //                     response as CS_Process writes it, by the set that
 //                     ?tables=NAME picks (default: the first),
 //   POST /api/explain the same, answered as CS_ProcessExplained writes it,
-//   GET  /api/descriptions  words for the data items, HRGs and flags,
+//   GET  /api/descriptions  words for the data items and for the HRGs, flags
+//                     and rule sets of the set that ?tables=NAME picks,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
 // and nothing else: no URL reaches the file system. Every request first passes
 // admit(), whatever its route: its Host must name this server, and a known
@@ -29,9 +30,10 @@ namespace talvik::server {
 
 class GroupingServer {
  public:
-  // `descriptions` is the document /api/descriptions answers with.
+  // `descriptions` holds the document /api/descriptions answers with for each
+  // set, by the set's name.
   GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts,
-                 std::string descriptions);
+                 std::map<std::string, std::string, std::less<>> descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
 
@@ -59,7 +61,7 @@ class GroupingServer {
   ServedTableSets& tables_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
-  const std::string descriptions_;
+  const std::map<std::string, std::string, std::less<>> descriptions_;
   std::map<std::string, std::vector<std::string>> methods_;  // by path
   HttpServer server_;
   std::atomic<bool> stopRequested_{false};

@@ -41,6 +41,7 @@ class ServedTableSets {
   // set has.
   TableSetGate* find(std::string_view name);
   TableSetGate& first() { return *sets_.front().gate; }
+  const std::string& firstName() const { return sets_.front().name; }
   // {"Tables":[{"Name":"demo"},...]}, the default first.
   std::string listing() const;
   // "demo, next": the names, the default first, for a message.

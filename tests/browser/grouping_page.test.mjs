@@ -234,6 +234,10 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   await groupWithEnter(page, page.locator('#episode-0-Age'));
 
   const hrg = await text(page.getByTestId('episode-hrg-0'));
+  // The result cards give the HRG and the flag their words.
+  assert.equal(await text(page.getByTestId('spell-hrg-words')), 'Appendicectomy with CC score 0-1');
+  assert.equal(await text(page.locator('.spell-result .item').filter({ hasText: 'GroupingMethodFlag' }).locator('dd')),
+               'P Grouped by a procedure');
   const why = page.getByTestId('why-episode-0');
   // The HRG with its words, the chapter that won, the steps of the path.
   assert.match(await text(why.locator('h4')), new RegExp(`^Episode 1: ${hrg} \\S`));
@@ -244,8 +248,29 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   assert.equal(await procedures.locator('li').first().getAttribute('data-role'), 'grouped on');
   const diagnoses = why.getByRole('list', { name: 'Diagnosis' });
   assert.equal(await diagnoses.locator('li').count(), 2);
+  // Every code has exactly the one role the explanation gives it, with the
+  // step and row that gave it: the primary diagnosis gave the programme
+  // budgeting category, the second was read by the CC score of a row that
+  // did not fire.
+  const roles = ['grouped on', 'counted by a rule', 'deleted', 'combined', 'unbundled',
+                 'deleted with a trigger', 'invalid', 'read but not decisive', 'not read'];
+  for (const item of await why.locator('.why-codes li').all()) {
+    assert.ok(roles.includes(await item.getAttribute('data-role')), await text(item));
+    assert.equal(await item.locator('.role').count(), 1, await text(item));
+  }
+  assert.equal(await why.getByText('not used').count(), 0);
+  assert.equal(await diagnoses.locator('li').nth(0).getAttribute('data-role'), 'grouped on');
+  assert.match(await text(diagnoses.locator('li').nth(0).locator('.why-row')),
+               /^Programme budgeting · PBC1 ICD K358 #1$/);
+  assert.equal(await diagnoses.locator('li').nth(1).getAttribute('data-role'), 'read but not decisive');
+  assert.match(await text(diagnoses.locator('li').nth(1)), /Core1 OPCS H011 #2.*APC_CC_2/);
+  // The rows passed over before the one that fired say which rule failed.
+  assert.match(await text(why.locator('.why-tried').first()), /^not FF25D Core1 OPCS H011 #1: fails: APC_CHILD/);
   assert.match(await text(page.getByTestId('why-spell').locator('h4')), new RegExp(`Spell: ${hrg}`));
   await screenshot(page, 'apc-why');
+
+  // The rule sets of the path are shown with what they ask for.
+  assert.match(await text(why.locator('.why-tried').nth(1)), /APC_CC_2 \(a CC score of 2 or more\)/);
 
   // An invalid code is marked as such.
   await page.getByRole('button', { name: 'Add Diagnosis' }).click();
@@ -254,4 +279,11 @@ test('the Why panel shows the path to each HRG and the role of every code', asyn
   assert.equal(await page.getByTestId('why-episode-0').getByRole('list', { name: 'Diagnosis' })
     .locator('li').nth(2).getAttribute('data-role'), 'invalid');
   assert.match(await text(page.getByTestId('why-episode-0').locator('.why-steps')), /UZ01Z/);
+  // The error group is shown with the error found, not with the words of
+  // another cause ("Invalid Primary Diagnosis").
+  const found = 'Diagnosis is invalid: "Q9Z9" (element 3)';
+  assert.equal(await text(page.getByTestId('why-episode-0').locator('h4')), `Episode 1: UZ01Z ${found}`);
+  assert.equal(await text(page.getByTestId('episode-hrg-0-words')), found);
+  assert.equal(await text(page.getByTestId('spell-hrg-words')), found);
+  assert.equal(await page.getByText('Invalid Primary Diagnosis').count(), 0);
 });

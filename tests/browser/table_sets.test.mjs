@@ -98,6 +98,18 @@ test('one laparoscopic appendicectomy under demo and demo-next side by side', as
   assert.equal(await text(second.locator('.side-name')), 'demo-next');
   assert.equal(await text(first.getByTestId('spell-hrg')), 'FF26B');
   assert.equal(await text(second.getByTestId('spell-hrg')), 'FF26A');
+  // Each set gives its result its own words, and shows its own path to it.
+  assert.equal(await text(first.getByTestId('spell-hrg-words')), 'Laparoscopic appendicectomy with CC score 0-1');
+  assert.equal(await text(second.getByTestId('spell-hrg-words')), 'Laparoscopic appendicectomy with CC score 1+');
+  assert.match(await text(first.getByTestId('why-episode-0').locator('h4')), /^Episode 1: FF26B /);
+  assert.match(await text(second.getByTestId('why-episode-0').locator('h4')), /^Episode 1: FF26A /);
+  assert.match(await text(first.getByTestId('why-episode-0').locator('.why-tried').filter({ hasText: 'FF26A' })),
+               /APC_CC_2 \(a CC score of 2 or more\).*\(here 1\)/);
+  assert.match(await text(second.getByTestId('why-episode-0').locator('.why-rules li.held').filter({ hasText: 'APC_CC_1' })),
+               /APC_CC_1 \(a CC score of 1 or more\).*\(here 1\)/);
+  // The second diagnosis made the CC score of demo-next's split.
+  assert.equal(await second.getByTestId('why-episode-0').getByRole('list', { name: 'Diagnosis' })
+    .locator('li').nth(1).getAttribute('data-role'), 'counted by a rule');
   assert.match(await text(page.getByTestId('comparison')), /differences? between demo and demo-next: HRG, episode 1 HRG\./);
   assert.equal(await first.locator('.spell-result .hrg.differs').count(), 1);
   assert.equal(await second.locator('.episode-result .hrg.differs').count(), 1);

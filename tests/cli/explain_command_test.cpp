@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/group_test_support.h"
 
@@ -26,9 +27,9 @@ TEST(ExplainCommandTest, JsonRequestAndCsvSpellShowTheSameTree) {
   WriteFile(dir / "spell.csv", kCsv);
   const CommandResult json = RunTalvik({"explain", (dir / "request.json").string()}, dir);
   EXPECT_EQ(json.status, 0) << json.err;
-  const CommandResult csv = RunTalvik({"explain"}, dir, (dir / "spell.csv").string());
+  const CommandResult csv = RunTalvik({"explain", "--id", "S1"}, dir, (dir / "spell.csv").string());
   EXPECT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(json.out, csv.out) << "only the first spell of the CSV is explained";
+  EXPECT_EQ(json.out, csv.out) << "the CSV spell S1 alone is explained as the JSON request is";
   EXPECT_TRUE(json.out.starts_with("Result (APC)\n├─ spell S1: grouped, HRG ")) << json.out;
   EXPECT_NE(json.out.find("\nWhy\n"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("└─ episode 1 (01)"), std::string::npos) << json.out;
@@ -42,6 +43,52 @@ TEST(ExplainCommandTest, JsonRequestAndCsvSpellShowTheSameTree) {
   EXPECT_NE(json.out.find("  <- wins\n"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("Procedure 1 H011: grouped on (Procedure chapter"), std::string::npos)
       << json.out;
+}
+
+// A file of several requests (the README's example), JSON lines or CSV, has
+// each explained in turn, headed by where it came from; --line or --id picks one.
+TEST(ExplainCommandTest, EachRequestOfAFileIsExplainedOrTheOnePicked) {
+  TempDir dir;
+  WriteFile(dir / "spells.csv", kCsv);
+  const std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples/apc-one-episode.jsonl";
+  const CommandResult lines = RunTalvik({"explain", examples}, dir);
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_TRUE(lines.out.starts_with("Line 1, spell APC-1E-1\n\nResult (APC)\n")) << lines.out;
+  size_t trees = 0;
+  for (size_t at = lines.out.find("Result (APC)"); at != std::string::npos;
+       at = lines.out.find("Result (APC)", at + 1)) {
+    ++trees;
+  }
+  EXPECT_EQ(trees, 5u) << lines.out;
+  EXPECT_NE(lines.out.find("\nLine 5, spell APC-1E-5\n\nResult (APC)\n"), std::string::npos);
+
+  const CommandResult csv = RunTalvik({"explain", (dir / "spells.csv").string()}, dir);
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_TRUE(csv.out.starts_with("Line 2, spell S1\n\nResult (APC)\n├─ spell S1")) << csv.out;
+  EXPECT_NE(csv.out.find("\nLine 3, spell S2\n\nResult (APC)\n├─ spell S2"), std::string::npos);
+
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string start;  // of the output, or of the error
+  };
+  const Case cases[] = {
+      {{"--line", "3", examples}, 0, "Result (APC)\n├─ spell APC-1E-3: "},
+      {{"--id", "APC-1E-4", examples}, 0, "Result (APC)\n├─ spell APC-1E-4: "},
+      {{"--line", "3", (dir / "spells.csv").string()}, 0, "Result (APC)\n├─ spell S2: "},
+      {{"--line", "99", examples}, 1, "talvik explain: the input holds no request on line 99"},
+      {{"--id", "S9", (dir / "spells.csv").string()},
+       1,
+       "talvik explain: the input holds no request with Id \"S9\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"explain"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CommandResult run = RunTalvik(arguments, dir);
+    EXPECT_EQ(run.status, c.status) << c.options[1] << ": " << run.err;
+    EXPECT_TRUE((c.status == 0 ? run.out : run.err).starts_with(c.start))
+        << c.options[1] << ": " << run.out << run.err;
+  }
 }
 
 TEST(ExplainCommandTest, DescriptionsFileGivesTheWordsAndItsBrokenLinesAreWarnedOf) {

@@ -76,6 +76,21 @@ TEST(JsonWriterTest, WritesWhatRapidJsonWroteForAnyBytes) {
     }
     ASSERT_EQ(Written(texts), RapidJsonWritten(texts)) << round;
   }
+  // Text as it mostly comes, long runs with a byte to escape here and there,
+  // which the writer passes over several bytes at a time.
+  const std::string rare = "\"\\\x01\x1f\x7f\x80\xff ";
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> texts;
+    for (int t = 0; t < 5; ++t) {
+      std::string text(std::uniform_int_distribution<size_t>(0, 80)(random), ' ');
+      for (char& c : text) {
+        c = random() % 16 == 0 ? rare[random() % rare.size()]
+                               : static_cast<char>('A' + random() % 58);
+      }
+      texts.push_back(text);
+    }
+    ASSERT_EQ(Written(texts), RapidJsonWritten(texts)) << round;
+  }
 }
 
 // The writer's own keys and data item names are written without a scan; they

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,8 +166,9 @@ class InProcessServer {
     std::string error;
     std::string warning;
     if (!tables_.add({"demo", TALVIK_DEMO_TABLES}, false, error, warning)) return;
-    server_ = std::make_unique<server::GroupingServer>(tables_, limits,
-                                                       server::AllowedHosts("127.0.0.1", {}), "{}");
+    server_ = std::make_unique<server::GroupingServer>(
+        tables_, limits, server::AllowedHosts("127.0.0.1", {}),
+        std::map<std::string, std::string, std::less<>>{{"demo", "{}"}});
     port_ = server_->bind("127.0.0.1", 0);
     if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
   }

@@ -85,6 +85,38 @@ TEST(ServeTableSetsTest, EachSetAnswersByItsName) {
   EXPECT_EQ(Get(alone.port(), "/api/tables").body, R"({"Tables":[{"Name":"demo"}]})");
 }
 
+// Each set is described in its own words: demo-next has its new code and not
+// the one it removed, and the words of the rule sets it holds.
+TEST(ServeTableSetsTest, EachSetHasItsOwnWords) {
+  ServeProcess server({"--tables", std::string("now=") + TALVIK_DEMO_TABLES, "--tables",
+                       std::string("next=") + TALVIK_DEMO_NEXT_TABLES});
+  ASSERT_GT(server.port(), 0) << server.errors();
+  struct Case {
+    const char* target;
+    int status;
+    bool removedCode;  // HT11Z, which only demo has
+    bool newCode;      // AA37Z and APC_CC_1, which only demo-next has
+  };
+  const Case cases[] = {
+      {"/api/descriptions", 200, true, false},
+      {"/api/descriptions?tables=now", 200, true, false},
+      {"/api/descriptions?tables=next", 200, false, true},
+      {"/api/descriptions?tables=later", 404, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const HttpResponse answer = Get(server.port(), c.target);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status != 200) continue;
+    EXPECT_EQ(answer.body.find("\"HT11Z\":") != std::string::npos, c.removedCode);
+    EXPECT_EQ(answer.body.find("\"AA37Z\":") != std::string::npos, c.newCode);
+    EXPECT_EQ(answer.body.find("\"APC_CC_1\":\"a CC score of 1 or more\"") != std::string::npos,
+              c.newCode);
+    EXPECT_NE(answer.body.find("\"Items\":{"), std::string::npos);
+  }
+  EXPECT_EQ(server.stop(SIGTERM), 0) << server.errors();
+}
+
 TEST(ServeTableSetsTest, TablesOptionsNameTheSets) {
   struct Case {
     std::vector<std::string> options;

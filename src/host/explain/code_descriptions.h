@@ -1,5 +1,6 @@
-// CodeDescriptions: words for people about HRG and flag codes, read from a
-// plain CSV of code and description. Optional: a lookup may find nothing.
+// CodeDescriptions: words for people about HRG and flag codes and rule sets
+// (what a rule set asks for), read from a plain CSV of code, or rule set
+// name, and description. Optional: a lookup may find nothing.
 #ifndef TALVIK_HOST_EXPLAIN_CODE_DESCRIPTIONS_H_
 #define TALVIK_HOST_EXPLAIN_CODE_DESCRIPTIONS_H_
 

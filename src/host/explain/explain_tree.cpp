@@ -30,6 +30,12 @@ const rapidjson::Value* Array(const rapidjson::Value& object, const char* key) {
   return it != object.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
 }
 
+int Integer(const rapidjson::Value& object, const char* key) {
+  if (!object.IsObject()) return 0;
+  auto it = object.FindMember(key);
+  return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+
 bool Flag(const rapidjson::Value& object, const char* key) {
   if (!object.IsObject()) return false;
   auto it = object.FindMember(key);
@@ -74,7 +80,7 @@ void AddResult(Node& parent, std::string label, const rapidjson::Value& record,
   }
 }
 
-void AddStep(Node& parent, const rapidjson::Value& step) {
+void AddStep(Node& parent, const rapidjson::Value& step, const CodeDescriptions& descriptions) {
   std::string line = Text(step, "Step") + ": " + Text(step, "Outcome");
   const std::string table = Text(step, "Table");
   const std::string row = Text(step, "Row");
@@ -83,8 +89,19 @@ void AddStep(Node& parent, const rapidjson::Value& step) {
   Node& node = parent.add(line);
   if (const rapidjson::Value* rules = Array(step, "Rules")) {
     for (const auto& rule : rules->GetArray()) {
-      node.add(std::string(Flag(rule, "Held") ? "holds: " : "fails: ") + Text(rule, "RuleSet") +
-               " " + Text(rule, "Rule"));
+      node.add(std::string(Flag(rule, "Held") ? "holds: " : "fails: ") +
+               Described(Text(rule, "RuleSet"), descriptions) + " " + Text(rule, "Rule"));
+    }
+  }
+  if (const rapidjson::Value* tried = Array(step, "Tried")) {
+    for (const auto& row : tried->GetArray()) {
+      std::string line = "not " + Text(row, "HRG") + " [" + Text(row, "Row") + "]";
+      if (row.HasMember("Failed")) {
+        const rapidjson::Value& failed = row["Failed"];
+        line += std::string(Flag(row, "Gate") ? ": its gate fails: " : ": fails: ") +
+                Described(Text(failed, "RuleSet"), descriptions) + " " + Text(failed, "Rule");
+      }
+      node.add(line);
     }
   }
 }
@@ -100,7 +117,7 @@ void AddPath(Node& parent, std::string label, const rapidjson::Value& explain,
              Text(explain, "DominantBy"));
   }
   if (const rapidjson::Value* steps = Array(explain, "Steps")) {
-    for (const auto& step : steps->GetArray()) AddStep(node, step);
+    for (const auto& step : steps->GetArray()) AddStep(node, step, descriptions);
   }
   if (const rapidjson::Value* chapters = Array(explain, "Chapters")) {
     Node& list = node.add("chapters, in order of precedence");
@@ -112,13 +129,17 @@ void AddPath(Node& parent, std::string label, const rapidjson::Value& explain,
   if (const rapidjson::Value* codes = Array(explain, "Codes")) {
     Node& list = node.add("codes");
     for (const auto& code : codes->GetArray()) {
-      const int position =
-          code.HasMember("Position") && code["Position"].IsInt() ? code["Position"].GetInt() : 0;
-      std::string line = Text(code, "List") + " " + std::to_string(position) + " " +
-                         Text(code, "Code") + ": " + Text(code, "Role") + " (" + Text(code, "Step");
-      const std::string by = Text(code, "By");
-      if (!by.empty()) line += ", " + by;
-      list.add(line + ")");
+      std::string line = Text(code, "List") + " " + std::to_string(Integer(code, "Position"));
+      if (const int episode = Integer(code, "Episode"); episode > 0) {
+        line += " of episode " + std::to_string(episode);
+      }
+      line += " " + Text(code, "Code") + ": " + Text(code, "Role");
+      std::string details;
+      for (const char* detail : {"Step", "Row", "By"}) {
+        const std::string text = Text(code, detail);
+        if (!text.empty()) details += (details.empty() ? "" : ", ") + text;
+      }
+      list.add(details.empty() ? line : line + " (" + details + ")");
     }
   }
   if (const rapidjson::Value* values = Array(explain, "Values")) {

@@ -22,14 +22,35 @@ namespace {
 struct Candidate {
   ItemName item;
   const char* flag;
+  std::string_view step;  // the chapter's steps in the trace
 };
 
 // The chapters in the order they take precedence.
-constexpr Candidate kCandidates[] = {{items::kTraumaHrg, kFlagTrauma},
-                                     {items::kBurnHrg, kFlagBurns},
-                                     {items::kProcHrg, kFlagProcedure},
-                                     {items::kExceptHrg, kFlagGlobalException},
-                                     {items::kDiagHrg, kFlagDiagnosis}};
+constexpr Candidate kCandidates[] = {{items::kTraumaHrg, kFlagTrauma, "Trauma chapter"},
+                                     {items::kBurnHrg, kFlagBurns, "Burns chapter"},
+                                     {items::kProcHrg, kFlagProcedure, "Procedure chapter"},
+                                     {items::kExceptHrg, kFlagGlobalException, "Global exception"},
+                                     {items::kDiagHrg, kFlagDiagnosis, "Diagnosis chapter"}};
+
+// Notes each chapter's candidate and whether it won.
+void TraceCandidates(EpisodeRecord& record, const Candidate* winner) {
+  for (const Candidate& candidate : kCandidates) {
+    const std::string* hrg = record.findItem(candidate.item);
+    if (hrg == nullptr || hrg->empty()) continue;
+    record.trace->candidates.push_back(
+        {std::string(candidate.item.text()), *hrg, candidate.flag, &candidate == winner});
+  }
+}
+
+// The steps of every chapter but the winner (of all, when none won) decided
+// nothing: what they fired on or counted is marked so.
+void MarkLostChapters(RecordTrace& trace, const Candidate* winner) {
+  for (TracedStep& step : trace.steps) {
+    for (const Candidate& candidate : kCandidates) {
+      if (step.step == candidate.step && &candidate != winner) step.lost = true;
+    }
+  }
+}
 
 // Diagnosis and procedure code findings of the core HRG steps. On a merged spell
 // they only repeat what the episodes already reported.
@@ -63,8 +84,12 @@ bool HasErrorHrg(const EpisodeRecord& record) {
 }
 
 // `reason` says why, for the trace; noted when the record first gets the group.
+// No chapter's candidate is the HRG then.
 void SetErrorHrg(EpisodeRecord& record, const char* reason) {
-  if (record.trace != nullptr && !HasErrorHrg(record)) record.trace->addVerdict(kErrorHrg, reason);
+  if (record.trace != nullptr) {
+    if (!HasErrorHrg(record)) record.trace->addVerdict(kErrorHrg, reason);
+    MarkLostChapters(*record.trace, nullptr);
+  }
   record.setItem(items::kHrg, kErrorHrg);
   record.setItem(items::kGroupingMethodFlag, kFlagError);
 }
@@ -196,8 +221,13 @@ bool APCProcessor::validateSpell(SpellRecord& spell) const {
 void APCProcessor::prepareEpisodeDurations(EpisodeRecord& episode) {
   episode.setItem(items::kSpellReportFlag, "0");
   StringList& procedures = episode.array(items::kProcedure);
-  if (episode.findArray(items::kProcedureOld) == nullptr)
+  if (episode.findArray(items::kProcedureOld) == nullptr) {
     episode.arrays.emplace(items::kProcedureOld, procedures);
+    if (episode.trace != nullptr) {
+      episode.trace->setSourcesInOrder(items::kProcedureOld.text(), CodeSource::List::kProcedure,
+                                       procedures.size());
+    }
+  }
 
   // Map entries stay where they are while other items are added.
   std::string& duration = episode.item(items::kEpiDur);
@@ -262,28 +292,37 @@ void APCProcessor::deriveDiagnosisCC(EpisodeRecord& record) {
   StringList& comorbidities = record.array(items::kDiagnosisCc);
   if (diagnoses.empty()) return;
   const std::string& primary = diagnoses.front();
+  RecordTrace* trace = record.trace;
+  // For the trace, the diagnosis each element stands for; none for those the
+  // list held before.
+  std::vector<CodeSource> sources;
+  const SourcesOfList from =
+      trace != nullptr ? SourcesOfList(trace->sources, items::kDiagnosis.text()) : SourcesOfList();
+  if (trace != nullptr) sources.resize(comorbidities.size());
   comorbidities.reserve(comorbidities.size() + diagnoses.size());
-  comorbidities.push_back(primary);
+  auto keep = [&](size_t i) {
+    comorbidities.push_back(diagnoses[i]);
+    if (trace != nullptr) sources.push_back(from.at(i));
+  };
+  keep(0);
   for (size_t i = 1; i < diagnoses.size(); ++i) {
     const std::string& code = diagnoses[i];
     // A repeat of the primary code, or the unspecified subdivision of its
     // category, adds no complication.
     const bool restatesPrimary = code.size() >= 4 && code.compare(0, 3, primary, 0, 3) == 0 &&
                                  (code[3] == '9' || code == primary);
-    if (!restatesPrimary) comorbidities.push_back(code);
+    if (!restatesPrimary) keep(i);
   }
-  if (record.trace != nullptr) {
-    std::string joined;
-    for (const std::string& code : comorbidities) {
-      if (!code.empty()) joined += (joined.empty() ? "" : ", ") + code;
-    }
-    record.trace->addValue(std::string(items::kDiagnosisCc), joined,
-                           "the diagnoses less repeats of the primary and its unspecified "
-                           "subdivision");
+  if (trace != nullptr) {
+    trace->sourcesOf(items::kDiagnosisCc.text()) = std::move(sources);
+    trace->addValue(std::string(items::kDiagnosisCc), ElementsInPlace(comorbidities),
+                    "the diagnoses less repeats of the primary and its unspecified "
+                    "subdivision");
   }
 }
 
 void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
+  const Candidate* winner = nullptr;
   if (record.errors.empty()) {
     const Candidate* chosen = nullptr;
     const std::string* chosenHrg = nullptr;
@@ -300,44 +339,15 @@ void APCProcessor::selectEpisodeHrg(EpisodeRecord& record) {
     if (chosen != nullptr && !errorCandidate) {
       record.item(items::kHrg) = *chosenHrg;
       record.item(items::kGroupingMethodFlag) = chosen->flag;
+      winner = chosen;
     }
-    if (record.trace != nullptr) traceCandidates(record, chosen != nullptr && !errorCandidate);
+    if (record.trace != nullptr) TraceCandidates(record, winner);
   }
+  if (record.trace != nullptr) MarkLostChapters(*record.trace, winner);
   if (!record.hasValue(items::kHrg)) {
     SetErrorHrg(record, !record.errors.empty()
                             ? "validation or a chapter found errors"
                             : "a chapter's candidate is an error group, or no chapter gave one");
-  }
-}
-
-void APCProcessor::traceCandidates(EpisodeRecord& record, bool chosen) {
-  RecordTrace& trace = *record.trace;
-  bool first = true;
-  for (const Candidate& candidate : kCandidates) {
-    const std::string* hrg = record.findItem(candidate.item);
-    if (hrg == nullptr || hrg->empty()) continue;
-    const bool won = chosen && first;
-    first = false;
-    trace.candidates.push_back({std::string(candidate.item.text()), *hrg, candidate.flag, won});
-    if (!won) continue;
-    // The code that drove the winning chapter.
-    if (candidate.item == items::kProcHrg) {
-      const StringList& procedures = record.array(items::kProcedure);
-      const std::string& dominant = record.itemOrEmpty(items::kDgvp);
-      for (size_t i = 0; i < procedures.size(); ++i) {
-        if (procedures[i] != dominant) continue;
-        trace.addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), dominant,
-                      CodeRole::kGroupedOn, "Procedure chapter", "the dominant procedure");
-        break;
-      }
-    } else if (candidate.item == items::kDiagHrg || candidate.item == items::kTraumaHrg) {
-      const StringList& diagnoses = record.array(items::kDiagnosis);
-      if (!diagnoses.empty()) {
-        trace.addCode(std::string(items::kDiagnosis), 1, diagnoses.front(), CodeRole::kGroupedOn,
-                      candidate.item == items::kDiagHrg ? "Diagnosis chapter" : "Trauma chapter",
-                      "the primary diagnosis");
-      }
-    }
   }
 }
 
@@ -414,6 +424,7 @@ void APCProcessor::groupMergedSpell(SpellRecord& spell, bool allEpisodesOk) cons
   spell.insertItem(items::kEpiCount, std::to_string(spell.episodes.size()));
   // Covers every episode's success as well as the spell checks.
   const bool spellOk = validateSpell(spell);
+  if (spell.trace != nullptr) spell.trace->mergesEpisodes = true;
   mergeProcedures(spell);
 
   combinationLogic_.apply(spell);
@@ -458,29 +469,60 @@ void APCProcessor::mergeProcedures(SpellRecord& spell) {
   merged.reserve(merged.size() + elements);
   sources.reserve(sources.size() + elements);
   mergedReceived.reserve(mergedReceived.size() + received);
+  // For the trace: which code of the request each merged element stands for;
+  // the spell's own elements stand for its own codes.
+  RecordTrace* trace = spell.trace;
+  std::vector<CodeSource> mergedSources;
+  std::vector<CodeSource> receivedSources(trace != nullptr ? mergedReceived.size() : 0);
+  if (trace != nullptr) {
+    for (size_t i = 0; i < merged.size(); ++i) {
+      mergedSources.push_back({CodeSource::List::kProcedure, 0, static_cast<int32_t>(i + 1)});
+    }
+  }
+  auto sourcesIn = [](const EpisodeRecord& episode, ItemName list) {
+    return episode.trace != nullptr ? SourcesOfList(episode.trace->sources, list.text())
+                                    : SourcesOfList();
+  };
   for (size_t e = 0; e < spell.episodes.size(); ++e) {
     const EpisodeRecord& episode = spell.episodes[e];
-    auto append = [&](std::string_view code) {
+    const auto number = static_cast<int32_t>(e + 1);
+    auto append = [&](std::string_view code, CodeSource source) {
       merged.emplace_back(code);
       sources.push_back(&episode);
+      if (trace != nullptr) mergedSources.push_back(source);
+    };
+    auto inEpisode = [number](CodeSource source) {
+      if (source.known()) source.episode = number;
+      return source;
     };
     if (const StringList* procedures = episode.findArray(items::kProcedure)) {
+      const SourcesOfList from = sourcesIn(episode, items::kProcedure);
       // A run of emptied procedures becomes one gap; gaps at the end vanish.
       bool gapPending = false;
-      for (const std::string& code : *procedures) {
+      for (size_t i = 0; i < procedures->size(); ++i) {
+        const std::string& code = (*procedures)[i];
         if (code.empty()) {
           gapPending = true;
           continue;
         }
-        if (gapPending) append({});
+        if (gapPending) append({}, {});
         gapPending = false;
-        append(code);
+        append(code, trace != nullptr ? inEpisode(from.at(i)) : CodeSource());
       }
     }
-    if (e + 1 < spell.episodes.size()) append("|");
+    if (e + 1 < spell.episodes.size()) append("|", {});
     if (const StringList* received = episode.findArray(items::kProcedureOld)) {
       mergedReceived.insert(mergedReceived.end(), received->begin(), received->end());
+      if (trace != nullptr) {
+        const SourcesOfList from = sourcesIn(episode, items::kProcedureOld);
+        for (size_t i = 0; i < received->size(); ++i)
+          receivedSources.push_back(inEpisode(from.at(i)));
+      }
     }
+  }
+  if (trace != nullptr) {
+    trace->sourcesOf(items::kProcedure.text()) = std::move(mergedSources);
+    trace->sourcesOf(items::kProcedureOld.text()) = std::move(receivedSources);
   }
 }
 
@@ -488,7 +530,10 @@ void APCProcessor::groupBp(EpisodeRecord& record) const {
   StringList& procedures = record.array(items::kProcedure);
   StringList grouped = std::move(procedures);
   procedures = record.array(items::kProcedureOld);
+  RecordTrace* trace = record.trace;
+  if (trace != nullptr) trace->swapSources(items::kProcedure.text(), items::kProcedureOld.text());
   bpLogic_.group(record);
+  if (trace != nullptr) trace->swapSources(items::kProcedure.text(), items::kProcedureOld.text());
   record.array(items::kProcedure) = std::move(grouped);
 }
 

@@ -64,8 +64,6 @@ class APCProcessor final : public ListedFieldsMode {
   // trauma, burns, procedure, global exception, diagnosis; "UZ01Z" and "U" when
   // the record has errors, a candidate is an error HRG or none is set.
   static void selectEpisodeHrg(EpisodeRecord& record);
-  // Notes each chapter's candidate, the winner and the code it grouped on.
-  static void traceCandidates(EpisodeRecord& record, bool chosen);
 
  private:
   void buildValidators(const ReferenceData& data);

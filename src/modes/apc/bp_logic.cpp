@@ -25,11 +25,12 @@ bool BPLogic::group(EpisodeRecord& record) const {
   TriggerMatch match;
   if (found != hrgTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
-    record.array(items::kBp).push_back(match.row->hrg);
+    // Traced before the list changes, as the search read it.
     if (record.trace != nullptr) {
       TraceMatch(record, "Best practice", "ABP1 HRG7", match,
                  hrg + " qualifies for " + match.row->hrg);
     }
+    record.array(items::kBp).push_back(match.row->hrg);
   }
   return true;
 }

@@ -30,6 +30,9 @@ bool BurnsLogic::group(EpisodeRecord& record) const {
     record.setItem(items::kBurnHrg, row.hrg);
     if (record.trace != nullptr) {
       TraceMatch(record, "Burns chapter", "Core7 Default", match, "BurnHRG " + row.hrg);
+      if (row.code2 == kCodeUnspecifiedBurn) {
+        TraceCode(record, items::kDiagnosis, 0, CodeRole::kInvalid, MessageText(kMessageUZ15));
+      }
     }
     return true;
   }

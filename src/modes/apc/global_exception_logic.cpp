@@ -23,6 +23,10 @@ bool GlobalExceptionLogic::group(EpisodeRecord& record) const {
   record.setItem(items::kExceptHrg, match.row->hrg);
   if (record.trace != nullptr) {
     TraceMatch(record, "Global exception", "Core5 Default", match, "ExceptHRG " + match.row->hrg);
+    // An error group: the codes its rules found are what it rejects.
+    if (match.row->hrg.starts_with('U')) {
+      TraceCounted(record, CodeRole::kInvalid, "its row gives " + match.row->hrg);
+    }
   }
   return true;
 }

@@ -26,7 +26,7 @@ bool PBCLogic::group(EpisodeRecord& record) const {
     record.insertItem(items::kPbc, kDefaultCategory);
     return false;
   }
-  return groupValue(record, diagnoses.front());
+  return groupValue(record, diagnoses.front(), 0);
 }
 
 bool PBCLogic::groupSpell(EpisodeRecord& spell) const {
@@ -35,10 +35,20 @@ bool PBCLogic::groupSpell(EpisodeRecord& spell) const {
     spell.insertItem(items::kPbc, kDefaultCategory);
     return false;
   }
-  return groupValue(spell, *primary);
+  // For the trace: the primary diagnosis leads the spell's list, as the
+  // dominant episode's.
+  size_t position = 0;
+  const StringList* diagnoses =
+      spell.trace != nullptr ? spell.findArray(items::kDiagnosis) : nullptr;
+  while (diagnoses != nullptr && position < diagnoses->size() &&
+         (*diagnoses)[position] != *primary) {
+    ++position;
+  }
+  return groupValue(spell, *primary, position);
 }
 
-bool PBCLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) const {
+bool PBCLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis,
+                          size_t position) const {
   auto found = icdTriggers_->find(diagnosis);
   TriggerMatch match;
   if (found != icdTriggers_->end() &&
@@ -47,12 +57,18 @@ bool PBCLogic::groupValue(EpisodeRecord& record, const std::string& diagnosis) c
     if (record.trace != nullptr) {
       TraceMatch(record, "Programme budgeting", "PBC1 ICD", match,
                  diagnosis + " gives PBC" + match.row->hrg);
+      TraceCode(record, items::kDiagnosis, position, CodeRole::kGroupedOn,
+                "gives PBC" + match.row->hrg);
     }
   } else {
     record.insertItem(items::kPbc, kDefaultCategory);
     if (record.trace != nullptr) {
-      record.trace->addStep("Programme budgeting", "PBC1 ICD", "",
-                            "no row for " + diagnosis + ": " + kDefaultCategory);
+      const std::string outcome = "no row for " + diagnosis + ": " + kDefaultCategory;
+      if (found != icdTriggers_->end()) {
+        TraceNoMatch(record, "Programme budgeting", "PBC1 ICD", found->second, outcome);
+      } else {
+        record.trace->addStep("Programme budgeting", "PBC1 ICD", outcome);
+      }
     }
   }
   return true;

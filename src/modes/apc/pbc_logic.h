@@ -4,6 +4,7 @@
 #ifndef TALVIK_MODES_APC_PBC_LOGIC_H_
 #define TALVIK_MODES_APC_PBC_LOGIC_H_
 
+#include <cstddef>
 #include <string>
 
 #include "model/records.h"
@@ -21,7 +22,8 @@ class PBCLogic {
   bool groupSpell(EpisodeRecord& spell) const;
 
  private:
-  bool groupValue(EpisodeRecord& record, const std::string& diagnosis) const;
+  // `diagnosis` is the record's diagnosis at `position` (0-based) of its list.
+  bool groupValue(EpisodeRecord& record, const std::string& diagnosis, size_t position) const;
 
   const TriggerValueMap* icdTriggers_ = nullptr;
   const RuleEvaluator* evaluator_ = nullptr;

@@ -37,23 +37,24 @@ bool SPCLogic::group(EpisodeRecord& record) const {
   TriggerMatch match;
   if (found != treatmentTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false)) {
-    if (match.row->hrg != kNoHrg)
-      record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
+    // Traced before the list changes, as the search read it.
     if (record.trace != nullptr) {
       TraceMatch(record, "Palliative care", "USPC1 TRETSPEF", match,
                  match.row->hrg == kNoHrg ? "no palliative care HRG"
                                           : "unbundled " + match.row->hrg + "*" + days);
     }
+    if (match.row->hrg != kNoHrg)
+      record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
     return true;
   }
   found = fallbackTriggers_->find(kFallbackValue);
   if (found != fallbackTriggers_->end() &&
       evaluator_->matchTrigger(record, found->second, match, false) && match.row->hrg != kNoHrg) {
-    record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
     if (record.trace != nullptr) {
       TraceMatch(record, "Palliative care", "USPC3 SPC", match,
                  "unbundled " + match.row->hrg + "*" + days);
     }
+    record.array(items::kUnbundledHrg).push_back(match.row->hrg + "*" + days);
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "model/item_names.h"
 #include "model/leading_integer.h"
 #include "rules/highest_ranked_code.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -82,6 +83,14 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
     if (const StringList* own = episode.findArray(items::kDiagnosis)) diagnosisCount += own->size();
   }
   diagnoses.reserve(diagnosisCount);
+  // Which code of the request each spell diagnosis stands for, kept in step
+  // with the list for the trace.
+  std::vector<CodeSource> sources;
+  RecordTrace* trace = spell.trace;
+  if (trace != nullptr) {
+    const SourcesOfList own(trace->sources, items::kDiagnosis.text());
+    for (size_t i = 0; i < diagnoses.size(); ++i) sources.push_back(own.at(i));
+  }
   bool blankPnco = false;
   int64_t duration = 0;
   int64_t durationValue = 0;
@@ -94,7 +103,10 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
     }
     const StringList* own = episode.findArray(items::kDiagnosis);
     if (own == nullptr || own->empty()) {
-      if (diagnoses.empty()) diagnoses.emplace_back();
+      if (diagnoses.empty()) {
+        diagnoses.emplace_back();
+        if (trace != nullptr) sources.emplace_back();
+      }
     } else {
       if (rank < kFixedRank) {
         auto ranked = diagnosisRanks_->find(own->front());
@@ -105,8 +117,21 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
         }
       }
       // The dominant episode's diagnoses lead the spell's.
-      diagnoses.insert(dominant == e ? diagnoses.begin() : diagnoses.end(), own->begin(),
-                       own->end());
+      const bool leads = dominant == e;
+      diagnoses.insert(leads ? diagnoses.begin() : diagnoses.end(), own->begin(), own->end());
+      if (trace != nullptr) {
+        const SourcesOfList of = episode.trace != nullptr ? SourcesOfList(episode.trace->sources,
+                                                                          items::kDiagnosis.text())
+                                                          : SourcesOfList();
+        std::vector<CodeSource> from;
+        from.reserve(own->size());
+        for (size_t i = 0; i < own->size(); ++i) {
+          CodeSource source = of.at(i);
+          if (source.known()) source.episode = static_cast<int32_t>(e + 1);
+          from.push_back(source);
+        }
+        sources.insert(leads ? sources.begin() : sources.end(), from.begin(), from.end());
+      }
     }
     if (!blankPnco && lacksPnco(own)) blankPnco = true;
     duration += NumberOf(episode, items::kEpiDur);
@@ -130,7 +155,13 @@ bool SpellHierarchyLogic::group(SpellRecord& spell) const {
   CopyItem(spell, items::kDismeth, last, items::kDismeth);
   CopyItem(spell, items::kDisdest, last, items::kDisdest);
 
-  cleanDiagnoses(diagnoses, blankPnco);
+  if (trace != nullptr) {
+    trace->sourcesOf(items::kDiagnosis.text()) = std::move(sources);
+    trace->addStep(
+        "Dominant episode", "",
+        "episode " + std::to_string(dominant + 1) + " stands for the spell: " + std::string(way));
+  }
+  cleanDiagnoses(spell, diagnoses, blankPnco);
 
   spell.setItem(items::kEpiDur, std::to_string(duration));
   spell.setItem(items::kSpellEpiDurValue, std::to_string(durationValue));
@@ -185,13 +216,20 @@ bool SpellHierarchyLogic::lacksPnco(const StringList* diagnoses) const {
   return true;
 }
 
-void SpellHierarchyLogic::cleanDiagnoses(StringList& diagnoses, bool blankPnco) const {
+void SpellHierarchyLogic::cleanDiagnoses(const EpisodeRecord& spell, StringList& diagnoses,
+                                         bool blankPnco) const {
   for (size_t i = 0; i < diagnoses.size(); ++i) {
+    const char* why = nullptr;
     if (i > 0 && diagnoses[i] == diagnoses.front()) {
-      diagnoses[i].clear();
+      why = "repeats the spell's primary diagnosis";
     } else if (blankPnco && pnco_->find(diagnoses[i]) != pnco_->end()) {
-      diagnoses[i].clear();
+      why = "is in PNCO, and an episode has no PNCO code";
     }
+    if (why == nullptr) continue;
+    if (spell.trace != nullptr && !diagnoses[i].empty()) {
+      TraceCode(spell, items::kDiagnosis, i, CodeRole::kDeleted, why);
+    }
+    diagnoses[i].clear();
   }
 }
 

@@ -30,8 +30,9 @@ class SpellHierarchyLogic {
   size_t dominantByProcedure(const SpellRecord& spell) const;
   // True when the episode has no diagnosis listed in "PNCO".
   bool lacksPnco(const StringList* diagnoses) const;
-  // Blanks repeats of the primary diagnosis and, when asked, the "PNCO" codes.
-  void cleanDiagnoses(StringList& diagnoses, bool blankPnco) const;
+  // Blanks repeats of the primary diagnosis and, when asked, the "PNCO" codes
+  // of the spell's `diagnoses`, noting each on its trace.
+  void cleanDiagnoses(const EpisodeRecord& spell, StringList& diagnoses, bool blankPnco) const;
 
   bool prepared_ = false;
   const ValueList* pnco_ = nullptr;

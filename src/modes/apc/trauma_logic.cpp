@@ -39,14 +39,19 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
   record.setItem(items::kGateTriggerPos, "0");
   record.setItem(items::kGateTriggerField, "Diagnosis");
   TriggerMatch match;
-  if (found == icdTriggers_->end() ||
-      !evaluator_->matchTrigger(record, found->second, match, false)) {
+  if (found == icdTriggers_->end()) return true;
+  if (!evaluator_->matchTrigger(record, found->second, match, false)) {
+    if (record.trace != nullptr) {
+      TraceNoMatch(record, "Trauma chapter", "Core4 ICD", found->second,
+                   "no row fired for primary diagnosis " + diagnoses.front());
+    }
     return true;
   }
   record.setItem(items::kTraumaHrg, match.row->hrg);
   if (record.trace != nullptr) {
     TraceMatch(record, "Trauma chapter", "Core4 ICD", match,
                "primary diagnosis " + diagnoses.front() + " gives TraumaHRG " + match.row->hrg);
+    TraceCode(record, items::kDiagnosis, 0, CodeRole::kGroupedOn, "the primary diagnosis");
   }
 
   const StringList& procedures = record.array(items::kProcedure);
@@ -58,13 +63,22 @@ bool TraumaLogic::group(EpisodeRecord& record) const {
   record.setItem(items::kGateTriggerField, "Procedure");
   const std::string& dominant = record.itemOrEmpty(items::kDomTraumaProcedure);
   found = opcsTriggers_->find(dominant);
-  if (found != opcsTriggers_->end() &&
-      evaluator_->matchTrigger(record, found->second, match, false)) {
-    record.setItem(items::kTraumaHrg, match.row->hrg);
-    if (record.trace != nullptr) {
+  const bool fired = found != opcsTriggers_->end() &&
+                     evaluator_->matchTrigger(record, found->second, match, false);
+  if (fired) record.setItem(items::kTraumaHrg, match.row->hrg);
+  if (record.trace != nullptr) {
+    if (fired) {
       TraceMatch(record, "Trauma chapter", "Core4 OPCS", match,
                  "dominant procedure " + dominant + " gives TraumaHRG " + match.row->hrg);
+    } else if (found != opcsTriggers_->end()) {
+      TraceNoMatch(record, "Trauma chapter", "Core4 OPCS", found->second,
+                   "no row fired for dominant procedure " + dominant);
     }
+    TraceRankedProcedures(record, best->position, fired ? CodeRole::kGroupedOn : CodeRole::kRead,
+                          fired
+                              ? "the dominant trauma procedure"
+                              : "the dominant trauma procedure, for which no Core4 OPCS row fired",
+                          "ranked for the dominant trauma procedure");
   }
   return true;
 }

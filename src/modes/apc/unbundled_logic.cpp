@@ -75,9 +75,15 @@ bool UnbundledLogic::tryList(EpisodeRecord& record, StringList& procedures, size
   for (const Candidate& candidate : *candidates) {
     if ((candidate.hierarchy < kSecondList) != firstList) continue;
     TriggerMatch match;
-    if (!evaluator_->matchTrigger(record, *candidate.groups, match, false)) continue;
     const Entry& entry = firstList ? firstList_[candidate.hierarchy]
                                    : secondList_[candidate.hierarchy - kSecondList];
+    if (!evaluator_->matchTrigger(record, *candidate.groups, match, false)) {
+      if (record.trace != nullptr) {
+        TraceNoMatch(record, "Unbundled", std::string(entry.name) + " OPCS", *candidate.groups,
+                     "no row fired for " + procedures[index]);
+      }
+      continue;
+    }
     handleMatch(record, procedures, entry, match, index, firstList, result);
     return true;
   }
@@ -90,35 +96,51 @@ void UnbundledLogic::handleMatch(EpisodeRecord& record, StringList& procedures, 
   // Copied: the deletion below empties the procedure itself.
   const std::string code = procedures[index];
   const TriggerRow& row = *match.row;
-  StringList& unbundled = record.array(items::kUnbundledHrg);
+  MessageCode message = kMessageNone;
+  std::string given;  // what the row adds to "UnbundledHRG"
   if (row.hrg == kErrorHrg) {
-    result = false;
     if (firstList) {
-      const int position = static_cast<int>(index);
-      if (row.code2 == kCodeInvalidProcedure) {
-        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ05,
-                                   kSectionEpisode);
-      } else if (row.code2 == kCodePoorlyCodedProcedure) {
-        record.errors.emplace_back(items::kProcedure, code, position, kMessageUZ06,
-                                   kSectionEpisode);
-      }
+      message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+                : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                         : kMessageNone;
     }
-    unbundled.push_back(row.hrg);
+    given = row.hrg;
   } else if (entry.name == "Urehab") {
     const std::string* days = record.findItem(items::kRehabilitationdays);
-    const bool given = days != nullptr && !days->empty() && *days != "0";
-    unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
+    const bool gave = days != nullptr && !days->empty() && *days != "0";
+    given = row.hrg + "*" + (gave ? *days : std::string("1"));
   } else {
-    unbundled.push_back(row.hrg);
+    given = row.hrg;
   }
-  // A combination code stands for procedures that were rewritten away; keep it
-  // with the procedures as received.
-  if (code.find('+') != std::string::npos) record.array(items::kProcedureOld).push_back(code);
+  // Traced before the lists change, as the search read them.
   if (record.trace != nullptr) {
     TraceMatch(record, "Unbundled", std::string(entry.name) + " OPCS", match,
-               code + " gives " + unbundled.back());
-    record.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(index + 1), code,
-                          CodeRole::kUnbundled, "Unbundled", unbundled.back());
+               code + " gives " + given);
+    if (row.hrg == kErrorHrg) {
+      TraceCode(record, items::kProcedure, index, CodeRole::kInvalid,
+                message != kMessageNone ? MessageText(message) : "its row gives " + row.hrg);
+    } else {
+      TraceCode(record, items::kProcedure, index, CodeRole::kUnbundled, given);
+    }
+    TraceDeletedWithTrigger(record, *deleter_, index, match);
+  }
+  if (row.hrg == kErrorHrg) {
+    result = false;
+    if (message != kMessageNone) {
+      record.errors.emplace_back(items::kProcedure, code, static_cast<int>(index), message,
+                                 kSectionEpisode);
+    }
+  }
+  record.array(items::kUnbundledHrg).push_back(std::move(given));
+  // A combination code stands for procedures that were rewritten away; keep it
+  // with the procedures as received.
+  if (code.find('+') != std::string::npos) {
+    StringList& received = record.array(items::kProcedureOld);
+    received.push_back(code);
+    if (record.trace != nullptr) {
+      record.trace->setSource(items::kProcedureOld.text(), received.size() - 1,
+                              record.trace->sourceOf(items::kProcedure.text(), index));
+    }
   }
   deleter_->deleteTriggerProcedures(static_cast<int>(index), match, procedures);
 }
@@ -131,11 +153,12 @@ void UnbundledLogic::groupTreatment(EpisodeRecord& record, bool& result) const {
   TriggerMatch match;
   if (!evaluator_->matchTrigger(record, found->second, match, false)) return;
   if (match.row->hrg == kErrorHrg) result = false;
-  record.array(items::kUnbundledHrg).push_back(match.row->hrg);
+  // Traced before the list changes, as the search read it.
   if (record.trace != nullptr) {
     TraceMatch(record, "Unbundled", std::string(treatment_.name) + " TRETSPEF", match,
                "treatment function " + treatment + " gives " + match.row->hrg);
   }
+  record.array(items::kUnbundledHrg).push_back(match.row->hrg);
 }
 
 }  // namespace talvik

@@ -8,6 +8,7 @@
 #include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "rules/highest_ranked_code.h"
+#include "rules/rule_trace.h"
 
 namespace talvik {
 
@@ -43,7 +44,7 @@ bool DominantActivityLogic::group(EpisodeRecord& episode) const {
     episode.trace->addValue(
         std::string(items::kDomCc), code,
         "the highest NCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
-    episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), code,
+    episode.trace->addCode(items::kCcac.text(), static_cast<int32_t>(position + 1), code,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
   episode.setItem(items::kGateTriggerPos, std::to_string(position));
@@ -52,11 +53,15 @@ bool DominantActivityLogic::group(EpisodeRecord& episode) const {
   if (row == nullptr) return true;
 
   episode.setItem(items::kHrg, row->hrg);
-  const int32_t index = static_cast<int32_t>(position);
-  if (row->code2 == kCodeNeonatalCriticalCareError) {
-    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ11, kSectionEpisode);
-  } else if (row->code2 == kCodeCcacInappropriateForNcc) {
-    episode.errors.emplace_back(items::kCcac, code, index, kMessageUZ21, kSectionEpisode);
+  const MessageCode message = row->code2 == kCodeNeonatalCriticalCareError ? kMessageUZ11
+                              : row->code2 == kCodeCcacInappropriateForNcc ? kMessageUZ21
+                                                                           : kMessageNone;
+  if (message != kMessageNone) {
+    episode.errors.emplace_back(items::kCcac, code, static_cast<int32_t>(position), message,
+                                kSectionEpisode);
+    if (episode.trace != nullptr) {
+      TraceCode(episode, items::kCcac, position, CodeRole::kInvalid, MessageText(message));
+    }
   } else if (row->code2.starts_with(kErrorCodePrefix)) {
     episode.setItem(items::kHrgError, row->code2);
   }

@@ -76,12 +76,12 @@ bool IsPretermOrSmall(EpisodeRecord& episode) {
 // Notes the activity codes the day was given on top of its own.
 void TraceAddedCodes(RecordTrace& trace, bool noCodes, bool pretermOrSmall,
                      bool deathOrUnitActivity) {
-  if (noCodes) trace.addStep("Activity codes", "", "", "no CCAC given: 99 added");
+  if (noCodes) trace.addStep("Activity codes", "", "no CCAC given: 99 added");
   if (pretermOrSmall) {
-    trace.addStep("Activity codes", "", "", "preterm or small for the day's age: 09 added");
+    trace.addStep("Activity codes", "", "preterm or small for the day's age: 09 added");
   }
   if (deathOrUnitActivity) {
-    trace.addStep("Activity codes", "", "", "a death or unit activity on the day: 01 added");
+    trace.addStep("Activity codes", "", "a death or unit activity on the day: 01 added");
   }
 }
 

@@ -50,7 +50,7 @@ const std::string* PCCHierarchyLogic::chooseDominant(EpisodeRecord& episode,
     episode.trace->addValue(
         std::string(items::kDomCc), *dominant,
         "the highest PCCHier rank (" + std::to_string(best->rank) + ") among the CCAC codes");
-    episode.trace->addCode(std::string(items::kCcac), static_cast<int32_t>(position + 1), *dominant,
+    episode.trace->addCode(items::kCcac.text(), static_cast<int32_t>(position + 1), *dominant,
                            CodeRole::kGroupedOn, "Dominant activity", "the highest rank");
   }
   return &chosen;
@@ -83,7 +83,7 @@ void PCCHierarchyLogic::limitRun(EpisodeRecord& episode, const GroupedOn& groupe
     if (element == code) element = replacement;
   }
   if (episode.trace != nullptr) {
-    episode.trace->addStep("Run of days", "", "",
+    episode.trace->addStep("Run of days", "",
                            "day " + std::to_string(run) + " of activity " + std::string(code) +
                                " at XB06Z: beyond " + std::to_string(kRunLimit) +
                                " days it counts as " + std::string(replacement));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 #include "modes/criticalcare/care_dates.h"
 
@@ -114,6 +115,10 @@ bool PCCProcessor::Process(SpellRecord& spell) {
     } else {
       episode.setItem(items::kHrg, kErrorHrg);
       result = false;
+      // What the steps fired on gave no HRG.
+      if (episode.trace != nullptr) {
+        for (TracedStep& step : episode.trace->steps) step.lost = true;
+      }
     }
   }
   spell.success = result;

@@ -36,6 +36,10 @@ bool ConsultationHRGLogic::group(EpisodeRecord& episode) const {
     episode.setItem(items::kGroupingMethodFlag, kFlagError);
     if (episode.trace != nullptr) {
       episode.trace->addVerdict(kErrorHrg, "validation or an earlier step found errors");
+      // What the procedure chapter grouped on gave no HRG.
+      for (TracedStep& step : episode.trace->steps) {
+        if (step.step == "Procedure chapter") step.lost = true;
+      }
     }
     return true;
   }
@@ -44,7 +48,7 @@ bool ConsultationHRGLogic::group(EpisodeRecord& episode) const {
     episode.setItem(items::kHrg, *procedureHrg);
     episode.setItem(items::kGroupingMethodFlag, kFlagProcedure);
     if (episode.trace != nullptr) {
-      episode.trace->addStep("Consultation", "", "", "the procedure chapter's " + *procedureHrg);
+      episode.trace->addStep("Consultation", "", "the procedure chapter's " + *procedureHrg);
     }
     return true;
   }
@@ -77,10 +81,16 @@ bool ConsultationHRGLogic::groupAssessment(EpisodeRecord& episode) const {
   if (episode.trace != nullptr) {
     TraceMatch(episode, "Assessment", "Core1 OPCS", match,
                "the highest-ranked assessment " + *best + " gives " + match.row->hrg);
-    const int32_t position =
-        static_cast<int32_t>(best - episode.array(items::kProcedure).data()) + 1;
-    episode.trace->addCode(std::string(items::kProcedure), position, *best, CodeRole::kGroupedOn,
-                           "Assessment", "the highest-ranked assessment");
+    const StringList& procedures = episode.array(items::kProcedure);
+    for (size_t i = 0; i < procedures.size(); ++i) {
+      if (&procedures[i] == best) {
+        TraceCode(episode, items::kProcedure, i, CodeRole::kGroupedOn,
+                  "the highest-ranked assessment");
+      } else if (procedures[i].starts_with(kAssessmentPrefix)) {
+        TraceCode(episode, items::kProcedure, i, CodeRole::kRead,
+                  "ranked for the highest-ranked assessment");
+      }
+    }
   }
   return true;
 }
@@ -98,13 +108,13 @@ bool ConsultationHRGLogic::groupDefault(EpisodeRecord& episode) const {
 }
 
 void ConsultationHRGLogic::groupAttendance(EpisodeRecord& episode) {
-  bool multiple = false;
-  for (const std::string& code : episode.array(items::kProcedure)) {
-    if (code == "X622" || code == "X623") {
-      multiple = true;
-      break;
-    }
+  const StringList& procedures = episode.array(items::kProcedure);
+  size_t assessment = 0;
+  while (assessment < procedures.size() && procedures[assessment] != "X622" &&
+         procedures[assessment] != "X623") {
+    ++assessment;
   }
+  const bool multiple = assessment < procedures.size();
   const std::string& firstAttendance = episode.itemOrEmpty(items::kFirstatt);
   const char* hrg;
   if (firstAttendance == "3") {
@@ -120,9 +130,13 @@ void ConsultationHRGLogic::groupAttendance(EpisodeRecord& episode) {
   episode.setItem(items::kGroupingMethodFlag, kFlagAttendance);
   if (episode.trace != nullptr) {
     episode.trace->addStep(
-        "Consultation", "", "",
+        "Consultation", "",
         std::string("FIRSTATT ") + (firstAttendance.empty() ? "not given" : firstAttendance) +
             (multiple ? " with a multiprofessional assessment" : "") + ": " + hrg);
+    if (multiple) {
+      TraceCode(episode, items::kProcedure, assessment, CodeRole::kGroupedOn,
+                "the multiprofessional assessment");
+    }
   }
 }
 

@@ -48,12 +48,12 @@ bool EMProcessor::prepareEpisode(EpisodeRecord& episode) const {
   } else if (invest.empty()) {
     invest.emplace_back("24");
     if (episode.trace != nullptr) {
-      episode.trace->addStep("Defaults", "", "", "no investigation given: 24 added");
+      episode.trace->addStep("Defaults", "", "no investigation given: 24 added");
     }
   } else if (treat.empty()) {
     treat.emplace_back("99");
     if (episode.trace != nullptr) {
-      episode.trace->addStep("Defaults", "", "", "no treatment given: 99 added");
+      episode.trace->addStep("Defaults", "", "no treatment given: 99 added");
     }
   }
   return validator_ == nullptr || validator_->Validate(episode);
@@ -85,18 +85,18 @@ void EMProcessor::groupCombinations(EpisodeRecord& episode, std::string& hrg) co
     }
   }
   if (episode.trace != nullptr && lowestInvest == invest.size() && !hrg.empty()) {
-    episode.trace->addStep("Lowest HRG", "", "",
+    episode.trace->addStep("Lowest HRG", "",
                            "the HRG the request carried, " + hrg + ", is lower than every pair's");
   }
   if (episode.trace != nullptr && lowestInvest < invest.size()) {
     RecordTrace& trace = *episode.trace;
-    trace.addStep("Lowest HRG", "", "",
+    trace.addStep("Lowest HRG", "",
                   "of the investigation and treatment pairs, I " + invest[lowestInvest] + "+T " +
                       treat[lowestTreat] + " gives the lowest HRG " + hrg);
-    trace.addCode(std::string(items::kInvest), static_cast<int32_t>(lowestInvest + 1),
+    trace.addCode(items::kInvest.text(), static_cast<int32_t>(lowestInvest + 1),
                   invest[lowestInvest], CodeRole::kGroupedOn, "Lowest HRG");
-    trace.addCode(std::string(items::kTreat), static_cast<int32_t>(lowestTreat + 1),
-                  treat[lowestTreat], CodeRole::kGroupedOn, "Lowest HRG");
+    trace.addCode(items::kTreat.text(), static_cast<int32_t>(lowestTreat + 1), treat[lowestTreat],
+                  CodeRole::kGroupedOn, "Lowest HRG");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/grouping_codes.h"
+#include "model/grouping_trace.h"
 #include "model/item_names.h"
 
 namespace talvik {
@@ -63,7 +64,12 @@ bool NACProcessor::checkEpisode(EpisodeRecord& episode) const {
 bool NACProcessor::groupEpisode(EpisodeRecord& episode) const {
   const bool valid = checkEpisode(episode);
   // Kept as received (upper-cased); restored by the alternative HRG step.
-  episode.array(items::kProcedureOld) = episode.array(items::kProcedure);
+  const StringList& received = episode.array(items::kProcedureOld) =
+      episode.array(items::kProcedure);
+  if (episode.trace != nullptr) {
+    episode.trace->setSourcesInOrder(items::kProcedureOld.text(), CodeSource::List::kProcedure,
+                                     received.size());
+  }
   episode.setItem(items::kEpiDur, "0");
   combination_.apply(episode);
   const bool unbundledOk = unbundled_.group(episode);

@@ -44,35 +44,57 @@ bool NACUnbundledLogic::group(EpisodeRecord& episode) const {
       auto entry = hierarchies_[h]->find(code);
       if (entry == hierarchies_[h]->end()) continue;
       TriggerMatch match;
-      if (!evaluator_->matchTrigger(episode, entry->second, match, false)) continue;
+      if (!evaluator_->matchTrigger(episode, entry->second, match, false)) {
+        if (episode.trace != nullptr) {
+          TraceNoMatch(episode, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"),
+                       entry->second, "no row fired for " + code);
+        }
+        continue;
+      }
       const TriggerRow& row = *match.row;
       const int index = static_cast<int>(i);
-      StringList& unbundled = episode.array(items::kUnbundledHrg);
+      MessageCode message = kMessageNone;
+      std::string given;  // what the row adds to "UnbundledHRG"
       if (row.hrg == kErrorHrg) {
-        result = false;
-        if (row.code2 == kCodeInvalidProcedure) {
-          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ05,
-                                      kSectionEpisode);
-        } else if (row.code2 == kCodePoorlyCodedProcedure) {
-          episode.errors.emplace_back(items::kProcedure, code, index, kMessageUZ06,
-                                      kSectionEpisode);
-        }
-        unbundled.push_back(row.hrg);
+        message = row.code2 == kCodeInvalidProcedure       ? kMessageUZ05
+                  : row.code2 == kCodePoorlyCodedProcedure ? kMessageUZ06
+                                                           : kMessageNone;
+        given = row.hrg;
       } else if (h == kRehabilitation) {
         const std::string* days = episode.findItem(items::kRehabilitationdays);
-        const bool given = days != nullptr && !days->empty() && *days != "0";
-        unbundled.push_back(row.hrg + "*" + (given ? *days : std::string("1")));
+        const bool gave = days != nullptr && !days->empty() && *days != "0";
+        given = row.hrg + "*" + (gave ? *days : std::string("1"));
       } else {
-        unbundled.push_back(row.hrg);
+        given = row.hrg;
       }
-      // A combination code stands for procedures that were rewritten away; keep it
-      // with the procedures as received.
-      if (code.find('+') != std::string::npos) episode.array(items::kProcedureOld).push_back(code);
+      // Traced before the lists change, as the search read them.
       if (episode.trace != nullptr) {
         TraceMatch(episode, "Unbundled", kHierarchyNames[h] + std::string(" OPCS"), match,
-                   code + " gives " + unbundled.back());
-        episode.trace->addCode(std::string(items::kProcedure), static_cast<int32_t>(i + 1), code,
-                               CodeRole::kUnbundled, "Unbundled", unbundled.back());
+                   code + " gives " + given);
+        if (row.hrg == kErrorHrg) {
+          TraceCode(episode, items::kProcedure, i, CodeRole::kInvalid,
+                    message != kMessageNone ? MessageText(message) : "its row gives " + row.hrg);
+        } else {
+          TraceCode(episode, items::kProcedure, i, CodeRole::kUnbundled, given);
+        }
+        TraceDeletedWithTrigger(episode, *deleter_, i, match);
+      }
+      if (row.hrg == kErrorHrg) {
+        result = false;
+        if (message != kMessageNone) {
+          episode.errors.emplace_back(items::kProcedure, code, index, message, kSectionEpisode);
+        }
+      }
+      episode.array(items::kUnbundledHrg).push_back(std::move(given));
+      // A combination code stands for procedures that were rewritten away; keep it
+      // with the procedures as received.
+      if (code.find('+') != std::string::npos) {
+        StringList& received = episode.array(items::kProcedureOld);
+        received.push_back(code);
+        if (episode.trace != nullptr) {
+          episode.trace->setSource(items::kProcedureOld.text(), received.size() - 1,
+                                   episode.trace->sourceOf(items::kProcedure.text(), i));
+        }
       }
       // Empties `code` itself, so it must be the last use of it.
       deleter_->deleteTriggerProcedures(index, match, procedures);

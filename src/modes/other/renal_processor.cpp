@@ -60,9 +60,7 @@ bool RenalProcessor::groupEpisode(EpisodeRecord& episode) const {
   viruses.reserve(viruses.size() + std::size(kBloodBorneViruses));
   for (ItemName marker : kBloodBorneViruses) viruses.push_back(episode.item(marker));
   if (episode.trace != nullptr) {
-    std::string joined;
-    for (const std::string& marker : viruses) joined += (joined.empty() ? "" : ", ") + marker;
-    episode.trace->addValue(std::string(items::kRenalBbv), joined,
+    episode.trace->addValue(std::string(items::kRenalBbv), ElementsInPlace(viruses),
                             "the blood-borne virus markers, in the order the rules read them");
   }
 
