@@ -22,6 +22,7 @@
 #include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
 #include "host/batch/batch_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/io/gzip_member.h"
@@ -59,7 +60,24 @@ Output
   U+FFFD), or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item, Errors (lists as ";"-separated
-  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
+  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed.
+
+Prices (--tariffs DIR)
+  Each record is priced with the tariff set in DIR on its activity date
+  (--date-column, else the set's one period). A JSON line ends with a
+  "Price" member, the rest of it byte for byte as without --tariffs:
+    "Price":{"Currency":"XTS","Setting":"elective","Date":"2021-04-01",
+     "Provider":"RX1","Total":"1759.50","Components":[{"Kind":"base",
+     "HRG":"FF26B","Amount":"1200.00"}, ...]}
+  (with --explain each component has its "Inputs" and "Arithmetic"); a
+  record without a price has "Reasons" in place of "Total", never a total
+  of nought. A CSV spell's price is on its first grouped row, before the
+  carried columns: Price.Total, Price.Setting, Price.Flags (short-stay,
+  excess-days, unbundled, provider-factor; or the reasons there is no
+  price, such as unpriced-hrg) and with --explain Price.Why, the breakdown
+  on one line. Records written as error records have no price (Reason
+  "unreadable"). A tariff set with faults is refused (exit status 3), each
+  fault named with its file and line. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
   episodes than four times the most any mode expects, no method, a response
@@ -78,7 +96,8 @@ Exit status
   1  some records were written as error records (see the warnings)
   2  the command was used wrongly: options, or a CSV header it cannot use
   3  the tables did not prepare, or a table file is damaged (cut short,
-     for instance: see talvik tables check; --allow-damaged-tables)
+     for instance: see talvik tables check; --allow-damaged-tables), or
+     the tariff set has faults
   4  the input or output failed, or the workers did, or the run was
      interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
      file is written as FILE.<pid>.part and renamed to FILE only at the end;
@@ -142,8 +161,10 @@ struct WorkerLosses {
 bool GroupRecords(PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows,
                   const GroupOptions& options, const InterruptFlag& interrupt, ResultWriter& writer,
                   WorkerLosses& losses, std::string& error) {
+  std::unique_ptr<host::RecordPricing> pricing;
+  if (!in.tariffs.empty()) pricing = in.pricing({in.tariffs.front().get()}, options.explain, true);
   const std::unique_ptr<host::BatchGrouper> grouper =
-      in.grouper(*in.sets.front(), rows, options.explain);
+      in.grouper(*in.sets.front(), rows, options.explain, pricing.get());
   const bool compress = host::IsGzipName(options.output);
   host::BatchSplitter splitter = in.batches();
   host::WorkerPool pool(
@@ -215,7 +236,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
   ResultWriter writer(messages, *output, host::IsGzipName(options.output), progress, *in.input);
   for (const std::string& note : in.notes) writer.warn(note);
-  const std::optional<host::CsvOutputLayout> rows = in.csvOutputLayout(options.explain);
+  const std::optional<host::CsvOutputLayout> rows =
+      in.csvOutputLayout(options.explain, !in.tariffs.empty());
   if (rows && !writer.writeHeader(rows->headerRow(in.layout.separator()))) {
     return messages.fail(kInputOutputFailed, output->error());
   }
@@ -263,6 +285,10 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
                     "Explain each result: JSON lines get an \"Explain\" member on the spell and "
                     "each episode (as CS_ProcessExplained writes), CSV rows the columns "
                     "Spell.Why and Why, the path on one line");
+  AddPricingOptions(*command, options->tariffs, options->dateColumn,
+                    "Price each record with the tariff set in DIR (see docs/tariffs.md): JSON "
+                    "lines end with a \"Price\" member, CSV rows get the columns Price.Total, "
+                    "Price.Setting, Price.Flags and with --explain Price.Why");
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);

@@ -8,6 +8,7 @@
 
 #include "host/batch/request_sniffer.h"
 #include "host/batch/valid_utf8.h"
+#include "host/pricing/pricing_request.h"
 
 namespace talvik::host {
 
@@ -117,9 +118,16 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
     return;
   }
   const bool named = SniffGroup(text, group_);
-  std::string_view response = response_.process(text, kMaxResponseBytes);
-  if (response_.fullLength() > kMaxResponseBytes) {
-    writeInputError(line, ResponseLimitProblem(response_.fullLength()), result);
+  size_t fullLength = 0;
+  std::string_view response;
+  if (pricing_) {
+    response = processPriced(text, length, fullLength);
+  } else {
+    response = response_.process(text, kMaxResponseBytes);
+    fullLength = response_.fullLength();
+  }
+  if (fullLength > kMaxResponseBytes) {
+    writeInputError(line, ResponseLimitProblem(fullLength), result);
     return;
   }
   if (response.size() <= 2) {
@@ -153,15 +161,50 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   } else {
     ++counts.withErrors;
   }
-  AppendValidUtf8(result.output, response);
+  writeLine(response, pricing_ ? &pricing_->result() : nullptr, result);
+  if (pricing_) pricing_->noteSpellPrice();
+}
+
+std::string_view JsonLinesGrouper::processPriced(const char* text, size_t length,
+                                                 size_t& fullLength) {
+  const std::string_view request(text, length);
+  const char* asked = pricing_->ask(request);
+  const bool stayAdded = pricing_->stayAdded();
+  // The response is measured as it is without the stay item pricing asked for.
+  const std::string_view response =
+      response_.process(asked, kMaxResponseBytes + (stayAdded ? kMostStayItemBytes : 0));
+  if (response_.fullLength() > response.size()) {
+    // Too long to hold, and so never written: measured again as it stands.
+    const std::string_view start = response_.process(text, kMaxResponseBytes);
+    fullLength = response_.fullLength();
+    if (fullLength == start.size()) pricing_->price(request, response_.data(), fullLength, false);
+    return start;
+  }
+  fullLength = pricing_->price(request, response_.data(), response.size(), stayAdded);
+  return std::string_view(response.data(), fullLength);
+}
+
+void JsonLinesGrouper::writeLine(std::string_view record, const PriceResult* price,
+                                 BatchResult& result) {
+  const bool priced = price && pricing_->written() && !record.empty() && record.back() == '}';
+  AppendValidUtf8(result.output, priced ? record.substr(0, record.size() - 1) : record);
+  if (priced) {
+    // The price holds the request's values in its messages, which need not
+    // be UTF-8 either.
+    price_.clear();
+    pricing_->appendPriceMember(*price, price_);
+    price_ += '}';
+    AppendValidUtf8(result.output, price_);
+  }
   result.output += '\n';
 }
 
 void JsonLinesGrouper::writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
                                        const std::string* spellId) {
   const std::string where = "line " + std::to_string(line);
-  AppendValidUtf8(result.output, InputErrorRecord(where + " " + std::string(problem), spellId));
-  result.output += '\n';
+  if (pricing_) pricing_->noteNoPrice();
+  writeLine(InputErrorRecord(where + " " + std::string(problem), spellId),
+            pricing_ ? &pricing_->ungrouped() : nullptr, result);
   result.warnings += where + " " + std::string(problem) + "\n";
   ++result.stats.records;
   ++result.stats.errorRecords;

@@ -14,6 +14,12 @@ void AddOnce(std::vector<std::string>& names, const std::vector<std::string>& mo
   }
 }
 
+// --- The price columns (talvik group --tariffs) ---
+void AddPriceColumns(std::vector<std::string>& names, bool explained) {
+  names.insert(names.end(), kPriceOutputColumns.begin(), kPriceOutputColumns.end());
+  if (explained) names.emplace_back(kPriceWhyColumn);
+}
+
 }  // namespace
 
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
@@ -46,6 +52,7 @@ std::string CsvOutputLayout::headerRow(char separator) const {
     names.push_back("Spell.Why");
     names.push_back("Why");
   }
+  if (priced_) AddPriceColumns(names, explained_);
   names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -6,18 +6,32 @@
 // items are those of the one method the file is grouped with, or of every
 // method when the file names methods in a "Group" column. List items are
 // written as one cell of ";"-separated values. Explained output adds the
-// one-line paths "Spell.Why" and "Why" after "Errors". The input's carried
-// columns come last, under their own names, with their cells as they were.
+// one-line paths "Spell.Why" and "Why" after "Errors". Priced output adds the
+// price columns next (see below). The input's carried columns come last,
+// under their own names, with their cells as they were.
 #ifndef TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 #define TALVIK_HOST_CSV_CSV_OUTPUT_LAYOUT_H_
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/csv/csv_input_layout.h"
 #include "host/tables/mode_catalog.h"
 
 namespace talvik::host {
+
+// --- The price columns (talvik group --tariffs) ---
+// A spell's price, on its first grouped row: the total (empty when it has no
+// price), the setting it was priced in, its flags (what made it other than
+// the HRG's base price, "short-stay;excess-days", or why it has no price,
+// "unpriced-hrg"), and when explained its breakdown on one line.
+inline constexpr std::array<std::string_view, 3> kPriceOutputColumns{"Price.Total", "Price.Setting",
+                                                                     "Price.Flags"};
+inline constexpr std::string_view kPriceWhyColumn = "Price.Why";
+constexpr size_t PriceColumnCount(bool explained) { return kPriceOutputColumns.size() + explained; }
 
 class CsvOutputLayout {
  public:
@@ -31,12 +45,17 @@ class CsvOutputLayout {
   // The header row, with its line break.
   std::string headerRow(char separator) const;
 
+  // The price columns, after the others and before the carried ones.
+  void addPriceColumns() { priced_ = true; }
+  bool priced() const { return priced_; }
+
  private:
   std::vector<std::string> keys_;
   std::vector<std::string> spellFields_;
   std::vector<std::string> episodeFields_;
   bool explained_;
   std::vector<std::string> carried_;
+  bool priced_ = false;
 };
 
 }  // namespace talvik::host

@@ -14,6 +14,9 @@
 namespace talvik::host {
 
 inline constexpr std::string_view kStayItem = items::kSpellReportingEpiDur.text();
+// The most bytes the stay item adds to a response, its name and a number of
+// days: the room a host gives a response beyond its limit when it asks for it.
+inline constexpr size_t kMostStayItemBytes = 64;
 
 // `request` asking for the stay item as well: the item is added to its
 // "ExtraSpellItems", which is made when it has none. Anything else of the
@@ -21,6 +24,16 @@ inline constexpr std::string_view kStayItem = items::kSpellReportingEpiDur.text(
 // for the grouper to refuse, and so is one with a list of its own that nests
 // more than 64 levels deep (its stay is then missing from the response).
 std::string RequestWithPricingItems(std::string_view request);
+// The same appended to `out`, reusing its storage: true when the item was
+// added, false when `out` got the request as it is (it asks for the stay
+// already, or cannot be asked).
+bool AppendRequestWithPricingItems(std::string_view request, std::string& out);
+
+// The response, `length` bytes at `response`, to a request the stay item was
+// added to, without that item: the response the request gets as it stands,
+// byte for byte. The item is taken out in place and the text NUL-terminated
+// again; returns its new length (`length` when it holds no stay item).
+size_t RemoveStayItem(char* response, size_t length);
 
 }  // namespace talvik::host
 

@@ -132,8 +132,18 @@ TEST(PricingRequestTest, AsksForTheStay) {
        R"({"Group":"APC","ExtraSpellItems":["AgeType","SpellReportingEpiDur"]})"},
       {R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})",
        R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})"},
+      // A name only a value has is no list of its own.
       {R"({"Id":"ExtraSpellItems"})",
-       R"({"Id":"ExtraSpellItems"})"},  // its own list is not a list: the grouper ignores it
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"ExtraSpellItems"})"},
+      // A list named with an escape is the request's own, which the grouper
+      // reads before one put in front of it.
+      {R"({"Group":"APC","Extra\u0053pellItems":["AgeType"]})",
+       R"({"Group":"APC","ExtraSpellItems":["AgeType","SpellReportingEpiDur"]})"},
+      {R"({"Id":"a\/b"})", R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"a\/b"})"},
+      // A first member of the name that is no list leaves the grouper without
+      // extra items, and the request as it is.
+      {R"({"ExtraSpellItems":"AgeType","Group":"APC"})",
+       R"({"ExtraSpellItems":"AgeType","Group":"APC"})"},
       {"not json", "not json"},
       {"[1]", "[1]"},
   };
@@ -145,6 +155,36 @@ TEST(PricingRequestTest, AsksForTheStay) {
   const std::string shallow =
       "{\"ExtraSpellItems\":[],\"x\":" + std::string(60, '[') + std::string(60, ']') + "}";
   EXPECT_NE(RequestWithPricingItems(shallow).find("[\"SpellReportingEpiDur\"]"), std::string::npos);
+  // The texts appended reuse what the buffer held, and say whether they asked.
+  std::string out = "kept:";
+  EXPECT_TRUE(AppendRequestWithPricingItems(R"({"Group":"APC"})", out));
+  EXPECT_FALSE(AppendRequestWithPricingItems("[1]", out));
+  EXPECT_EQ(out, R"(kept:{"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"}[1])");
+}
+
+TEST(PricingRequestTest, TakesTheStayOutOfTheResponseAgain) {
+  struct Case {
+    const char* response;
+    const char* without;
+  };
+  const Case cases[] = {
+      {R"({"Success":true,"HRG":"FF26B","SpellReportingEpiDur":"12","Episodes":[]})",
+       R"({"Success":true,"HRG":"FF26B","Episodes":[]})"},
+      // The spell's own, never an episode's or an explanation's.
+      {R"({"Success":true,"Episodes":[{"SpellReportingEpiDur":"3"}]})",
+       R"({"Success":true,"Episodes":[{"SpellReportingEpiDur":"3"}]})"},
+      // A value that reads like the item is no member.
+      {R"({"Success":true,"Id":"x,\"SpellReportingEpiDur\":\"1\"","Episodes":[]})",
+       R"({"Success":true,"Id":"x,\"SpellReportingEpiDur\":\"1\"","Episodes":[]})"},
+      {R"({"Success":true,"SpellReportingEpiDur":"1)",
+       R"({"Success":true,"SpellReportingEpiDur":"1)"},
+      {"{}", "{}"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.response;
+    text.resize(RemoveStayItem(text.data(), text.size()));
+    EXPECT_EQ(text, c.without) << c.response;
+  }
 }
 
 }  // namespace
