@@ -22,9 +22,10 @@ inline std::string RowsOf(const std::string& file) {
 
 // Writes the manifest of the set in `folder`, named `name`, with the
 // checksums of the files as they are.
-inline void WriteManifest(const std::filesystem::path& folder, const std::string& name) {
-  std::string manifest =
-      "Key,Value,Checksum\nName," + name + ",\nCurrency,XTS,\nDecimals,2,\nRounding,half-up,\n";
+inline void WriteManifest(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& currency = "XTS") {
+  std::string manifest = "Key,Value,Checksum\nName," + name + ",\nCurrency," + currency +
+                         ",\nDecimals,2,\nRounding,half-up,\n";
   for (const char* file : {"settings.csv", "prices.csv", "unbundled.csv", "factors.csv"}) {
     manifest +=
         std::string("File,") + file + "," + host::FileChecksum(ReadFile(folder / file)) + "\n";

@@ -66,6 +66,8 @@ class RecordPricing {
   const TariffManifest& manifest() const { return pricers_.front().tariffs().manifest(); }
   bool explained() const { return explained_; }
   bool written() const { return written_; }
+  // How many sets it prices with.
+  size_t sets() const { return pricers_.size(); }
 
   // Appends `,"Price":{...}` of `price`.
   void appendPriceMember(const PriceResult& price, std::string& out) const;
