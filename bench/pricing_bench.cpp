@@ -6,6 +6,7 @@
 //   BM_GroupAndPriceAmounts/W  the same with the components' amounts alone, not
 //                       their inputs and arithmetic (PricingOptions::explained)
 //   BM_Price/W          the pricing alone, on the responses grouped beforehand
+//   BM_Read/W           the reading of what pricing needs of the texts, alone
 // Workloads: apc, the admitted patient care examples; all, every example
 // request (examples/*.jsonl), each asking for the stay pricing reads. After
 // the run each ratio of grouping and pricing over grouping alone is printed
@@ -134,10 +135,27 @@ void BM_Price(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(workload.requests.size()));
 }
 
+// The reading of what pricing needs of the two texts, alone.
+void BM_Read(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const Workload& workload = fixture.workload(state.range(0));
+  talvik::host::GroupedRecordReader reader(
+      talvik::host::PricedItems(*fixture.tariffs, talvik::host::PricingOptions()));
+  talvik::host::GroupedRecord record;
+  for (auto _ : state) {
+    for (size_t i = 0; i < workload.requests.size(); ++i) {
+      reader.read(workload.requests[i], workload.responses[i], record);
+      benchmark::DoNotOptimize(record.hrg.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(workload.requests.size()));
+}
+
 BENCHMARK(BM_Group)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_GroupAndPrice)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_GroupAndPriceAmounts)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_Price)->Arg(0)->Arg(1)->ArgName("apc0_all1");
+BENCHMARK(BM_Read)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 
 }  // namespace
 

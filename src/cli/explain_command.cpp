@@ -250,8 +250,10 @@ ExitStatus RunExplain(const ExplainOptions& options) {
   } else {
     pricing = PricingOf(*tariffs.front(), options.dateColumn);
     const std::string_view asked = buffer.process(pricing->ask(request));
-    response.assign(asked.data(), pricing->price(request, buffer.data(), asked.size(),
-                                                 pricing->stayAdded(), date));
+    const host::RecordPricing::Response written =
+        pricing->price(request, asked, pricing->stayAdded(), date);
+    response.assign(written.before);
+    response.append(written.after);
     if (options.json) host::AddPriceMember(response, pricing->result(), pricing->manifest());
   }
   rapidjson::Document document;

@@ -90,7 +90,10 @@ TEST(GroupPricesTest, AmountsAreThoseOfTheDemonstrationTariffs) {
   const CommandResult run =
       RunTalvik({"group", "-q", (dir / "all.jsonl").string(), "--tariffs", kDemoTariffs}, dir);
   ASSERT_EQ(run.status, 1) << run.err;  // the line that is no request
+  const CommandResult explained = RunTalvik(
+      {"group", "-q", "--explain", (dir / "all.jsonl").string(), "--tariffs", kDemoTariffs}, dir);
   const auto prices = PricesById(run.out);
+  const auto breakdowns = PricesById(explained.out);
   struct Case {
     const char* id;
     const char* setting;
@@ -124,14 +127,16 @@ TEST(GroupPricesTest, AmountsAreThoseOfTheDemonstrationTariffs) {
     EXPECT_STREQ(price["Currency"].GetString(), "XTS");
     EXPECT_STREQ(price["Setting"].GetString(), c.setting);
     EXPECT_STREQ(price["Date"].GetString(), "2021-04-01");  // the set's one period
+    // Without --explain, what the record is paid; with it, how.
+    EXPECT_FALSE(price.HasMember("Components"));
+    const rapidjson::Value& breakdown = breakdowns.at(c.id);
     std::vector<std::string> kinds;
-    for (const auto& component : price["Components"].GetArray()) {
+    for (const auto& component : breakdown["Components"].GetArray()) {
       kinds.push_back(component["Kind"].GetString());
-      // Without --explain, the amounts alone.
-      EXPECT_FALSE(component.HasMember("Arithmetic"));
     }
     if (*c.total) {
       EXPECT_STREQ(price["Total"].GetString(), c.total);
+      EXPECT_STREQ(breakdown["Total"].GetString(), c.total);
       EXPECT_EQ(kinds, c.kinds);
     } else {
       EXPECT_FALSE(price.HasMember("Total"));
@@ -140,7 +145,9 @@ TEST(GroupPricesTest, AmountsAreThoseOfTheDemonstrationTariffs) {
   }
   // A line that could not be grouped has a price of none, and says why.
   const std::string last = Lines(run.out).back();
-  EXPECT_TRUE(Has(last, "\"Price\":{\"Currency\":\"XTS\",\"Reasons\":[{\"Reason\":\"unreadable\""))
+  EXPECT_TRUE(Has(last,
+                  ",\"Price\":{\"Currency\":\"XTS\",\"Reasons\":[{\"Reason\":\"unreadable\","
+                  "\"Message\":\"the record was not grouped (see its errors)\"}]}}"))
       << last;
 }
 

@@ -270,8 +270,12 @@ bool CsvGrouper::processRequest(std::string_view mode, size_t& fullLength) {
           ? std::string_view(first.cells[dateColumn])
           : std::string_view();
   // The request as pricing reads it: the list asked for is no item it reads.
-  fullLength = pricing_->price(std::string_view(request_.GetString(), request_.GetSize()),
-                               response_.data(), response.size(), true, date);
+  // The response's rows are written from its items, so the stay item may stay
+  // in it; only its length is as without it.
+  fullLength =
+      pricing_
+          ->price(std::string_view(request_.GetString(), request_.GetSize()), response, true, date)
+          .size();
   return fullLength <= kMaxResponseBytes;
 }
 

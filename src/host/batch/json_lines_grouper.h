@@ -38,11 +38,13 @@ class JsonLinesGrouper final : public BatchGrouper {
   void writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
                        const std::string* spellId = nullptr);
   // Groups `text` asking for what pricing reads, prices it, and gives the
-  // response as it is without what was asked, and its length in `fullLength`.
-  std::string_view processPriced(const char* text, size_t length, size_t& fullLength);
+  // response as it is without what was asked, and its whole length (held or
+  // not) in `fullLength`.
+  RecordPricing::Response processPriced(const char* text, size_t length, size_t& fullLength);
   // Appends `record` as a line, with `price` as its "Price" member when the
   // pricing is written.
-  void writeLine(std::string_view record, const PriceResult* price, BatchResult& result);
+  void writeLine(const RecordPricing::Response& record, const PriceResult* price,
+                 BatchResult& result);
 
   const ModeCatalog& catalog_;
   const size_t maxLineBytes_;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/pricing/grouped_record.h"
 #include "host/pricing/money.h"
 #include "host/pricing/price_result.h"
 #include "host/pricing/pricer.h"
@@ -51,13 +52,20 @@ class RecordPricing {
   const char* ask(std::string_view request);
   bool stayAdded() const { return stayAdded_; }
 
+  // The response as it is without the stay item pricing asked for: the bytes
+  // before the item and those after it.
+  struct Response {
+    std::string_view before;
+    std::string_view after;
+    size_t size() const { return before.size() + after.size(); }
+  };
+
   // After grouping: prices the record that `request` (as given, without the
-  // stay) grouped to as `response` with every set, then takes the stay item
-  // out of the response (`length` bytes, changed in place) when `stayAdded`,
-  // and returns its new length. `activityDate`: the record's date when the caller
-  // has it (a CSV cell), else empty.
-  size_t price(std::string_view request, char* response, size_t length, bool stayAdded,
-               std::string_view activityDate = {});
+  // stay) grouped to as `response` with every set, and gives the response
+  // without the stay item when `stayAdded`. `activityDate`: the record's date
+  // when the caller has it (a CSV cell), else empty.
+  Response price(std::string_view request, std::string_view response, bool stayAdded,
+                 std::string_view activityDate = {});
   // The price under the first set of the record priced last.
   const PriceResult& result() const { return results_.front(); }
   // The price of a record that was not grouped (an error record): none, for
@@ -69,7 +77,8 @@ class RecordPricing {
   // How many sets it prices with.
   size_t sets() const { return pricers_.size(); }
 
-  // Appends `,"Price":{...}` of `price`.
+  // Appends `,"Price":{...}` of `price`: its terms and total, and when
+  // explained each of its components with its inputs and arithmetic.
   void appendPriceMember(const PriceResult& price, std::string& out) const;
 
   // From here on, one entry a record in `amounts()` (see RecordAmounts), each
@@ -81,6 +90,8 @@ class RecordPricing {
 
  private:
   std::vector<Pricer> pricers_;
+  GroupedRecordReader reader_;  // of what every set reads
+  GroupedRecord record_;
   std::vector<PriceResult> results_;  // one per set
   PriceResult ungrouped_;
   const bool explained_;

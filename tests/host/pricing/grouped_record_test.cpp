@@ -137,8 +137,17 @@ TEST(PricingRequestTest, AsksForTheStay) {
        R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"ExtraSpellItems"})"},
       // A list named with an escape is the request's own, which the grouper
       // reads before one put in front of it.
-      {R"({"Group":"APC","Extra\u0053pellItems":["AgeType"]})",
-       R"({"Group":"APC","ExtraSpellItems":["AgeType","SpellReportingEpiDur"]})"},
+      {R"({"Group":"APC","Extra\u0053pellItems":[ "AgeType" ]})",
+       R"({"Group":"APC","Extra\u0053pellItems":[ "AgeType" ,"SpellReportingEpiDur"]})"},
+      // Only the first list counts, as the grouper reads it; a list inside the
+      // list is one of its elements.
+      {R"({"ExtraSpellItems":[["x"]],"ExtraSpellItems":[],"Spell":{"ExtraSpellItems":[]}})",
+       R"({"ExtraSpellItems":[["x"],"SpellReportingEpiDur"],"ExtraSpellItems":[],"Spell":{"ExtraSpellItems":[]}})"},
+      {R"({"Spell":{"ExtraSpellItems":[]}})",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Spell":{"ExtraSpellItems":[]}})"},
+      {R"({"ExtraSpellItems":[],"x":1} trailing)",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"x":1} trailing)"},
+      {R"({"x":1,"ExtraSpellItems" trailing)", R"({"x":1,"ExtraSpellItems" trailing)"},
       {R"({"Id":"a\/b"})", R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"a\/b"})"},
       // A first member of the name that is no list leaves the grouper without
       // extra items, and the request as it is.
@@ -148,13 +157,10 @@ TEST(PricingRequestTest, AsksForTheStay) {
       {"[1]", "[1]"},
   };
   for (const Case& c : cases) EXPECT_EQ(RequestWithPricingItems(c.request), c.asked) << c.request;
-  // A list of its own in a request nested too deep to write again is left as it is.
-  const std::string deep =
-      "{\"ExtraSpellItems\":[],\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  EXPECT_EQ(RequestWithPricingItems(deep), deep);
-  const std::string shallow =
-      "{\"ExtraSpellItems\":[],\"x\":" + std::string(60, '[') + std::string(60, ']') + "}";
-  EXPECT_NE(RequestWithPricingItems(shallow).find("[\"SpellReportingEpiDur\"]"), std::string::npos);
+  // A request nested deep is read without recursion, and asked all the same.
+  const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(RequestWithPricingItems("{\"x\":" + nested + ",\"ExtraSpellItems\":[]}"),
+            "{\"x\":" + nested + ",\"ExtraSpellItems\":[\"SpellReportingEpiDur\"]}");
   // The texts appended reuse what the buffer held, and say whether they asked.
   std::string out = "kept:";
   EXPECT_TRUE(AppendRequestWithPricingItems(R"({"Group":"APC"})", out));
