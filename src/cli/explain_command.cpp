@@ -63,7 +63,8 @@ Descriptions
 Exit status
   0  the request was grouped and explained (error groups are results)
   1  the request was not understood
-  2  the command was used wrongly (--date-column names no column of the CSV)
+  2  the command was used wrongly (--date-column without --tariffs, or naming
+     no column of the CSV)
   3  the tables did not prepare, or a table file is damaged (see talvik
      tables check; --allow-damaged-tables), or the tariff set has faults
   4  the input could not be read or the output written)";
@@ -225,6 +226,11 @@ ExitStatus RunExplain(const ExplainOptions& options) {
           PrepareTableSets(options.tables, options.allowDamagedTables, messages, sets);
       status != ExitStatus::kSuccess) {
     return status;
+  }
+  if (!options.dateColumn.empty() && options.tariffs.empty()) {
+    return messages.fail(ExitStatus::kUsage,
+                         "--date-column says where the activity date is for pricing: give "
+                         "--tariffs too");
   }
   std::vector<std::unique_ptr<host::TariffSet>> tariffs;
   if (const ExitStatus status =

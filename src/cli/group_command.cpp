@@ -60,24 +60,7 @@ Output
   U+FFFD), or CSV with the key columns, Group,
   Spell.Success, Spell.<item> for each spell output item, Spell.Errors,
   Success, each episode output item, Errors (lists as ";"-separated
-  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed.
-
-Prices (--tariffs DIR)
-  Each record is priced with the tariff set in DIR on its activity date
-  (--date-column, else the set's one period). A JSON line ends with a
-  "Price" member, the rest of it byte for byte as without --tariffs:
-    "Price":{"Currency":"XTS","Setting":"elective","Date":"2021-04-01",
-     "Provider":"RX1","Total":"1759.50","Components":[{"Kind":"base",
-     "HRG":"FF26B","Amount":"1200.00"}, ...]}
-  (with --explain each component has its "Inputs" and "Arithmetic"); a
-  record without a price has "Reasons" in place of "Total", never a total
-  of nought. A CSV spell's price is on its first grouped row, before the
-  carried columns: Price.Total, Price.Setting, Price.Flags (short-stay,
-  excess-days, unbundled, provider-factor; or the reasons there is no
-  price, such as unpriced-hrg) and with --explain Price.Why, the breakdown
-  on one line. Records written as error records have no price (Reason
-  "unreadable"). A tariff set with faults is refused (exit status 3), each
-  fault named with its file and line. Every input record
+  values), the carried columns and with --explain Spell.Why and Why. A name ending in .gz is written gzip-compressed. Every input record
   has exactly one output record: a record that cannot be grouped (not JSON, a
   row with the wrong number of cells, a line over 8 MiB, a JSON spell of more
   episodes than four times the most any mode expects, no method, a response
@@ -89,6 +72,22 @@ Prices (--tariffs DIR)
   rows is grouped in parts, with a warning. Should a worker process fail, its
   work is grouped again, spell by spell, and only a spell the grouper cannot
   get through is written as error records.
+
+Prices (--tariffs DIR)
+  Each record is priced with the tariff set in DIR on its activity date
+  (--date-column, else the set's one period). A JSON line ends with a
+  "Price" member, the rest of it byte for byte as without --tariffs:
+    "Price":{"Currency":"XTS","Setting":"non-elective","Date":"2021-04-01",
+     "Provider":"RX1","Total":"3363.75"}
+  (with --explain its "Components" too, each with its "Inputs" and
+  "Arithmetic"); a record without a price has "Reasons" in place of
+  "Total", never a total of nought. A CSV spell's price is on its first
+  grouped row, before the carried columns: Price.Total, Price.Setting,
+  Price.Flags (short-stay, excess-days, unbundled, provider-factor; or the
+  reasons there is no price, such as unpriced-hrg) and with --explain
+  Price.Why, the breakdown on one line. Records written as error records
+  have no price (Reason "unreadable"). A tariff set with faults is refused
+  (exit status 3), each fault named with its file and line.
 
 Exit status
   0  every record was read and grouped (grouping errors in the responses,

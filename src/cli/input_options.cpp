@@ -54,9 +54,9 @@ void AddPricingOptions(CLI::App& command, std::vector<std::string>& tariffs,
   }
   command.add_option("--date-column", dateColumn,
                      "Where each record's activity date is, on which its prices are taken "
-                     "(YYYYMMDD or YYYY-MM-DD): the item of a JSON request's spell or first "
-                     "episode, or the CSV column, a data item or not, of a spell's first row "
-                     "(default: the tariff set's one period)");
+                     "(YYYYMMDD or YYYY-MM-DD): an item of the grouped spell or of a JSON "
+                     "request's first episode, or the CSV column, a data item or not, of a "
+                     "spell's first row (default: the tariff set's one period)");
 }
 
 void AddAllowDamagedTablesOption(CLI::App& command, bool& allowDamaged, std::string_view verb) {

@@ -230,6 +230,11 @@ ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::stri
   prepared.separator = options.separator[0];
   status = PrepareTableSets(options.tables, options.allowDamagedTables, messages, prepared.sets);
   if (status != kSuccess) return status;
+  if (!options.dateColumn.empty() && options.tariffs.empty()) {
+    return messages.fail(kUsage,
+                         "--date-column says where the activity date is for pricing: "
+                         "give --tariffs too");
+  }
   status = LoadTariffSets(options.tariffs, options.dateColumn, messages, prepared.tariffs);
   if (status != kSuccess) return status;
   prepared.dateItem = options.dateColumn;

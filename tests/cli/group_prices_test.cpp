@@ -281,11 +281,13 @@ TEST(GroupPricesTest, TheActivityDateChoosesTheRows) {
   EXPECT_EQ(rows.cell(2, "Price.Flags"), "no-date");
   EXPECT_EQ(rows.cell(2, "Seen"), "");  // still carried as it was
 
-  // A set of two years needs the date; a column the header lacks is a misuse.
+  // A set of two years needs the date; a column the header lacks, and a date
+  // without a set to price with, are misuses.
   for (const auto& args :
        {std::vector<std::string>{"group", (dir / "dated.csv").string(), "--tariffs", both.string()},
         std::vector<std::string>{"group", (dir / "dated.csv").string(), "--tariffs", both.string(),
-                                 "--date-column", "Missing"}}) {
+                                 "--date-column", "Missing"},
+        std::vector<std::string>{"group", (dir / "dated.csv").string(), "--date-column", "Seen"}}) {
     const CommandResult refused = RunTalvik(args, dir);
     EXPECT_EQ(refused.status, 2) << refused.err;
     EXPECT_EQ(refused.out, "");
