@@ -2,7 +2,7 @@
 // one job and with every core, beside the cost of the CS_Process calls alone.
 //
 //   talvik_group_bench [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R]
-//                      [--no-csv]
+//                      [--no-csv] [--tariffs DIR]
 //
 // Generates N spells (default 1,000,000) from the APC example requests
 // (examples/apc-*.jsonl of the source tree, or of --examples DIR), each
@@ -18,7 +18,10 @@
 // machine only ever slows a run down. It reports records per second, the
 // command's cost beyond the calls with one job (target: at most 10 %), the
 // scaling with J jobs (target: at least 0.85 x J) and the load average of the
-// machine before and after.
+// machine before and after. With --tariffs DIR it then runs `talvik group`
+// and `talvik group --tariffs DIR` in turn on each file, with one job and
+// with J, and reports the CPU time of pricing over grouping alone (target:
+// at most 1.1).
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,6 +56,7 @@ struct Options {
   std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples";
   bool csv = true;
   int repeat = 2;
+  std::string tariffs;
 };
 
 // Seconds spent in CS_Process over every request of the file.
@@ -78,6 +82,39 @@ double TimeCsProcess(const fs::path& json, uint64_t& successful) {
   return seconds;
 }
 
+// `talvik group` beside `talvik group --tariffs`, run in turn so that the
+// machine's other work weighs on both alike; the fastest of the runs each.
+void ComparePricing(const std::vector<std::pair<std::string, fs::path>>& formats, uint64_t spells,
+                    const Options& options, const fs::path& dir) {
+  std::printf("\ntalvik group --tariffs %s beside talvik group, the fastest of %d runs each:\n",
+              options.tariffs.c_str(), options.repeat);
+  std::printf("%-12s %5s %9s %9s %9s %9s %11s\n", "format", "jobs", "seconds", "priced s", "CPU s",
+              "priced", "CPU ratio");
+  for (const auto& [format, path] : formats) {
+    for (int jobs : {1, options.jobs}) {
+      const fs::path out = dir / ("out" + path.extension().string());
+      std::vector<std::string> plain = {"group",       "-q", "-j",        std::to_string(jobs),
+                                        path.string(), "-o", out.string()};
+      std::vector<std::string> priced = plain;
+      priced.insert(priced.begin() + 1, {"--tariffs", options.tariffs});
+      Run alone, withPrices;
+      for (int r = 0; r < options.repeat; ++r) {
+        const Run a = RunCommand(plain);
+        const Run b = RunCommand(priced);
+        if (r == 0 || a.cpuSeconds < alone.cpuSeconds) alone = a;
+        if (r == 0 || b.cpuSeconds < withPrices.cpuSeconds) withPrices = b;
+      }
+      fs::remove(out);
+      std::printf("%-12s %5d %9.2f %9.2f %9.1f %9.1f %10.3f x%s\n", format.c_str(), jobs,
+                  alone.seconds, withPrices.seconds, alone.cpuSeconds, withPrices.cpuSeconds,
+                  withPrices.cpuSeconds / alone.cpuSeconds,
+                  alone.status > 1 || withPrices.status > 1 ? "  (failed)" : "");
+    }
+  }
+  std::printf("(%s spells; target: pricing at most 1.1 x the CPU time of grouping alone)\n",
+              Thousands(static_cast<double>(spells)).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,10 +134,12 @@ int main(int argc, char** argv) {
       options.repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-csv") {
       options.csv = false;
+    } else if (arg == "--tariffs" && i + 1 < argc) {
+      options.tariffs = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R] "
-                   "[--no-csv]\n",
+                   "[--no-csv] [--tariffs DIR]\n",
                    argv[0]);
       return 2;
     }
@@ -187,6 +226,7 @@ int main(int argc, char** argv) {
     fs::remove(out);
     std::printf("  %11s spells: %6.1f MB\n", Thousands(size.spells).c_str(), run.maxRssKb / 1024.0);
   }
+  if (!options.tariffs.empty()) ComparePricing(formats, large.spells, options, dir);
   std::printf("\nload average after: %s\n", LoadAverage().c_str());
   if (temporary) fs::remove_all(dir);
   return 0;

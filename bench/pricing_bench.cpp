@@ -6,6 +6,8 @@
 //   BM_GroupAndPriceAmounts/W  the same with the components' amounts alone, not
 //                       their inputs and arithmetic (PricingOptions::explained)
 //   BM_Price/W          the pricing alone, on the responses grouped beforehand
+//   BM_Read/W           the reading of what pricing needs of the texts, alone
+//   BM_PriceRead/W      the pricing of records read beforehand, for the amounts
 // Workloads: apc, the admitted patient care examples; all, every example
 // request (examples/*.jsonl), each asking for the stay pricing reads. After
 // the run each ratio of grouping and pricing over grouping alone is printed
@@ -134,10 +136,49 @@ void BM_Price(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(workload.requests.size()));
 }
 
+// The reading of what pricing needs of the two texts, alone.
+void BM_Read(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const Workload& workload = fixture.workload(state.range(0));
+  talvik::host::GroupedRecordReader reader(
+      talvik::host::PricedItems(*fixture.tariffs, talvik::host::PricingOptions()));
+  talvik::host::GroupedRecord record;
+  for (auto _ : state) {
+    for (size_t i = 0; i < workload.requests.size(); ++i) {
+      reader.read(workload.requests[i], workload.responses[i], record);
+      benchmark::DoNotOptimize(record.hrg.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(workload.requests.size()));
+}
+
+// The pricing of records read beforehand, for the amounts alone.
+void BM_PriceRead(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const Workload& workload = fixture.workload(state.range(0));
+  const talvik::host::PricingOptions options{"", false};
+  talvik::host::GroupedRecordReader reader(talvik::host::PricedItems(*fixture.tariffs, options));
+  std::vector<talvik::host::GroupedRecord> records(workload.requests.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    reader.read(workload.requests[i], workload.responses[i], records[i]);
+  }
+  const Pricer pricer(*fixture.tariffs, options);
+  talvik::host::PriceResult price;
+  for (auto _ : state) {
+    for (const talvik::host::GroupedRecord& record : records) {
+      pricer.price(record, price);
+      benchmark::DoNotOptimize(price.total);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
+}
+
 BENCHMARK(BM_Group)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_GroupAndPrice)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_GroupAndPriceAmounts)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 BENCHMARK(BM_Price)->Arg(0)->Arg(1)->ArgName("apc0_all1");
+BENCHMARK(BM_Read)->Arg(0)->Arg(1)->ArgName("apc0_all1");
+BENCHMARK(BM_PriceRead)->Arg(0)->Arg(1)->ArgName("apc0_all1");
 
 }  // namespace
 

@@ -25,11 +25,13 @@
 #include "cli/warning_writer.h"
 #include "host/batch/batch.h"
 #include "host/batch/batch_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/batch/worker_pool.h"
 #include "host/compare/batch_comparer.h"
 #include "host/compare/comparison_report.h"
 #include "host/compare/comparison_summary.h"
 #include "host/compare/expected_comparer.h"
+#include "host/compare/money_moved.h"
 #include "host/compare/record_form.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
@@ -50,6 +52,9 @@ const char kFooter[] = R"(Forms
   talvik compare --tables A --tables B INPUT
       groups every record with both table sets and writes each record whose
       results differ, with the result under A and under B side by side.
+  talvik compare --tables A --tables B --tariffs TA [--tariffs TB] INPUT
+      also prices every spell, under A with TA and under B with TB (with
+      one --tariffs, TA prices both), and sums the money moved.
   talvik compare --expected EXPECTED [--tables DIR] INPUT
       groups every record with one set (default: the demonstration tables)
       and compares the results with EXPECTED, the responses `talvik group`
@@ -89,6 +94,20 @@ Output
   grows with the spells that change). --tables NAME=DIR calls a set NAME in
   both, as talvik serve does; a bare DIR goes by its path.
 
+Money (--tariffs)
+  Each spell is priced three times, on its activity date (--date-column,
+  else each set's one period): A's result with TA (paid before), B's with
+  TB (paid after), and B's with TA, so that the money moved, after less
+  before, splits into what the new tables moved at the old prices (B's
+  with TA less before) and what the new prices moved (after less B's with
+  TA). The summary, the report and --summary give it in all, per HRG
+  transition (the spell's first) and for the spells whose HRG did not
+  change; --summary adds the columns Moved, MovedByTables, MovedByPrices,
+  Before and After, and a last row, its From and To empty, for the spells
+  without a transition. A spell without a price on one side counts as
+  nothing there, and is counted among those without a price. The two sets
+  must count money in one currency with the same decimals.
+
 Exit status
   0  no record differs
   1  some records differ (or EXPECTED has more or fewer responses, or is
@@ -96,7 +115,7 @@ Exit status
      not compared (the run says how many)
   2  the command was used wrongly
   3  the tables did not prepare, or a table file is damaged (see talvik
-     tables check; --allow-damaged-tables)
+     tables check; --allow-damaged-tables), or a tariff set has faults
   4  the input, EXPECTED or the output failed, or the workers did)";
 
 // What `talvik compare` takes beyond how it reads its input.
@@ -183,7 +202,30 @@ ExitStatus CheckForm(const CompareOptions& options, const CommandMessages& messa
       return messages.fail(kUsage, "the input is named twice: " + *path);
     }
   }
+  if (options.tariffs.size() > 2) {
+    return messages.fail(kUsage, "give one tariff set for both sides, or one for each");
+  }
+  if (againstExpected && !options.tariffs.empty()) {
+    return messages.fail(kUsage, "--tariffs prices the results of two table sets, not --expected");
+  }
   return kSuccess;
+}
+
+// What the money of the comparison is in: the sets must count it alike.
+ExitStatus CheckMoneyTerms(const PreparedInput& in, const CommandMessages& messages,
+                           std::optional<host::MoneyTerms>& terms) {
+  if (in.tariffs.empty()) return ExitStatus::kSuccess;
+  const host::TariffManifest& before = in.tariffs.front()->manifest();
+  const host::TariffManifest& after = in.tariffs.back()->manifest();
+  if (before.currency != after.currency || before.decimals != after.decimals) {
+    return messages.fail(ExitStatus::kUsage, "the tariff sets count money in " + before.currency +
+                                                 " with " + std::to_string(before.decimals) +
+                                                 " decimals and in " + after.currency + " with " +
+                                                 std::to_string(after.decimals) +
+                                                 ": what moved between them cannot be told");
+  }
+  terms = host::MoneyTerms{before.currency, before.decimals, before.name, after.name};
+  return ExitStatus::kSuccess;
 }
 
 // How the results of `in` are read back as responses: CSV rows under
@@ -213,9 +255,11 @@ class Comparison {
   // `expected`: the file of expected responses, or null for two sets.
   Comparison(PreparedInput& in, host::InputFile* expected, bool all)
       : rows_(in.csvOutputLayout(false)),
-        groupers_(GroupersOf(in, rows_)),
+        pricings_(PricingsOf(in)),
+        groupers_(GroupersOf(in, rows_, pricings_)),
         form_(FormOf(in, HeaderWithoutLineBreak(rows_, in.layout.separator()))),
         comparer_(*groupers_.front(), *groupers_.back(), *form_, all) {
+    if (!pricings_.empty()) comparer_.priceWith(pricings_.front().get(), pricings_.back().get());
     if (!expected) return;
     expectedLines_ = std::make_unique<host::LineReader>(*expected, host::kMaxLineBytes);
     host::Line header;  // a CSV file's own header says which column is which
@@ -264,14 +308,33 @@ class Comparison {
   bool foreign() const { return expected_ && expected_->foreign(); }
 
  private:
+  // The pricing of each side, whose results it leaves as they are: the first
+  // with the first tariff set, the second with the second, then with the
+  // first again, for the second side's tables at the old prices. One set
+  // prices both sides.
+  static std::vector<std::unique_ptr<host::RecordPricing>> PricingsOf(const PreparedInput& in) {
+    std::vector<std::unique_ptr<host::RecordPricing>> pricings;
+    if (in.tariffs.empty()) return pricings;
+    const host::TariffSet* before = in.tariffs.front().get();
+    const host::TariffSet* after = in.tariffs.back().get();
+    pricings.push_back(in.pricing({before}, false, false));
+    pricings.push_back(before == after ? in.pricing({before}, false, false)
+                                       : in.pricing({after, before}, false, false));
+    return pricings;
+  }
   static std::vector<std::unique_ptr<host::BatchGrouper>> GroupersOf(
-      PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows) {
+      PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows,
+      const std::vector<std::unique_ptr<host::RecordPricing>>& pricings) {
     std::vector<std::unique_ptr<host::BatchGrouper>> groupers;
-    for (auto& set : in.sets) groupers.push_back(in.grouper(*set, rows, false));
+    for (size_t i = 0; i < in.sets.size(); ++i) {
+      groupers.push_back(
+          in.grouper(*in.sets[i], rows, false, i < pricings.size() ? pricings[i].get() : nullptr));
+    }
     return groupers;
   }
 
   const std::optional<host::CsvOutputLayout> rows_;
+  const std::vector<std::unique_ptr<host::RecordPricing>> pricings_;
   std::vector<std::unique_ptr<host::BatchGrouper>> groupers_;
   const std::unique_ptr<host::RecordForm> form_;  // of the results
   host::BatchComparer comparer_;
@@ -350,7 +413,8 @@ bool SayHowExpectedFits(const std::string& name, host::ExpectedComparer& expecte
 // written to the files asked for.
 ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
                     const host::InputFile* expectedFile, const host::ComparisonSummary& summary,
-                    const host::ReportContext& context, const CommandMessages& messages) {
+                    const host::ReportContext& context, const host::MoneyTerms* money,
+                    const CommandMessages& messages) {
   using enum ExitStatus;
   if (comparison.foreign()) {
     // Every record would differ: the summary would only repeat it.
@@ -374,19 +438,20 @@ ExitStatus Conclude(const CompareOptions& options, Comparison& comparison,
                  (uncompared == 1 ? "was" : "were") + " not compared (see the warnings)");
   }
   if (!options.quiet) {
-    PrintComparisonSummary(std::cerr, summary, context.sides, kTransitionsShown);
+    PrintComparisonSummary(std::cerr, summary, context.sides, kTransitionsShown, money);
   }
   std::string error;
   if (!options.report.empty() &&
       !WriteFileWith(
           options.report,
-          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, context); }, error)) {
+          [&](std::ostream& out) { host::WriteComparisonReport(out, summary, context, money); },
+          error)) {
     return messages.fail(kInputOutputFailed, error);
   }
   if (!options.summary.empty() &&
       !WriteFileWith(
-          options.summary, [&](std::ostream& out) { host::WriteTransitionsCsv(out, summary); },
-          error)) {
+          options.summary,
+          [&](std::ostream& out) { host::WriteTransitionsCsv(out, summary, money); }, error)) {
     return messages.fail(kInputOutputFailed, error);
   }
   return summary.changed() > 0 || !fits || uncompared > 0 ? kProblemsFound : kSuccess;
@@ -428,6 +493,10 @@ ExitStatus RunCompare(CompareOptions options) {
     return status;
   }
 
+  std::optional<host::MoneyTerms> money;
+  if (const ExitStatus status = CheckMoneyTerms(in, messages, money); status != kSuccess) {
+    return status;
+  }
   std::string error;
   std::unique_ptr<host::InputFile> expectedFile;
   if (againstExpected) {
@@ -463,7 +532,8 @@ ExitStatus RunCompare(CompareOptions options) {
   if (!output->close()) return messages.fail(kInputOutputFailed, output->error());
   if (!in.input->error().empty()) return messages.fail(kInputOutputFailed, in.input->error());
   context.warnings = quoted.kept();
-  return Conclude(options, comparison, expectedFile.get(), summary, context, messages);
+  return Conclude(options, comparison, expectedFile.get(), summary, context,
+                  money ? &*money : nullptr, messages);
 }
 
 }  // namespace
@@ -488,6 +558,10 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status) {
   command->add_option("--report", options->report, "Write the summary as an HTML page");
   command->add_option("--summary", options->summary,
                       "Write the HRG transitions and their spells as CSV");
+  AddPricingOptions(*command, options->tariffs, options->dateColumn,
+                    "A tariff set (see docs/tariffs.md) to price both sides with; give two, the "
+                    "first for A and the second for B, to see the money moved and what moved it",
+                    true);
   AddReadingOptions(*command, *options, "Input format: json or csv");
   AddCellOptions(*command, *options);
   AddJobsOption(*command, *options);

@@ -22,6 +22,7 @@
 #include "cli/run_summaries.h"
 #include "cli/warning_writer.h"
 #include "host/batch/batch_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_output_layout.h"
 #include "host/csv/unpadded_episode_id.h"
@@ -75,13 +76,30 @@ Output
   work is grouped again, spell by spell, and only a spell the grouper cannot
   get through is written as error records.
 
+Prices (--tariffs DIR)
+  Each record is priced with the tariff set in DIR on its activity date
+  (--date-column, else the set's one period). A JSON line ends with a
+  "Price" member, the rest of it byte for byte as without --tariffs:
+    "Price":{"Currency":"XTS","Setting":"non-elective","Date":"2021-04-01",
+     "Provider":"RX1","Total":"3363.75"}
+  (with --explain its "Components" too, each with its "Inputs" and
+  "Arithmetic"); a record without a price has "Reasons" in place of
+  "Total", never a total of nought. A CSV spell's price is on its first
+  grouped row, before the carried columns: Price.Total, Price.Setting,
+  Price.Flags (short-stay, excess-days, unbundled, provider-factor; or the
+  reasons there is no price, such as unpriced-hrg) and with --explain
+  Price.Why, the breakdown on one line. Records written as error records
+  have no price (Reason "unreadable"). A tariff set with faults is refused
+  (exit status 3), each fault named with its file and line.
+
 Exit status
   0  every record was read and grouped (grouping errors in the responses,
      such as UZ01Z, are results, not failures)
   1  some records were written as error records (see the warnings)
   2  the command was used wrongly: options, or a CSV header it cannot use
   3  the tables did not prepare, or a table file is damaged (cut short,
-     for instance: see talvik tables check; --allow-damaged-tables)
+     for instance: see talvik tables check; --allow-damaged-tables), or
+     the tariff set has faults
   4  the input or output failed, or the workers did, or the run was
      interrupted (SIGINT, SIGTERM); the output is incomplete. A named output
      file is written as FILE.<pid>.part and renamed to FILE only at the end;
@@ -144,8 +162,10 @@ struct WorkerLosses {
 bool GroupRecords(PreparedInput& in, const std::optional<host::CsvOutputLayout>& rows,
                   const GroupOptions& options, const InterruptFlag& interrupt, ResultWriter& writer,
                   WorkerLosses& losses, std::string& error) {
+  std::unique_ptr<host::RecordPricing> pricing;
+  if (!in.tariffs.empty()) pricing = in.pricing({in.tariffs.front().get()}, options.explain, true);
   const std::unique_ptr<host::BatchGrouper> grouper =
-      in.grouper(*in.sets.front(), rows, options.explain);
+      in.grouper(*in.sets.front(), rows, options.explain, pricing.get());
   const bool compress = host::IsGzipName(options.output);
   host::BatchSplitter splitter = in.batches();
   host::WorkerPool pool(
@@ -217,7 +237,8 @@ ExitStatus RunGroup(const GroupOptions& options) {
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
   ResultWriter writer(messages, *output, host::IsGzipName(options.output), progress, *in.input);
   for (const std::string& note : in.notes) writer.warn(note);
-  const std::optional<host::CsvOutputLayout> rows = in.csvOutputLayout(options.explain);
+  const std::optional<host::CsvOutputLayout> rows =
+      in.csvOutputLayout(options.explain, !in.tariffs.empty());
   if (rows && !writer.writeHeader(rows->headerRow(in.layout.separator()))) {
     return messages.fail(kInputOutputFailed, output->error());
   }
@@ -268,6 +289,10 @@ void AddGroupCommand(CLI::App& app, ExitStatus& status) {
                     "Explain each result: JSON lines get an \"Explain\" member on the spell and "
                     "each episode (as CS_ProcessExplained writes), CSV rows the columns "
                     "Spell.Why and Why, the path on one line");
+  AddPricingOptions(*command, options->tariffs, options->dateColumn,
+                    "Price each record with the tariff set in DIR (see docs/tariffs.md): JSON "
+                    "lines end with a \"Price\" member, CSV rows get the columns Price.Total, "
+                    "Price.Setting, Price.Flags and with --explain Price.Why");
   command->add_flag("-q,--quiet", options->quiet,
                     "No progress bar and no summary (warnings are still written)");
   command->footer(kFooter);

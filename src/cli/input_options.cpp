@@ -48,6 +48,21 @@ void AddJobsOption(CLI::App& command, InputOptions& options) {
                      "Worker processes (default, or 0: one per available core)");
 }
 
+void AddPricingOptions(CLI::App& command, std::vector<std::string>& tariffs,
+                       std::string& dateColumn, const std::string& help, bool twice) {
+  if (twice) {
+    command.add_option("--tariffs", tariffs, help)->allow_extra_args(false);
+  } else {
+    command.add_option_function<std::string>(
+        "--tariffs", [&tariffs](const std::string& dir) { tariffs = {dir}; }, help);
+  }
+  command.add_option("--date-column", dateColumn,
+                     "Where each record's activity date is, on which its prices are taken "
+                     "(YYYYMMDD or YYYY-MM-DD): an item of the grouped spell or of a JSON "
+                     "request's first episode, or the CSV column, a data item or not, of a "
+                     "spell's first row (default: the tariff set's one period)");
+}
+
 void AddAllowDamagedTablesOption(CLI::App& command, bool& allowDamaged, std::string_view verb) {
   command.add_flag(host::kAllowDamagedTablesOption, allowDamaged,
                    std::string(verb) +

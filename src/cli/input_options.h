@@ -1,10 +1,11 @@
 // InputOptions: how `talvik group` and `talvik compare` read their records,
 // the options both take: the input and output files, the table sets, the
 // format, the CSV layout (--mode, the keys, the separator, the columns carried
-// and trimming), the workers and whether damaged tables are used. Each option
-// is registered here once, with its one help text; a command registers those
-// it takes, in the order its help lists them (`talvik explain`, which groups
-// one request, takes --tables and --allow-damaged-tables).
+// and trimming), the workers, whether damaged tables are used, and the tariff
+// sets to price with. Each option is registered here once, with its one help
+// text; a command registers those it takes, in the order its help lists them
+// (`talvik explain`, which groups one request, takes --tables,
+// --allow-damaged-tables and the pricing options).
 #ifndef TALVIK_CLI_INPUT_OPTIONS_H_
 #define TALVIK_CLI_INPUT_OPTIONS_H_
 
@@ -34,6 +35,11 @@ struct InputOptions {
   bool explain = false;
   int jobs = 0;
   bool allowDamagedTables = false;
+  // The tariff folders as given; none: no pricing.
+  std::vector<std::string> tariffs;
+  // The item (JSON lines) or column (CSV) of each record's activity date;
+  // empty: the tariff set's one period.
+  std::string dateColumn;
 
   // The worker processes to fork: --jobs, or one per available core.
   int workers() const;
@@ -49,6 +55,11 @@ void AddReadingOptions(CLI::App& command, InputOptions& options, const std::stri
 // --keep-columns, --no-trim and --line-column.
 void AddCellOptions(CLI::App& command, InputOptions& options);
 void AddJobsOption(CLI::App& command, InputOptions& options);
+// --tariffs, which `help` words for the command, and --date-column. With
+// `twice`, --tariffs may be given twice (talvik compare), else the last one
+// counts.
+void AddPricingOptions(CLI::App& command, std::vector<std::string>& tariffs,
+                       std::string& dateColumn, const std::string& help, bool twice = false);
 // The flag that lets a command use a damaged set; `verb` says what the
 // command does with it ("Group").
 void AddAllowDamagedTablesOption(CLI::App& command, bool& allowDamaged, std::string_view verb);

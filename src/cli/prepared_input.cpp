@@ -113,6 +113,20 @@ ExitStatus ReadHeader(const InputOptions& options, const CommandMessages& messag
   return messages.fail(kInputOutputFailed, error);
 }
 
+// The column of the CSV header that --date-column names, which need be no
+// data item: a cell of it reaches pricing whether or not it reaches the
+// request.
+ExitStatus FindDateColumn(const std::string& name, const CommandMessages& messages,
+                          PreparedInput& prepared) {
+  const std::vector<std::string>& header = prepared.layout.header();
+  const auto found = std::find(header.begin(), header.end(), name);
+  if (found == header.end()) {
+    return messages.fail(kUsage, "--date-column " + name + " is no column of the CSV header");
+  }
+  prepared.dateColumn = static_cast<int>(found - header.begin());
+  return kSuccess;
+}
+
 // Whether `line` reads as the header of a CSV extract rather than as JSON
 // gone wrong: no JSON at all, and cells split by `separator`, one of them a
 // data item or "Group".
@@ -149,20 +163,57 @@ host::BatchSplitter PreparedInput::batches() {
   return host::BatchSplitter(*lines, spellLayout(), kBatchTargetBytes);
 }
 
-std::optional<host::CsvOutputLayout> PreparedInput::csvOutputLayout(bool explain) const {
+std::optional<host::CsvOutputLayout> PreparedInput::csvOutputLayout(bool explain,
+                                                                    bool priced) const {
   if (!csv || empty) return std::nullopt;
-  return host::CsvOutputLayout(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
-                               explain);
+  host::CsvOutputLayout rows(layout, catalog, layout.groupColumn() < 0 ? onlyMode : nullptr,
+                             explain);
+  if (priced) rows.addPriceColumns();
+  return rows;
+}
+
+std::unique_ptr<host::RecordPricing> PreparedInput::pricing(
+    const std::vector<const host::TariffSet*>& sets, bool explain, bool written) const {
+  host::PricingOptions options;
+  options.dateItem = dateItem;
+  options.explained = explain;
+  return std::make_unique<host::RecordPricing>(sets, options, written);
 }
 
 std::unique_ptr<host::BatchGrouper> PreparedInput::grouper(
-    host::TableSet& set, const std::optional<host::CsvOutputLayout>& rows, bool explain) const {
+    host::TableSet& set, const std::optional<host::CsvOutputLayout>& rows, bool explain,
+    host::RecordPricing* pricing) const {
   if (rows) {
-    return std::make_unique<host::CsvGrouper>(set.processor(), layout, *rows, catalog, mode,
-                                              host::kMaxLineBytes);
+    auto grouper = std::make_unique<host::CsvGrouper>(set.processor(), layout, *rows, catalog, mode,
+                                                      host::kMaxLineBytes);
+    grouper->priceWith(pricing, dateColumn);
+    return grouper;
   }
-  return std::make_unique<host::JsonLinesGrouper>(set.processor(), catalog, host::kMaxLineBytes,
-                                                  explain);
+  auto grouper = std::make_unique<host::JsonLinesGrouper>(set.processor(), catalog,
+                                                          host::kMaxLineBytes, explain);
+  grouper->priceWith(pricing);
+  return grouper;
+}
+
+ExitStatus LoadTariffSets(const std::vector<std::string>& dirs, const std::string& dateColumn,
+                          const CommandMessages& messages,
+                          std::vector<std::unique_ptr<host::TariffSet>>& sets) {
+  for (const std::string& dir : dirs) {
+    std::vector<host::TariffFault> faults;
+    sets.push_back(host::TariffSet::load(dir, faults));
+    if (!sets.back()) {
+      messages.say("the tariff set " + dir + " has " + std::to_string(faults.size()) +
+                   (faults.size() == 1 ? " fault" : " faults") + ", so it cannot price:");
+      for (const host::TariffFault& fault : faults) messages.say("  " + fault.text());
+      return kTablesFailed;
+    }
+    if (dateColumn.empty() && !sets.back()->singlePeriod()) {
+      return messages.fail(kUsage, "the tariff set " + dir +
+                                       " prices several periods: name where each record's "
+                                       "activity date is with --date-column");
+    }
+  }
+  return kSuccess;
 }
 
 ExitStatus PrepareTableSets(const std::vector<std::string>& dirs, bool allowDamaged,
@@ -188,6 +239,14 @@ ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::stri
   prepared.separator = options.separator[0];
   status = PrepareTableSets(options.tables, options.allowDamagedTables, messages, prepared.sets);
   if (status != kSuccess) return status;
+  if (!options.dateColumn.empty() && options.tariffs.empty()) {
+    return messages.fail(kUsage,
+                         "--date-column says where the activity date is for pricing: "
+                         "give --tariffs too");
+  }
+  status = LoadTariffSets(options.tariffs, options.dateColumn, messages, prepared.tariffs);
+  if (status != kSuccess) return status;
+  prepared.dateItem = options.dateColumn;
   host::TableSet& first = *prepared.sets.front();
   if (!prepared.catalog.parse(first.schema())) {
     return messages.fail(kTablesFailed,
@@ -205,7 +264,10 @@ ExitStatus PrepareInput(const InputOptions& options, const std::vector<std::stri
   prepared.input = host::InputFile::Open(options.input, error);
   if (!prepared.input) return messages.fail(kInputOutputFailed, error);
   prepared.lines = std::make_unique<host::LineReader>(*prepared.input, host::kMaxLineBytes);
-  return prepared.csv ? ReadHeader(options, messages, prepared) : kSuccess;
+  if (!prepared.csv) return kSuccess;
+  status = ReadHeader(options, messages, prepared);
+  if (status != kSuccess || prepared.empty || options.dateColumn.empty()) return status;
+  return FindDateColumn(options.dateColumn, messages, prepared);
 }
 
 }  // namespace talvik::cli

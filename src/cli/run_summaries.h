@@ -8,6 +8,7 @@
 
 #include "host/batch/group_stats.h"
 #include "host/compare/comparison_summary.h"
+#include "host/compare/money_moved.h"
 
 namespace talvik::cli {
 
@@ -15,9 +16,11 @@ namespace talvik::cli {
 void PrintSummary(std::ostream& out, const host::GroupStats& stats, double seconds);
 
 // Records and changes per method, then the transitions, at most
-// `maxTransitions` of them.
+// `maxTransitions` of them; when priced (`money` not null), the money moved
+// in all and for as many transitions, the most money first.
 void PrintComparisonSummary(std::ostream& out, const host::ComparisonSummary& summary,
-                            const host::ComparisonSides& sides, size_t maxTransitions);
+                            const host::ComparisonSides& sides, size_t maxTransitions,
+                            const host::MoneyTerms* money = nullptr);
 
 }  // namespace talvik::cli
 

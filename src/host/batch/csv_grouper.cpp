@@ -10,6 +10,8 @@
 #include "host/csv/error_text.h"
 #include "host/csv/unpadded_episode_id.h"
 #include "host/explain/explain_tree.h"
+#include "host/pricing/price_writer.h"
+#include "host/pricing/pricing_request.h"
 
 namespace talvik::host {
 
@@ -23,6 +25,29 @@ void WriteString(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string
 }
 
 std::string LineText(uint64_t line) { return "line " + std::to_string(line); }
+
+// What made a price other than its HRG's base price ("short-stay;excess-days"),
+// or, for a record without one, why it has none ("unpriced-hrg").
+std::string PriceFlags(const PriceResult& price) {
+  std::vector<std::string_view> names;
+  auto add = [&](std::string_view name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  if (price.total) {
+    for (const PriceComponent& component : price.components) {
+      if (component.kind != PriceComponentKind::kBase) add(PriceComponentKindName(component.kind));
+    }
+  } else {
+    for (const PriceProblem& problem : price.problems) add(NoPriceReasonName(problem.reason));
+  }
+  std::string flags;
+  for (std::string_view name : names) {
+    if (!flags.empty()) flags += kListSeparator;
+    // One word each, as the reasons are written ("short stay": short-stay).
+    for (char c : name) flags += c == ' ' ? '-' : c;
+  }
+  return flags;
+}
 
 }  // namespace
 
@@ -231,11 +256,10 @@ void CsvGrouper::groupSpell(BatchResult& result) {
   counts.records += readableCount_;
   ++counts.spells;
   result.stats.records += readableCount_;
-  writeRequest(mode);
-  response_.process(request_.GetString(), kMaxResponseBytes);
-  if (response_.fullLength() > kMaxResponseBytes) {
+  size_t fullLength = 0;
+  if (!processRequest(mode, fullLength)) {
     ++counts.withErrors;
-    writeUngroupedSpell(mode, ResponseLimitProblem(response_.fullLength()), !known, result);
+    writeUngroupedSpell(mode, ResponseLimitProblem(fullLength), !known, result);
     return;
   }
   bool spellSuccess = false;  // the spell's and every episode's
@@ -252,12 +276,51 @@ void CsvGrouper::groupSpell(BatchResult& result) {
   }
 }
 
-void CsvGrouper::writeRequest(std::string_view mode) {
+bool CsvGrouper::processRequest(std::string_view mode, size_t& fullLength) {
+  writeRequest(mode, pricing_ != nullptr);
+  if (!pricing_) {
+    response_.process(request_.GetString(), kMaxResponseBytes);
+    fullLength = response_.fullLength();
+    return fullLength <= kMaxResponseBytes;
+  }
+  // The response is measured as it is without the stay item asked for.
+  const std::string_view response =
+      response_.process(request_.GetString(), kMaxResponseBytes + kMostStayItemBytes);
+  if (response_.fullLength() > response.size()) {
+    // Too long to hold, and so never written: measured again as it stands.
+    writeRequest(mode, false);
+    response_.process(request_.GetString(), kMaxResponseBytes);
+    fullLength = response_.fullLength();
+    return false;
+  }
+  const int dateColumn = dateColumn_;
+  const Row& first = rows_[firstReadable_];
+  const std::string_view date =
+      dateColumn >= 0 && static_cast<size_t>(dateColumn) < first.cells.size()
+          ? std::string_view(first.cells[dateColumn])
+          : std::string_view();
+  // The request as pricing reads it: the list asked for is no item it reads.
+  // The response's rows are written from its items, so the stay item may stay
+  // in it; only its length is as without it.
+  fullLength =
+      pricing_
+          ->price(std::string_view(request_.GetString(), request_.GetSize()), response, true, date)
+          .size();
+  return fullLength <= kMaxResponseBytes;
+}
+
+void CsvGrouper::writeRequest(std::string_view mode, bool askStay) {
   request_.Clear();
   rapidjson::Writer<rapidjson::StringBuffer> writer(request_);
   writer.StartObject();
   writer.Key("Group");
   WriteString(writer, mode);
+  if (askStay) {
+    writer.Key("ExtraSpellItems");
+    writer.StartArray();
+    WriteString(writer, kStayItem);
+    writer.EndArray();
+  }
   writer.Key("Spell");
   writer.StartObject();
   // An empty key, like any empty cell, is an item not given.
@@ -332,6 +395,7 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
 
   const auto& list = episodes->value.GetArray();
   rapidjson::SizeType next = 0;
+  bool priceWritten = false;  // on the spell's first grouped row
   for (size_t r = 0; r < spellRows_; ++r) {
     const Row& row = rows_[r];
     if (!row.readable) {
@@ -371,6 +435,15 @@ bool CsvGrouper::writeGroupedRows(std::string_view mode, bool& spellSuccess, Bat
       if (auto explain = episode.FindMember("Explain"); explain != episode.MemberEnd()) {
         appendCell(out, OneLinePath(explain->value));
       }
+    }
+    if (pricing_) {
+      if (pricing_->written()) appendPrice(priceWritten ? nullptr : &pricing_->result(), out);
+      if (priceWritten) {
+        pricing_->noteNoPrice();
+      } else {
+        pricing_->noteSpellPrice();
+      }
+      priceWritten = true;
     }
     appendJoinCells(row, out);
     out += '\n';
@@ -468,8 +541,31 @@ void CsvGrouper::writeUnreadableRow(const Row& row, std::string_view mode, std::
     out += separator_;  // Spell.Why
     out += separator_;  // Why
   }
+  if (pricing_) {
+    if (pricing_->written()) appendPrice(&pricing_->ungrouped(), out);
+    pricing_->noteNoPrice();
+  }
   appendJoinCells(row, out);
   out += '\n';
+}
+
+void CsvGrouper::appendPrice(const PriceResult* price, std::string& out) const {
+  if (!price) {
+    for (size_t i = 0; i < PriceColumnCount(pricing_->explained()); ++i) out += separator_;
+    return;
+  }
+  const TariffManifest& manifest = pricing_->manifest();
+  out += separator_;
+  // Quoted as any cell, should the separator be a digit's neighbour ('.').
+  if (price->total) appendCell(out, price->total->plain(manifest.decimals));
+  out += separator_;
+  appendCell(out, price->setting);
+  out += separator_;
+  appendCell(out, PriceFlags(*price));
+  if (pricing_->explained()) {
+    out += separator_;
+    appendCell(out, PriceLine(*price, manifest));
+  }
 }
 
 void CsvGrouper::appendCell(std::string& out, std::string_view cell) const {

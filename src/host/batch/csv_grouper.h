@@ -5,6 +5,8 @@
 // lying between the spell's rows) is not grouped, and each of its rows is
 // written as an error row too. Error rows keep the cells that could be read
 // and the number of a readable row in its spell. Blank lines are no records.
+// Priced (`priceWith`), each spell's price is on its first grouped row, in
+// the price columns.
 #ifndef TALVIK_HOST_BATCH_CSV_GROUPER_H_
 #define TALVIK_HOST_BATCH_CSV_GROUPER_H_
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "host/batch/batch_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
@@ -31,6 +34,14 @@ class CsvGrouper final : public BatchGrouper {
              const ModeCatalog& catalog, std::string defaultMode, size_t maxLineBytes);
   void group(Batch& batch, BatchResult& result) override;
   void fail(const Batch& batch, std::string_view reason, BatchResult& result) override;
+  // Prices every spell with `pricing` (null: none), which must outlive the
+  // grouper, on the date in the column `dateColumn` of its first row (-1:
+  // none). The output layout must have the price columns when the pricing
+  // is written.
+  void priceWith(RecordPricing* pricing, int dateColumn = -1) {
+    pricing_ = pricing;
+    dateColumn_ = dateColumn;
+  }
 
  private:
   struct Row {
@@ -61,7 +72,11 @@ class CsvGrouper final : public BatchGrouper {
   void writeUngroupedSpell(std::string_view mode, const std::string& problem, bool countedAsErrors,
                            BatchResult& result);
   std::string_view spellMode(BatchResult& result) const;
-  void writeRequest(std::string_view mode);
+  // `askStay`: the request asks for the stay pricing reads too.
+  void writeRequest(std::string_view mode, bool askStay);
+  // Groups the request written, and prices it when pricing; false when the
+  // response is too long to write, `fullLength` long.
+  bool processRequest(std::string_view mode, size_t& fullLength);
   // Writes the readable rows from the last response; false when it cannot be
   // read.
   // `spellSuccess`: whether the spell and each of its episodes succeeded.
@@ -74,6 +89,9 @@ class CsvGrouper final : public BatchGrouper {
   void appendOutcome(const rapidjson::Value& record, const std::vector<std::string>& fields,
                      std::string& out) const;
   void appendValue(std::string& out, const rapidjson::Value& value) const;
+  // The price columns' cells, each after a separator: of `price`, or empty
+  // (`price` null: a row of a spell whose first row has the price).
+  void appendPrice(const PriceResult* price, std::string& out) const;
   // The carried columns' cells and the line column's, each after a separator.
   void appendJoinCells(const Row& row, std::string& out) const;
   void appendCell(std::string& out, std::string_view cell) const;
@@ -94,6 +112,8 @@ class CsvGrouper final : public BatchGrouper {
   ResponseBuffer response_;
   CsvEpisodeWriter episodeWriter_;
   std::string cell_;
+  RecordPricing* pricing_ = nullptr;
+  int dateColumn_ = -1;
 };
 
 }  // namespace talvik::host

@@ -8,6 +8,7 @@
 
 #include "host/batch/request_sniffer.h"
 #include "host/batch/valid_utf8.h"
+#include "host/pricing/pricing_request.h"
 
 namespace talvik::host {
 
@@ -117,11 +118,26 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
     return;
   }
   const bool named = SniffGroup(text, group_);
-  std::string_view response = response_.process(text, kMaxResponseBytes);
-  if (response_.fullLength() > kMaxResponseBytes) {
-    writeInputError(line, ResponseLimitProblem(response_.fullLength()), result);
+  // The response as it is written, in two parts when pricing took the stay
+  // item it asked for out of it; `response` is all of it, to read.
+  RecordPricing::Response written;
+  size_t fullLength = 0;
+  if (pricing_) {
+    written = processPriced(text, length, fullLength);
+  } else {
+    written.before = response_.process(text, kMaxResponseBytes);
+    fullLength = response_.fullLength();
+  }
+  if (fullLength > kMaxResponseBytes) {
+    writeInputError(line, ResponseLimitProblem(fullLength), result);
     return;
   }
+  const std::string_view response =
+      written.after.empty()
+          ? written.before
+          : std::string_view(written.before.data(),
+                             static_cast<size_t>(written.after.data() - written.before.data()) +
+                                 written.after.size());
   if (response.size() <= 2) {
     // {} answers a text that is not a request at all.
     std::string problem = RequestProblem(text);
@@ -153,15 +169,54 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   } else {
     ++counts.withErrors;
   }
-  AppendValidUtf8(result.output, response);
+  writeLine(written, pricing_ ? &pricing_->result() : nullptr, result);
+  if (pricing_) pricing_->noteSpellPrice();
+}
+
+RecordPricing::Response JsonLinesGrouper::processPriced(const char* text, size_t length,
+                                                        size_t& fullLength) {
+  const std::string_view request(text, length);
+  const char* asked = pricing_->ask(request);
+  const bool stayAdded = pricing_->stayAdded();
+  // The response is measured as it is without the stay item pricing asked for.
+  std::string_view response =
+      response_.process(asked, kMaxResponseBytes + (stayAdded ? kMostStayItemBytes : 0));
+  bool asking = stayAdded;
+  if (response_.fullLength() > response.size()) {
+    // Too long to hold, and so never written: measured again as it stands.
+    response = response_.process(text, kMaxResponseBytes);
+    asking = false;
+  }
+  const RecordPricing::Response written = pricing_->price(request, response, asking);
+  fullLength = response_.fullLength() - (response.size() - written.size());
+  return written;
+}
+
+void JsonLinesGrouper::writeLine(const RecordPricing::Response& record, const PriceResult* price,
+                                 BatchResult& result) {
+  // The record's last part, whose closing brace the price goes before.
+  std::string_view last = record.after.empty() ? record.before : record.after;
+  const bool priced = price && pricing_->written() && !last.empty() && last.back() == '}';
+  if (priced) last.remove_suffix(1);
+  if (!record.after.empty()) AppendValidUtf8(result.output, record.before);
+  AppendValidUtf8(result.output, last);
+  if (priced) {
+    // The price holds the request's values in its messages, which need not
+    // be UTF-8 either.
+    price_.clear();
+    pricing_->appendPriceMember(*price, price_);
+    price_ += '}';
+    AppendValidUtf8(result.output, price_);
+  }
   result.output += '\n';
 }
 
 void JsonLinesGrouper::writeInputError(uint64_t line, std::string_view problem, BatchResult& result,
                                        const std::string* spellId) {
   const std::string where = "line " + std::to_string(line);
-  AppendValidUtf8(result.output, InputErrorRecord(where + " " + std::string(problem), spellId));
-  result.output += '\n';
+  if (pricing_) pricing_->noteNoPrice();
+  const std::string record = InputErrorRecord(where + " " + std::string(problem), spellId);
+  writeLine({record, {}}, pricing_ ? &pricing_->ungrouped() : nullptr, result);
   result.warnings += where + " " + std::string(problem) + "\n";
   ++result.stats.records;
   ++result.stats.errorRecords;

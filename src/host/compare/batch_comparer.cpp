@@ -1,6 +1,9 @@
 #include "host/compare/batch_comparer.h"
 
+#include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/compare/comparison_record.h"
 #include "host/compare/comparison_summary.h"
@@ -19,7 +22,54 @@ std::string_view NextLine(std::string_view& text) {
   return line;
 }
 
+// The spell being compared, whose money is counted once its last record is
+// through: its totals come from the record that carries its price on each
+// side, its transition from the first record that changed its HRG.
+class SpellMoney {
+ public:
+  SpellMoney(MoneyMoved& money, bool oldPricesApart)
+      : money_(money), oldPricesApart_(oldPricesApart) {}
+  ~SpellMoney() { close(); }
+
+  void next(const RecordAmounts* first, const RecordAmounts* second) {
+    const bool firstBegins = first && first->spell;
+    const bool secondBegins = second && second->spell;
+    if (!firstBegins && !secondBegins) return;
+    close();
+    open_ = true;
+    transition_.reset();
+    totals_ = {};
+    if (firstBegins) totals_[kBefore] = first->totals[0];
+    if (secondBegins) {
+      totals_[kAfter] = second->totals[0];
+      totals_[kTablesAtOldPrices] = second->totals[oldPricesApart_ ? 1 : 0];
+    }
+  }
+  void changed(const std::vector<HRGTransition>& transitions) {
+    if (open_ && !transition_ && !transitions.empty()) transition_ = transitions.front();
+  }
+
+ private:
+  void close() {
+    if (open_) money_.count(transition_ ? &*transition_ : nullptr, totals_);
+    open_ = false;
+  }
+
+  MoneyMoved& money_;
+  const bool oldPricesApart_;
+  bool open_ = false;
+  std::optional<HRGTransition> transition_;
+  std::array<std::optional<Money>, kMoneySides> totals_;
+};
+
 }  // namespace
+
+void BatchComparer::priceWith(RecordPricing* first, RecordPricing* second) {
+  firstPricing_ = first;
+  secondPricing_ = second;
+  if (first) first->keepAmounts();
+  if (second) second->keepAmounts();
+}
 
 BatchComparer::BatchComparer(BatchGrouper& first, BatchGrouper& second, const RecordForm& form,
                              bool all)
@@ -27,6 +77,11 @@ BatchComparer::BatchComparer(BatchGrouper& first, BatchGrouper& second, const Re
 
 BatchResult BatchComparer::compare(const Batch& batch) {
   FindRecordPlaces(batch, places_);
+  const bool priced = firstPricing_ && secondPricing_;
+  if (priced) {
+    firstPricing_->amounts().clear();
+    secondPricing_->amounts().clear();
+  }
   // Grouping changes the batch's text in place; each side has its own copy.
   Batch copy = batch;
   BatchResult first;
@@ -46,9 +101,17 @@ BatchResult BatchComparer::compare(const Batch& batch) {
   std::string scratchA;
   std::string scratchB;
   SpellChanges spells(form_);
-  for (const RecordPlace& place : places_) {
+  std::optional<SpellMoney> money;
+  if (priced) money.emplace(summary.money(), secondPricing_->sets() > 1);
+  for (size_t i = 0; i < places_.size(); ++i) {
+    const RecordPlace& place = places_[i];
     const std::string_view recordA = NextLine(a);
     const std::string_view recordB = NextLine(b);
+    if (money) {
+      const std::vector<RecordAmounts>& first = firstPricing_->amounts();
+      const std::vector<RecordAmounts>& second = secondPricing_->amounts();
+      money->next(i < first.size() ? &first[i] : nullptr, i < second.size() ? &second[i] : nullptr);
+    }
     spells.next(previous, recordA);
     previous = recordA;
     // Records alike byte for byte, the common case, are not read further.
@@ -65,12 +128,14 @@ BatchResult BatchComparer::compare(const Batch& batch) {
     }
     // A spell of several rows changes its HRG once.
     if (spells.continues()) difference.transitions.clear();
+    if (money) money->changed(difference.transitions);
     const bool newSpell = spells.end(difference.differs());
     const std::string mode = form_.mode(place, recordA);
     const std::string id = AppendComparisonRecord(result.output, place.line, mode, difference,
                                                   kTableSetKeys, responseA, responseB);
     summary.count(mode, difference, id, newSpell);
   }
+  money.reset();  // the last spell's money counted
   result.tally = summary.encode();
   return result;
 }

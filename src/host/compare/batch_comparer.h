@@ -2,7 +2,8 @@
 // process: the batch is grouped with both table sets, and each record
 // whose results differ (or every record, with `all`) is written as a
 // comparison record. The result's stats are those of the first set, its
-// tally the changes and transitions (a ComparisonSummary's text form).
+// tally the changes and transitions (a ComparisonSummary's text form), and
+// when the groupers price the money moved.
 #ifndef TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
 #define TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
 
@@ -12,6 +13,7 @@
 
 #include "host/batch/batch.h"
 #include "host/batch/batch_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/compare/record_form.h"
 #include "host/compare/record_places.h"
 
@@ -29,12 +31,19 @@ class BatchComparer {
   // a run does not compare.
   BatchResult fail(const Batch& batch, const std::string& reason);
 
+  // The pricing of each grouper, which keeps the amounts: the first prices
+  // with the first side's tariffs, the second with the second side's, then
+  // (when it has two sets) with the first side's again. Both outlive this.
+  void priceWith(RecordPricing* first, RecordPricing* second);
+
  private:
   BatchGrouper& first_;
   BatchGrouper& second_;
   const RecordForm& form_;
   const bool all_;
   std::vector<RecordPlace> places_;
+  RecordPricing* firstPricing_ = nullptr;
+  RecordPricing* secondPricing_ = nullptr;
 };
 
 }  // namespace talvik::host

@@ -1,8 +1,10 @@
 #include "host/compare/comparison_report.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talvik::host {
@@ -119,10 +121,56 @@ void WriteNotCompared(std::ostream& out, const GroupStats& stats, const ReportCo
   }
 }
 
+// The money moved in all: what each side was paid, what moved, and its split.
+void WriteMoneyMoved(std::ostream& out, const MoneyMoved& money, const ReportContext& context,
+                     const MoneyTerms& terms) {
+  const std::string first = Escape(context.sides.first);
+  const std::string second = Escape(context.sides.second);
+  const int decimals = terms.decimals;
+  const MoneyTotals total = money.total();
+  out << "<h2>Money moved</h2>\n<p>Each spell is priced in " << Escape(terms.currency) << ": under "
+      << first << " with " << Escape(terms.before) << ", under " << second << " with "
+      << Escape(terms.after) << ", and under " << second << " with " << Escape(terms.before)
+      << " again, so that what moved splits into what the new tables moved at the old prices "
+         "and what the new prices moved.</p>\n<table>\n<tbody>\n";
+  auto row = [&](std::string_view what, const std::string& amount) {
+    out << "<tr><td>" << what << "</td><td class=\"n\">" << Escape(amount) << "</td></tr>\n";
+  };
+  row("Paid under " + first, AmountText(total.amounts[kBefore], decimals));
+  row("Paid under " + second, AmountText(total.amounts[kAfter], decimals));
+  row("Moved", MovedText(total.moved(), decimals));
+  row("by the new tables at the old prices", MovedText(total.movedByTables(), decimals));
+  row("by the new prices", MovedText(total.movedByPrices(), decimals));
+  out << "</tbody>\n</table>\n";
+  if (total.unpriced[kBefore] + total.unpriced[kAfter] + total.unpriced[kTablesAtOldPrices] > 0) {
+    out << "<p>Spells without a price, counted as nothing: "
+        << WithThousands(total.unpriced[kBefore]) << " under " << first << ", "
+        << WithThousands(total.unpriced[kAfter]) << " under " << second << ", "
+        << WithThousands(total.unpriced[kTablesAtOldPrices]) << " of " << second
+        << "'s results at the old prices.</p>\n";
+  }
+  const MoneyTotals& unchanged = money.unchanged();
+  out << "<p>The " << WithThousands(unchanged.spells)
+      << (unchanged.spells == 1 ? " spell" : " spells") << " whose HRG did not change moved "
+      << Escape(MovedText(unchanged.moved(), decimals)) << " ("
+      << Escape(MovedText(unchanged.movedByTables(), decimals)) << " by the tables, "
+      << Escape(MovedText(unchanged.movedByPrices(), decimals))
+      << " by the prices); the transitions below moved the rest.</p>\n";
+}
+
+// The money cells of a transition's row: what its spells moved, and the split.
+std::string MoneyCells(const MoneyTotals& totals, int decimals) {
+  std::string cells;
+  for (const int64_t minor : {totals.moved(), totals.movedByTables(), totals.movedByPrices()}) {
+    cells += "<td class=\"n\">" + Escape(MovedText(minor, decimals)) + "</td>";
+  }
+  return cells;
+}
+
 }  // namespace
 
 void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
-                           const ReportContext& context) {
+                           const ReportContext& context, const MoneyTerms* money) {
   const GroupStats& stats = summary.stats();
   const std::string first = Escape(context.sides.first);
   const std::string second = Escape(context.sides.second);
@@ -157,6 +205,7 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
         << WithThousands(summary.changedSpells(name)) << "</td></tr>\n";
   }
   out << "</tbody>\n</table>\n";
+  if (money) WriteMoneyMoved(out, summary.money(), context, *money);
 
   const std::vector<TransitionCount> transitions = summary.transitions();
   out << "<h2>HRG transitions</h2>\n";
@@ -170,14 +219,26 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
       << " spells of each (the transitions CSV names every one).</p>\n";
   WriteChart(out, transitions, context);
   out << "<table>\n<thead><tr><th>Under " << first << "</th><th>Under " << second
-      << "</th><th class=\"n\">Count</th><th>Spells</th></tr></thead>\n<tbody>\n";
+      << "</th><th class=\"n\">Count</th>";
+  // The money of each transition, by its codes.
+  std::map<std::pair<std::string, std::string>, MoneyTotals> moneyOf;
+  if (money) {
+    out << "<th class=\"n\">Moved (" << Escape(money->currency)
+        << ")</th><th class=\"n\">by the tables</th><th class=\"n\">by the prices</th>";
+    for (const TransitionMoney& t : summary.money().transitions()) {
+      moneyOf[{t.transition.from, t.transition.to}] = t.totals;
+    }
+  }
+  out << "<th>Spells</th></tr></thead>\n<tbody>\n";
   for (const TransitionCount& t : transitions) {
     out << "<tr>"
         << CodeCell(t.transition.from,
                     WordsFor(t.transition.from, context.firstWords, context.secondWords))
         << CodeCell(t.transition.to,
                     WordsFor(t.transition.to, context.secondWords, context.firstWords))
-        << "<td class=\"n\">" << WithThousands(t.count) << "</td>" << SpellsCell(t) << "</tr>\n";
+        << "<td class=\"n\">" << WithThousands(t.count) << "</td>"
+        << (money ? MoneyCells(moneyOf[{t.transition.from, t.transition.to}], money->decimals) : "")
+        << SpellsCell(t) << "</tr>\n";
   }
   out << "</tbody>\n</table>\n</body>\n</html>\n";
 }

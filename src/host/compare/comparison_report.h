@@ -4,7 +4,9 @@
 // and spells changed per grouping method, the records that could not be
 // compared with the run's first warnings, a bar chart of the largest HRG
 // transitions drawn as inline SVG, and the table of every transition with
-// the HRGs in words and the first spells it was found in.
+// the HRGs in words and the first spells it was found in; when both sides
+// were priced, the money moved in all and per transition, split into what
+// the new tables and what the new prices moved.
 #ifndef TALVIK_HOST_COMPARE_COMPARISON_REPORT_H_
 #define TALVIK_HOST_COMPARE_COMPARISON_REPORT_H_
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "host/compare/comparison_summary.h"
+#include "host/compare/money_moved.h"
 #include "host/explain/code_descriptions.h"
 
 namespace talvik::host {
@@ -39,8 +42,10 @@ struct ReportContext {
   std::vector<std::string> warnings;
 };
 
+// `money`: what the money is in, when both sides were priced; null: they
+// were not.
 void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
-                           const ReportContext& context);
+                           const ReportContext& context, const MoneyTerms* money = nullptr);
 
 }  // namespace talvik::host
 

@@ -108,6 +108,7 @@ std::string ComparisonSummary::encode() const {
             std::to_string(entry.spellCount - entry.spells.size()) + "\n";
     for (const std::string& id : entry.spells) text += "S\t" + id + "\n";
   }
+  text += money_.encode();
   return text;
 }
 
@@ -129,6 +130,9 @@ bool ComparisonSummary::decode(std::string_view text) {
       ChangeCounts& counts = changed_[std::string(first)];
       counts.records += n;
       counts.spells += m;
+    } else if (kind == "M") {
+      std::string_view line;
+      if (!NextField(text, line, '\n') || !money_.decodeLine(line)) return false;
     } else if (kind == "T") {
       if (!NextField(text, first, '\t') || !NextField(text, second, '\t') ||
           !NextField(text, number, '\t') || !NextField(text, more, '\n') || !ToNumber(number, n) ||
@@ -146,20 +150,43 @@ bool ComparisonSummary::decode(std::string_view text) {
   return true;
 }
 
-void WriteTransitionsCsv(std::ostream& out, const ComparisonSummary& summary) {
-  std::string text = "From,To,Count,Spells\n";
+void WriteTransitionsCsv(std::ostream& out, const ComparisonSummary& summary,
+                         const MoneyTerms* money) {
+  std::string text = money ? "From,To,Count,Moved,MovedByTables,MovedByPrices,Before,After,Spells\n"
+                           : "From,To,Count,Spells\n";
+  // The money of each transition, by its codes.
+  std::map<std::pair<std::string, std::string>, MoneyTotals> moneyOf;
+  if (money) {
+    for (const TransitionMoney& t : summary.money().transitions()) {
+      moneyOf[{t.transition.from, t.transition.to}] = t.totals;
+    }
+  }
+  auto appendMoney = [&](const MoneyTotals& totals) {
+    const int decimals = money->decimals;
+    for (const int64_t minor : {totals.moved(), totals.movedByTables(), totals.movedByPrices(),
+                                totals.amounts[kBefore], totals.amounts[kAfter]}) {
+      text += Money::fromMinor(minor).plain(decimals) + ',';
+    }
+  };
   std::string spells;
   for (const TransitionCount& t : summary.transitions()) {
     AppendCsvCell(text, t.transition.from, ',');
     text += ',';
     AppendCsvCell(text, t.transition.to, ',');
     text += ',' + std::to_string(t.count) + ',';
+    if (money) appendMoney(moneyOf[{t.transition.from, t.transition.to}]);
     spells.clear();
     for (const std::string& id : t.spells) {
       if (!spells.empty()) spells += kListSeparator;
       spells += id;
     }
     AppendCsvCell(text, spells, ',');
+    text += '\n';
+  }
+  if (money) {
+    const MoneyTotals& unchanged = summary.money().unchanged();
+    text += ",," + std::to_string(unchanged.spells) + ',';
+    appendMoney(unchanged);
     text += '\n';
   }
   out << text;

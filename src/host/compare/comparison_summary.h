@@ -1,7 +1,8 @@
 // ComparisonSummary: what a run of `talvik compare` found, for the summary at
 // its end, the HTML report and the transitions CSV: records and spells per
 // grouping method, how many of each changed, how often each HRG turned into
-// another, and the spells behind each such transition.
+// another, the spells behind each such transition, and when both sides are
+// priced the money moved.
 #ifndef TALVIK_HOST_COMPARE_COMPARISON_SUMMARY_H_
 #define TALVIK_HOST_COMPARE_COMPARISON_SUMMARY_H_
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/batch/group_stats.h"
+#include "host/compare/money_moved.h"
 #include "host/compare/response_comparison.h"
 
 namespace talvik::host {
@@ -63,6 +65,9 @@ class ComparisonSummary {
   uint64_t changedSpells(std::string_view mode) const;
   // Every transition, the most frequent first (ties in code order).
   std::vector<TransitionCount> transitions() const;
+  // The money the spells moved, when they were priced.
+  MoneyMoved& money() { return money_; }
+  const MoneyMoved& money() const { return money_; }
 
   // A compact text form of the changes and transitions (the stats travel on
   // their own), for passing them between processes. Texts of several
@@ -82,12 +87,18 @@ class ComparisonSummary {
   GroupStats stats_;
   std::map<std::string, ChangeCounts, std::less<>> changed_;
   std::map<std::pair<std::string, std::string>, Transition> transitions_;
+  MoneyMoved money_;
   size_t keptSpells_ = std::numeric_limits<size_t>::max();
 };
 
 // Every transition as CSV, the most frequent first: From, To, Count, then
 // Spells, the Ids of its spells (as many as the summary kept) joined by ";".
-void WriteTransitionsCsv(std::ostream& out, const ComparisonSummary& summary);
+// Priced (`money` not null), the money its spells moved comes before Spells:
+// Moved, MovedByTables, MovedByPrices, Before, After (plain amounts), and a
+// last row with From and To empty holds the spells whose HRG did not
+// change, Count being their number.
+void WriteTransitionsCsv(std::ostream& out, const ComparisonSummary& summary,
+                         const MoneyTerms* money = nullptr);
 
 }  // namespace talvik::host
 

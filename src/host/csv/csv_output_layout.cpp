@@ -4,6 +4,16 @@
 
 namespace talvik::host {
 
+namespace {
+
+// --- The price columns (talvik group --tariffs) ---
+void AddPriceColumns(std::vector<std::string>& names, bool explained) {
+  names.insert(names.end(), kPriceOutputColumns.begin(), kPriceOutputColumns.end());
+  if (explained) names.emplace_back(kPriceWhyColumn);
+}
+
+}  // namespace
+
 CsvOutputLayout::CsvOutputLayout(const CsvInputLayout& input, const ModeCatalog& catalog,
                                  const ModeFields* onlyMode, bool explained)
     : results_(catalog, onlyMode, explained) {
@@ -18,6 +28,7 @@ std::string CsvOutputLayout::headerRow(char separator) const {
   names.push_back("Group");
   const std::vector<std::string> results = results_.names();
   names.insert(names.end(), results.begin(), results.end());
+  if (priced_) AddPriceColumns(names, results_.explained());
   names.insert(names.end(), carried_.begin(), carried_.end());
   std::string row;
   for (size_t i = 0; i < names.size(); ++i) {

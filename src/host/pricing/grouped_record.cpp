@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/pricing/grouped_text_scanner.h"
 #include "host/pricing/pricing_request.h"
+#include "host/pricing/wanted_items.h"
 #include "model/item_names.h"
 
 namespace talvik::host {
@@ -19,33 +21,6 @@ constexpr unsigned kParseFlags =
 // recursion, so that no text can exhaust the stack.
 constexpr size_t kMostRecursiveDepth = 64;
 constexpr std::string_view kEpisodesPrefix = "Episodes";
-
-// The items to keep, and a bit for each length of their names, so that most
-// names are turned down without a comparison.
-class WantedItems {
- public:
-  explicit WantedItems(const std::vector<std::string>& names) : names_(names) {
-    for (const std::string& name : names) lengths_ |= Bit(name.size());
-  }
-  bool contains(std::string_view name) const {
-    return (lengths_ & Bit(name.size())) != 0 &&
-           std::find(names_.begin(), names_.end(), name) != names_.end();
-  }
-  size_t size() const { return names_.size(); }
-
- private:
-  static uint64_t Bit(size_t length) { return length < 64 ? uint64_t{1} << length : 1; }
-
-  const std::vector<std::string>& names_;
-  uint64_t lengths_ = 0;
-};
-
-void Keep(GroupedRecord::Items& items, std::string_view name, std::string_view value) {
-  for (const auto& [known, unused] : items) {
-    if (known == name) return;  // the first of a name counts, as the grouper reads it
-  }
-  items.emplace_back(name, value);
-}
 
 // Follows the request to its first "Group" and the members of the first
 // episode of its first "Spell"; stops when it has both.
@@ -118,7 +93,7 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
     if (top() == Place::kRoot && key_ == "Group" && !groupSeen_) {
       record_.mode = text;
     } else if (top() == Place::kFirstEpisode && wanted_.contains(key_)) {
-      Keep(record_.requestItems, key_, text);
+      GroupedRecord::keep(record_.requestItems, key_, text);
       // Nothing more is wanted once every item is there and the method known.
       if (record_.requestItems.size() == wanted_.size() && groupSeen_) {
         stopped_ = true;
@@ -237,7 +212,7 @@ class ResponseHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, R
         } else if (key_ == kStayItem) {
           record_.stay = text;
         }
-        if (wanted_.contains(key_)) Keep(record_.responseItems, key_, text);
+        if (wanted_.contains(key_)) GroupedRecord::keep(record_.responseItems, key_, text);
         break;
       case Place::kEpisode:
         if (key_ == items::kHrg.text()) {
@@ -303,6 +278,7 @@ void ClearResponsePart(GroupedRecord& record) {
   record.success = false;
   record.hrg.clear();
   record.stay.reset();
+  record.stayPlace.reset();
   record.unbundled.clear();
   record.episodes.clear();
   record.responseItems.clear();
@@ -322,8 +298,24 @@ const std::string* GroupedRecord::item(std::string_view name) const {
 GroupedRecordReader::GroupedRecordReader(std::vector<std::string> wanted)
     : wanted_(std::move(wanted)) {}
 
+void GroupedRecord::keep(Items& items, std::string_view name, std::string_view value) {
+  for (const auto& [known, unused] : items) {
+    if (known == name) return;
+  }
+  items.emplace_back(name, value);
+}
+
 void GroupedRecordReader::read(std::string_view request, std::string_view response,
                                GroupedRecord& record) {
+  record.problem.clear();
+  ClearRequestPart(record);
+  ClearResponsePart(record);
+  if (ScanGroupedTexts(request, response, WantedItems(wanted_), record)) return;
+  readThoroughly(request, response, record);
+}
+
+void GroupedRecordReader::readThoroughly(std::string_view request, std::string_view response,
+                                         GroupedRecord& record) {
   record.problem.clear();
   ClearRequestPart(record);
   ClearResponsePart(record);

@@ -21,52 +21,67 @@ void Member(std::string& out, std::string_view name, std::string_view value, boo
 
 }  // namespace
 
-void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out) {
-  out += '{';
-  Member(out, "Currency", manifest.currency, true);
-  if (!price.setting.empty()) Member(out, "Setting", price.setting);
-  if (!price.date.empty()) Member(out, "Date", price.date);
-  if (!price.provider.empty()) Member(out, "Provider", price.provider);
+void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out,
+                     PriceDetail detail) {
+  // Each name is written with the punctuation around it in one piece: this
+  // runs once for every record a command prices.
+  out += "{\"Currency\":";
+  AppendJsonString(out, manifest.currency);
+  if (!price.setting.empty()) {
+    out += ",\"Setting\":";
+    AppendJsonString(out, price.setting);
+  }
+  if (!price.date.empty()) {
+    out += ",\"Date\":";
+    AppendJsonString(out, price.date);
+  }
+  if (!price.provider.empty()) {
+    out += ",\"Provider\":";
+    AppendJsonString(out, price.provider);
+  }
   if (price.total) {
-    Name(out, "Total");
-    out += '"';
+    out += ",\"Total\":\"";
     price.total->appendPlain(out, manifest.decimals);
     out += '"';
   }
   if (!price.problems.empty()) {
-    Name(out, "Reasons");
-    out += '[';
+    out += ",\"Reasons\":[";
     for (size_t i = 0; i < price.problems.size(); ++i) {
-      if (i > 0) out += ',';
-      out += '{';
-      Member(out, "Reason", NoPriceReasonName(price.problems[i].reason), true);
-      Member(out, "Message", price.problems[i].message);
+      out += i > 0 ? ",{\"Reason\":" : "{\"Reason\":";
+      AppendJsonString(out, NoPriceReasonName(price.problems[i].reason));
+      out += ",\"Message\":";
+      AppendJsonString(out, price.problems[i].message);
       out += '}';
     }
     out += ']';
   }
-  Name(out, "Components");
-  out += '[';
+  if (detail == PriceDetail::kTotal) {
+    out += '}';
+    return;
+  }
+  out += ",\"Components\":[";
   for (size_t i = 0; i < price.components.size(); ++i) {
     const PriceComponent& component = price.components[i];
-    if (i > 0) out += ',';
-    out += '{';
-    Member(out, "Kind", PriceComponentKindName(component.kind), true);
-    if (!component.hrg.empty()) Member(out, "HRG", component.hrg);
+    out += i > 0 ? ",{\"Kind\":" : "{\"Kind\":";
+    AppendJsonString(out, PriceComponentKindName(component.kind));
+    if (!component.hrg.empty()) {
+      out += ",\"HRG\":";
+      AppendJsonString(out, component.hrg);
+    }
     if (!component.inputs.empty()) {
-      Name(out, "Inputs");
-      out += '{';
+      out += ",\"Inputs\":{";
       for (size_t n = 0; n < component.inputs.size(); ++n) {
         Member(out, component.inputs[n].first, component.inputs[n].second, n == 0);
       }
       out += '}';
     }
-    if (!component.arithmetic.empty()) Member(out, "Arithmetic", component.arithmetic);
-    Name(out, "Amount");
-    out += '"';
+    if (!component.arithmetic.empty()) {
+      out += ",\"Arithmetic\":";
+      AppendJsonString(out, component.arithmetic);
+    }
+    out += ",\"Amount\":\"";
     component.amount.appendPlain(out, manifest.decimals);
-    out += '"';
-    out += '}';
+    out += "\"}";
   }
   out += "]}";
 }

@@ -9,7 +9,8 @@
 //
 // A record without a price has no "Total" but "Reasons", each
 // {"Reason":"unpriced-hrg","Message":"..."}. Components priced without their
-// inputs and arithmetic (PricingOptions::explained) are written without them.
+// inputs and arithmetic (PricingOptions::explained) are written without them;
+// written with PriceDetail::kTotal, the price has no "Components" at all.
 #ifndef TALVIK_HOST_PRICING_PRICE_WRITER_H_
 #define TALVIK_HOST_PRICING_PRICE_WRITER_H_
 
@@ -23,9 +24,14 @@ namespace talvik::host {
 
 inline constexpr std::string_view kPriceMember = "Price";
 
+// How much of a price its JSON gives: its terms and its total (or the
+// reasons it has none) alone, or each of its components too.
+enum class PriceDetail { kTotal, kComponents };
+
 // The JSON object of `price`, its amounts written as `manifest` says.
 std::string PriceJson(const PriceResult& price, const TariffManifest& manifest);
-void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out);
+void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out,
+                     PriceDetail detail = PriceDetail::kComponents);
 
 // "elective on 2021-04-01: base price of FF26B (elective) = 1,200.00; 2 days
 // beyond ...; total 1,700.00 XTS", or "no price: <reasons>".

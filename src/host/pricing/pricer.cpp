@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kProviderItem = items::kProcodet.text();
 
-std::vector<std::string> WantedItems(const TariffSet& tariffs, const PricingOptions& options) {
-  std::vector<std::string> wanted = tariffs.ruleItems();
-  for (std::string_view name : {kProviderItem, std::string_view(options.dateItem)}) {
-    if (!name.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
-      wanted.emplace_back(name);
-    }
-  }
-  return wanted;
-}
-
 // A count of days or units: digits only, small enough to multiply a price by.
 std::optional<int64_t> Count(std::string_view text) {
   if (text.empty() || text.size() > 6) return std::nullopt;
@@ -506,8 +496,18 @@ class RecordPricing {
 
 }  // namespace
 
+std::vector<std::string> PricedItems(const TariffSet& tariffs, const PricingOptions& options) {
+  std::vector<std::string> wanted = tariffs.ruleItems();
+  for (std::string_view name : {kProviderItem, std::string_view(options.dateItem)}) {
+    if (!name.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
+      wanted.emplace_back(name);
+    }
+  }
+  return wanted;
+}
+
 Pricer::Pricer(const TariffSet& tariffs, PricingOptions options)
-    : tariffs_(tariffs), options_(std::move(options)), reader_(WantedItems(tariffs, options_)) {}
+    : tariffs_(tariffs), options_(std::move(options)), reader_(PricedItems(tariffs, options_)) {}
 
 PriceResult Pricer::price(std::string_view request, std::string_view response,
                           std::string_view activityDate) {

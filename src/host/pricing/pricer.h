@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/pricing/grouped_record.h"
 #include "host/pricing/price_result.h"
@@ -27,6 +28,11 @@ struct PricingOptions {
   // costs a third of the time).
   bool explained = true;
 };
+
+// The items a pricer with `tariffs` and `options` reads of a record: those
+// its setting rules name, the provider and the activity date's item; each
+// once. A reader of records for several pricers reads those of each.
+std::vector<std::string> PricedItems(const TariffSet& tariffs, const PricingOptions& options);
 
 class Pricer {
  public:

@@ -1,89 +1,201 @@
 #include "host/pricing/pricing_request.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <rapidjson/reader.h>
 
-#include <algorithm>
+#include <cstring>
 
 namespace talvik::host {
 namespace {
 
-constexpr char kExtraSpellItems[] = "ExtraSpellItems";
-// Deeper requests are not written again: the writer recurses once a level.
-constexpr size_t kMostRewrittenDepth = 64;
+constexpr std::string_view kExtraSpellItems = "ExtraSpellItems";
 constexpr std::string_view kBlanks = " \t\r\n";
 
-// How deep the containers of a JSON text nest, outside its strings.
-size_t NestingDepth(std::string_view text) {
-  size_t depth = 0;
-  size_t most = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      most = std::max(most, ++depth);
-    } else if ((c == '}' || c == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return most;
+// Appends `request` with the member asking for the stay put first, where the
+// grouper, which reads the first member of a name, finds it.
+void AppendAsked(std::string_view request, size_t open, std::string& out) {
+  const size_t next = request.find_first_not_of(kBlanks, open + 1);
+  const bool empty = next != std::string_view::npos && request[next] == '}';
+  out.append(request.substr(0, open + 1));
+  out += "\"";
+  out += kExtraSpellItems;
+  out += "\":[\"";
+  out += kStayItem;
+  out += "\"]";
+  if (!empty) out += ',';
+  out.append(request.substr(open + 1));
 }
 
-// The request with its own "ExtraSpellItems" (the first, which the grouper
-// reads) holding the stay item too.
-std::string AddedToOwnList(std::string_view request) {
-  if (NestingDepth(request) > kMostRewrittenDepth) return std::string(request);
-  rapidjson::Document document;
-  // Without recursion, so that no request can exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(request.data(), request.size());
-  if (document.HasParseError() || !document.IsObject()) return std::string(request);
-  // Looked at through a const view, whose iterators compare without ambiguity.
-  const rapidjson::Value& root = document;
-  const auto found = root.FindMember(kExtraSpellItems);
-  if (found == root.MemberEnd() || !found->value.IsArray()) return std::string(request);
-  for (const rapidjson::Value& item : found->value.GetArray()) {
-    if (item.IsString() &&
-        std::string_view(item.GetString(), item.GetStringLength()) == kStayItem) {
-      return std::string(request);
+// Finds a request's own list, the first root member named "ExtraSpellItems"
+// (which the grouper reads, its name escaped or not), and where it closes;
+// reading stops there.
+class OwnListFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, OwnListFinder> {
+ public:
+  enum class Found { kNone, kNotAList, kList, kListWithStay };
+
+  explicit OwnListFinder(const rapidjson::StringStream& stream) : stream_(stream) {}
+
+  bool Key(const char* name, rapidjson::SizeType length, bool) {
+    if (depth_ == 1 && !named_ && std::string_view(name, length) == kExtraSpellItems) {
+      named_ = true;
+      expecting_ = true;
     }
+    return true;
   }
-  document[kExtraSpellItems].PushBack(
-      rapidjson::Value(kStayItem.data(), static_cast<rapidjson::SizeType>(kStayItem.size())),
-      document.GetAllocator());
-  rapidjson::StringBuffer text;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-  document.Accept(writer);
-  return std::string(text.GetString(), text.GetSize());
+  bool StartObject() { return expecting_ ? notAList() : (++depth_, true); }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    return true;
+  }
+  bool StartArray() {
+    if (expecting_) {
+      expecting_ = false;
+      inList_ = true;
+    }
+    ++depth_;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType elements) {
+    if (--depth_ == 1 && inList_) {
+      found_ = Found::kList;
+      closing_ = stream_.Tell();  // the iterative reader takes the bracket after this call
+      elements_ = elements;
+      return false;
+    }
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (expecting_) return notAList();
+    if (inList_ && depth_ == 2 && std::string_view(text, length) == kStayItem) {
+      found_ = Found::kListWithStay;
+      return false;
+    }
+    return true;
+  }
+  bool Default() { return expecting_ ? notAList() : true; }
+
+  Found found() const { return found_; }
+  size_t closing() const { return closing_; }
+  bool empty() const { return elements_ == 0; }
+
+ private:
+  bool notAList() {
+    found_ = Found::kNotAList;
+    return false;
+  }
+
+  const rapidjson::StringStream& stream_;
+  int depth_ = 0;
+  bool named_ = false;
+  bool expecting_ = false;  // the list's value comes next
+  bool inList_ = false;
+  Found found_ = Found::kNone;
+  size_t closing_ = 0;
+  rapidjson::SizeType elements_ = 0;
+};
+
+// Appends the request with its own "ExtraSpellItems" holding the stay item
+// too, written into the text where the list closes; or, when it has no such
+// member (the name is only a value's), with one of its own.
+bool AppendAddedToOwnList(std::string_view request, size_t open, std::string& out) {
+  // The reader wants the text to end in a NUL, which the grouper's texts do
+  // not always.
+  const std::string text(request);
+  rapidjson::StringStream stream(text.c_str());
+  OwnListFinder finder(stream);
+  rapidjson::Reader reader;
+  // Without recursion, so that no request can exhaust the stack.
+  const rapidjson::ParseResult result =
+      reader.Parse<rapidjson::kParseIterativeFlag>(stream, finder);
+  switch (finder.found()) {
+    case OwnListFinder::Found::kList:
+      out.append(request.substr(0, finder.closing()));
+      out += finder.empty() ? "\"" : ",\"";
+      out += kStayItem;
+      out += '"';
+      out.append(request.substr(finder.closing()));
+      return true;
+    case OwnListFinder::Found::kNone:
+      if (!result.IsError()) {
+        AppendAsked(request, open, out);
+        return true;
+      }
+      break;
+    case OwnListFinder::Found::kNotAList:  // the grouper reads no extra items then
+    case OwnListFinder::Found::kListWithStay:
+      break;
+  }
+  out.append(request);
+  return false;
+}
+
+// Whether `text` holds the name "ExtraSpellItems" anywhere: its 'x', rare in
+// requests, is looked for first.
+bool HoldsListName(std::string_view text) {
+  const std::string_view name = kExtraSpellItems;
+  for (size_t at = text.find('x', 1); at != std::string_view::npos; at = text.find('x', at + 1)) {
+    if (text.substr(at - 1, name.size()) == name) return true;
+  }
+  return false;
+}
+
+// Where `word` begins in `text`, or npos.
+size_t Find(std::string_view text, std::string_view word) {
+  const void* at = memmem(text.data(), text.size(), word.data(), word.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
+            : std::string_view::npos;
 }
 
 }  // namespace
 
-std::string RequestWithPricingItems(std::string_view request) {
-  // Nearly every request has no list of its own: the member is put first,
-  // without reading the request.
-  if (request.find(kExtraSpellItems) != std::string_view::npos) return AddedToOwnList(request);
+bool AppendRequestWithPricingItems(std::string_view request, std::string& out) {
   const size_t open = request.find_first_not_of(kBlanks);
-  if (open == std::string_view::npos || request[open] != '{') return std::string(request);
-  const size_t next = request.find_first_not_of(kBlanks, open + 1);
-  const bool empty = next != std::string_view::npos && request[next] == '}';
-  std::string asked(request.substr(0, open + 1));
-  asked += "\"";
-  asked += kExtraSpellItems;
-  asked += "\":[\"";
-  asked += kStayItem;
-  asked += "\"]";
-  if (!empty) asked += ',';
-  asked += request.substr(open + 1);
+  if (open == std::string_view::npos || request[open] != '{') {
+    out.append(request);
+    return false;
+  }
+  // Nearly every request has no list of its own and escapes nothing: the
+  // member is put first, without reading the request. One that escapes a
+  // character may name its list so too ("Extra\u0053pellItems"), and is read.
+  if (HoldsListName(request) || request.find('\\') != std::string_view::npos) {
+    return AppendAddedToOwnList(request, open, out);
+  }
+  AppendAsked(request, open, out);
+  return true;
+}
+
+std::string RequestWithPricingItems(std::string_view request) {
+  std::string asked;
+  AppendRequestWithPricingItems(request, asked);
   return asked;
+}
+
+std::optional<StayItemPlace> FindStayItem(std::string_view response) {
+  // No string holds a quotation mark after a comma unescaped, so these are
+  // members' names. The first "Episodes" is the spell's own (no item's name
+  // begins so, and the errors before it name their own members), and the
+  // spell's items all come before it.
+  constexpr std::string_view kEpisodes = ",\"Episodes\":";
+  constexpr std::string_view kMember = ",\"SpellReportingEpiDur\":\"";
+  static_assert(kMember.substr(2, kStayItem.size()) == kStayItem);
+  const size_t at = Find(response, kMember);
+  if (at == std::string_view::npos ||
+      Find(response.substr(0, at), kEpisodes) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  size_t end = at + kMember.size();
+  while (end < response.size() && response[end] != '"') end += response[end] == '\\' ? 2 : 1;
+  if (end >= response.size()) return std::nullopt;
+  return StayItemPlace{at, end + 1 - at};  // to the closing quote
+}
+
+size_t RemoveStayItem(char* response, size_t length) {
+  const std::optional<StayItemPlace> place = FindStayItem(std::string_view(response, length));
+  if (!place) return length;
+  const size_t end = place->offset + place->length;
+  std::memmove(response + place->offset, response + end, length - end);
+  length -= place->length;
+  response[length] = '\0';
+  return length;
 }
 
 }  // namespace talvik::host

@@ -132,19 +132,65 @@ TEST(PricingRequestTest, AsksForTheStay) {
        R"({"Group":"APC","ExtraSpellItems":["AgeType","SpellReportingEpiDur"]})"},
       {R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})",
        R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})"},
+      // A name only a value has is no list of its own.
       {R"({"Id":"ExtraSpellItems"})",
-       R"({"Id":"ExtraSpellItems"})"},  // its own list is not a list: the grouper ignores it
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"ExtraSpellItems"})"},
+      // A list named with an escape is the request's own, which the grouper
+      // reads before one put in front of it.
+      {R"({"Group":"APC","Extra\u0053pellItems":[ "AgeType" ]})",
+       R"({"Group":"APC","Extra\u0053pellItems":[ "AgeType" ,"SpellReportingEpiDur"]})"},
+      // Only the first list counts, as the grouper reads it; a list inside the
+      // list is one of its elements.
+      {R"({"ExtraSpellItems":[["x"]],"ExtraSpellItems":[],"Spell":{"ExtraSpellItems":[]}})",
+       R"({"ExtraSpellItems":[["x"],"SpellReportingEpiDur"],"ExtraSpellItems":[],"Spell":{"ExtraSpellItems":[]}})"},
+      {R"({"Spell":{"ExtraSpellItems":[]}})",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Spell":{"ExtraSpellItems":[]}})"},
+      {R"({"ExtraSpellItems":[],"x":1} trailing)",
+       R"({"ExtraSpellItems":["SpellReportingEpiDur"],"x":1} trailing)"},
+      {R"({"x":1,"ExtraSpellItems" trailing)", R"({"x":1,"ExtraSpellItems" trailing)"},
+      {R"({"Id":"a\/b"})", R"({"ExtraSpellItems":["SpellReportingEpiDur"],"Id":"a\/b"})"},
+      // A first member of the name that is no list leaves the grouper without
+      // extra items, and the request as it is.
+      {R"({"ExtraSpellItems":"AgeType","Group":"APC"})",
+       R"({"ExtraSpellItems":"AgeType","Group":"APC"})"},
       {"not json", "not json"},
       {"[1]", "[1]"},
   };
   for (const Case& c : cases) EXPECT_EQ(RequestWithPricingItems(c.request), c.asked) << c.request;
-  // A list of its own in a request nested too deep to write again is left as it is.
-  const std::string deep =
-      "{\"ExtraSpellItems\":[],\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  EXPECT_EQ(RequestWithPricingItems(deep), deep);
-  const std::string shallow =
-      "{\"ExtraSpellItems\":[],\"x\":" + std::string(60, '[') + std::string(60, ']') + "}";
-  EXPECT_NE(RequestWithPricingItems(shallow).find("[\"SpellReportingEpiDur\"]"), std::string::npos);
+  // A request nested deep is read without recursion, and asked all the same.
+  const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(RequestWithPricingItems("{\"x\":" + nested + ",\"ExtraSpellItems\":[]}"),
+            "{\"x\":" + nested + ",\"ExtraSpellItems\":[\"SpellReportingEpiDur\"]}");
+  // The texts appended reuse what the buffer held, and say whether they asked.
+  std::string out = "kept:";
+  EXPECT_TRUE(AppendRequestWithPricingItems(R"({"Group":"APC"})", out));
+  EXPECT_FALSE(AppendRequestWithPricingItems("[1]", out));
+  EXPECT_EQ(out, R"(kept:{"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"}[1])");
+}
+
+TEST(PricingRequestTest, TakesTheStayOutOfTheResponseAgain) {
+  struct Case {
+    const char* response;
+    const char* without;
+  };
+  const Case cases[] = {
+      {R"({"Success":true,"HRG":"FF26B","SpellReportingEpiDur":"12","Episodes":[]})",
+       R"({"Success":true,"HRG":"FF26B","Episodes":[]})"},
+      // The spell's own, never an episode's or an explanation's.
+      {R"({"Success":true,"Episodes":[{"SpellReportingEpiDur":"3"}]})",
+       R"({"Success":true,"Episodes":[{"SpellReportingEpiDur":"3"}]})"},
+      // A value that reads like the item is no member.
+      {R"({"Success":true,"Id":"x,\"SpellReportingEpiDur\":\"1\"","Episodes":[]})",
+       R"({"Success":true,"Id":"x,\"SpellReportingEpiDur\":\"1\"","Episodes":[]})"},
+      {R"({"Success":true,"SpellReportingEpiDur":"1)",
+       R"({"Success":true,"SpellReportingEpiDur":"1)"},
+      {"{}", "{}"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.response;
+    text.resize(RemoveStayItem(text.data(), text.size()));
+    EXPECT_EQ(text, c.without) << c.response;
+  }
 }
 
 }  // namespace
