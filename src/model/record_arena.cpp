@@ -52,7 +52,7 @@ RecordArena::Scope::~Scope() {
 
 RecordArena::KeptChunks::~KeptChunks() {
   for (std::size_t i = 0; i < count_; ++i) {
-    ::operator delete (kept_[i].block, kept_[i].bytes, std::align_val_t{kept_[i].alignment});
+    ::operator delete (kept_[i].block, std::align_val_t{kept_[i].alignment});
   }
 }
 
@@ -73,7 +73,7 @@ void RecordArena::KeptChunks::do_deallocate(void* block, std::size_t bytes, std:
     keptBytes_ += bytes;
     return;
   }
-  ::operator delete (block, bytes, std::align_val_t{alignment});
+  ::operator delete (block, std::align_val_t{alignment});
 }
 
 void RecordArena::HeldBlockCount::expectNoneHeld() const {
