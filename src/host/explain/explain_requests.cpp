@@ -21,12 +21,14 @@ void ReadNames(RequestToExplain& request) {
   rapidjson::Document parsed;
   parsed.Parse(request.request.data(), request.request.size());
   if (!parsed.IsObject()) return;
-  if (auto group = parsed.FindMember("Group");
-      group != parsed.MemberEnd() && group->value.IsString()) {
+  // Read through a const view: clang finds comparing two non-const member
+  // iterators ambiguous under C++20's reversed operators.
+  const rapidjson::Value& root = parsed;
+  if (auto group = root.FindMember("Group"); group != root.MemberEnd() && group->value.IsString()) {
     request.mode = group->value.GetString();
   }
-  auto spell = parsed.FindMember("Spell");
-  if (spell == parsed.MemberEnd() || !spell->value.IsObject()) return;
+  auto spell = root.FindMember("Spell");
+  if (spell == root.MemberEnd() || !spell->value.IsObject()) return;
   if (auto id = spell->value.FindMember("Id");
       id != spell->value.MemberEnd() && id->value.IsString()) {
     request.id = id->value.GetString();
