@@ -16,6 +16,7 @@ void AddServeCommand(CLI::App& app, ExitStatus& status);
 void AddCompareCommand(CLI::App& app, ExitStatus& status);
 void AddExplainCommand(CLI::App& app, ExitStatus& status);
 void AddTariffsCommand(CLI::App& app, ExitStatus& status);
+void AddReportCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

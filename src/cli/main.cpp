@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddCompareCommand(app, status);
   talvik::cli::AddExplainCommand(app, status);
   talvik::cli::AddTariffsCommand(app, status);
+  talvik::cli::AddReportCommand(app, status);
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\nRun with --help for more information.\n";
     return talvik::cli::ProcessExitCode(ExitStatus::kUsage);
