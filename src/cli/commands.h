@@ -17,6 +17,7 @@ void AddCompareCommand(CLI::App& app, ExitStatus& status);
 void AddExplainCommand(CLI::App& app, ExitStatus& status);
 void AddTariffsCommand(CLI::App& app, ExitStatus& status);
 void AddReportCommand(CLI::App& app, ExitStatus& status);
+void AddCoverageCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 
