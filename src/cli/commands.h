@@ -18,6 +18,7 @@ void AddExplainCommand(CLI::App& app, ExitStatus& status);
 void AddTariffsCommand(CLI::App& app, ExitStatus& status);
 void AddReportCommand(CLI::App& app, ExitStatus& status);
 void AddCoverageCommand(CLI::App& app, ExitStatus& status);
+void AddTestgenCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

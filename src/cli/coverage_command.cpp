@@ -26,6 +26,7 @@
 #include "host/report/coverage_table.h"
 #include "host/report/fired_rows.h"
 #include "host/report/observing_processor.h"
+#include "host/report/row_reachability.h"
 #include "host/report/table_rows.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_names.h"
@@ -44,8 +45,9 @@ Output
   On standard output, per hierarchy and trigger item of the trigger table
   (and for the combination table) the rows, those that fired, and of those
   that never did the ones no request can reach; then every row that never
-  fired, with its HRG, its rule set and, when no request can reach it, why.
-  -o FILE.csv
+  fired, with its HRG, its rule set and, when no request can reach it, why
+  (shadowed by an earlier row, a rule that cannot hold, an unreferenced
+  list: see talvik testgen). -o FILE.csv
   writes every row: Table, Hierarchy, TriggerItem, TriggerValue, Number, Row
   (as explanations name it), RuleSet, GateRuleSet, HRG, Fired (how often),
   FirstSpell (the first spell it fired for), Unreachable (why, when no
@@ -79,7 +81,8 @@ ExitStatus RunCoverage(CoverageOptions options) {
   }
   const TableNames names(data);
   const std::vector<host::TableRow> rows = host::ListTableRows(data, names);
-  const host::UnreachableRows unreachable;
+  const host::UnreachableRows unreachable =
+      host::FindUnreachableRows(data, names, rows, in.sets.front()->directory());
 
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
   WarningWriter warnings(messages.command(), "", progress);

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   talvik::cli::AddTariffsCommand(app, status);
   talvik::cli::AddReportCommand(app, status);
   talvik::cli::AddCoverageCommand(app, status);
+  talvik::cli::AddTestgenCommand(app, status);
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     std::cerr << unknown << "\nRun with --help for more information.\n";
     return talvik::cli::ProcessExitCode(ExitStatus::kUsage);

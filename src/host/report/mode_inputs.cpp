@@ -51,7 +51,17 @@ bool ModeInputs::parse(std::string_view schema) {
       if (item == field.MemberEnd() || !item->value.IsString()) continue;
       const std::string text(item->value.GetString(), item->value.GetStringLength());
       inputs.items.insert(text);
+      if (auto type = field.FindMember("Type");
+          type != field.MemberEnd() && type->value.IsString() &&
+          std::string_view(type->value.GetString()) == "stringarray") {
+        inputs.lists.insert(text);
+      }
+      if (auto given = field.FindMember("default");
+          given != field.MemberEnd() && given->value.IsString()) {
+        inputs.defaults.emplace(text, given->value.GetString());
+      }
       if (IsTrue(field, "uppercase")) inputs.codeLists.insert(text);
+      if (IsTrue(field, "required")) inputs.required.insert(text);
       if (IsTrue(field, "date") || NamedAsDate(text)) inputs.dates.insert(text);
     }
   }

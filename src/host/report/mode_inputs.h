@@ -1,8 +1,9 @@
 // ModeInputs: what each grouping method reads of an episode, from the schema
 // document: the items it takes, which of them are lists of codes (the schema
 // marks them "uppercase": the grouper reads them in capitals) and which are
-// dates (marked "date", or named as one, "CC_Start_Date"). The report checks
-// a request's items against them.
+// dates (marked "date", or named as one, "CC_Start_Date"), and their
+// defaults. The report checks a request's items against them; the test
+// generator makes requests of them.
 #ifndef TALVIK_HOST_REPORT_MODE_INPUTS_H_
 #define TALVIK_HOST_REPORT_MODE_INPUTS_H_
 
@@ -15,8 +16,12 @@ namespace talvik::host {
 
 struct EpisodeInputs {
   std::set<std::string, std::less<>> items;
+  std::set<std::string, std::less<>> lists;  // the items that hold a list
   std::set<std::string, std::less<>> codeLists;
   std::set<std::string, std::less<>> dates;
+  std::set<std::string, std::less<>> required;
+  // The value the schema gives an item by default, for those it gives one.
+  std::map<std::string, std::string, std::less<>> defaults;
 };
 
 class ModeInputs {
@@ -26,6 +31,7 @@ class ModeInputs {
 
   // The method's inputs; null for a method the schema does not have.
   const EpisodeInputs* find(std::string_view mode) const;
+  const std::map<std::string, EpisodeInputs, std::less<>>& modes() const { return modes_; }
 
  private:
   std::map<std::string, EpisodeInputs, std::less<>> modes_;
