@@ -139,12 +139,21 @@ void RequestGenerator::putInList(RequestDraft& draft, const std::string& list, s
   // same list that is none of these and of another category (the grouper
   // passes over a restatement of the primary), else the first of them.
   std::string filler = codes.front();
-  if (from != nullptr) {
+  auto sameCategory = [&codes](std::string_view code) {
+    return std::any_of(codes.begin(), codes.end(), [code](const std::string& chosen) {
+      return chosen.compare(0, 3, code.substr(0, 3)) == 0;
+    });
+  };
+  // A value a request grouped without an error had there comes first.
+  const auto known = fillers_.find(draft.mode);
+  const auto value = known == fillers_.end() ? std::map<std::string, std::string>::const_iterator()
+                                             : known->second.find(list);
+  if (known != fillers_.end() && value != known->second.end() && !sameCategory(value->second)) {
+    filler = value->second;
+  } else if (from != nullptr) {
     for (const auto& entry : *from) {
       const std::string_view code = entry.first.view();
-      if (std::none_of(codes.begin(), codes.end(), [code](const std::string& chosen) {
-            return chosen.compare(0, 3, code.substr(0, 3)) == 0;
-          })) {
+      if (!sameCategory(code)) {
         filler = code;
         break;
       }

@@ -9,6 +9,7 @@
 
 #include "host/csv/csv_codec.h"
 #include "model/data_item_dictionary.h"
+#include "model/grouping_codes.h"
 #include "plugin/processor.h"
 #include "refdata/table_key.h"
 #include "refdata/table_layout.h"
@@ -102,7 +103,9 @@ std::string TriggersWithItemUnread(const std::string& prefix, const std::string&
   if (!reader.open(prefix + std::string(layout.fileName), kTableKey, {.skipFirstLine = true})) {
     return text;
   }
-  while (reader.nextRecord() > 0) {
+  for (int32_t count; (count = reader.nextRecord()) > 0;) {
+    // The blanks that pad the cipher's last block are no record.
+    if (!layout.accepts(count)) continue;
     const auto fields = reader.fields();
     if (fields.size() > TriggersColumn::kTriggerItem &&
         fields[TriggersColumn::kHierarchy] == hierarchy &&
@@ -213,8 +216,25 @@ UnreachableRows FindUnreachableRows(const ReferenceData& data, const TableNames&
   UnreachableRows unreachable;
   std::set<std::pair<std::string, std::string>> unreferenced;
   for (const auto& pair : UnreferencedTriggers(data, prefix)) unreferenced.insert(pair);
+  // What a grouping can give as an HRG: the rows' HRGs and second codes, and
+  // the error HRG. A hierarchy keyed by an HRG ("HRG7") is read with one.
+  std::vector<std::string_view> given = {kErrorHrg};
+  for (const TableRow& row : rows) {
+    given.push_back(row.hrg);
+    if (!row.row->code2.empty()) given.push_back(row.row->code2);
+  }
+  auto givenAnywhere = [&given](const std::string& value) {
+    return std::any_of(given.begin(), given.end(),
+                       [&value](std::string_view hrg) { return hrg.starts_with(value); });
+  };
   for (size_t i = 0; i < rows.size(); ++i) {
     const TableRow& row = rows[i];
+    if (!row.combination && row.item.starts_with("HRG") && !givenAnywhere(row.value)) {
+      unreachable.emplace(row.name, std::string(kUnreferencedReason) + ": " + row.hierarchy +
+                                        " is read by HRG, and no row of the tables gives " +
+                                        row.value);
+      continue;
+    }
     if (!row.combination && unreferenced.contains({row.hierarchy, row.item})) {
       unreachable.emplace(row.name, std::string(kUnreferencedReason) +
                                         ": no grouping step reads hierarchy " + row.hierarchy +

@@ -9,8 +9,9 @@
 //   reads, a rule on an item that is no data item or of the wrong kind, or
 //   positions that hold nothing;
 // - unreferenced: no grouping step reads its hierarchy by its trigger item,
-//   as the plug-in itself shows: the set prepared with those rows left out
-//   misses nothing of theirs.
+//   as the plug-in itself shows (the set prepared with those rows moved to
+//   another item misses nothing of theirs); or its hierarchy is read by an
+//   HRG ("HRG7") and no row of the tables gives one its value begins.
 #ifndef TALVIK_HOST_REPORT_ROW_REACHABILITY_H_
 #define TALVIK_HOST_REPORT_ROW_REACHABILITY_H_
 
