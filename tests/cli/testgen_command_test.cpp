@@ -1,6 +1,6 @@
 // talvik testgen on both demonstration table sets: its requests fire every
-// row that coverage does not list as unreachable (but the two the generator
-// does not reach yet, named below), they group without an error as a rule,
+// row that coverage does not list as unreachable (but one the generator
+// cannot tell is unreachable, named below), they group without an error as a rule,
 // and with their expected responses they make a test pack that the set
 // passes under compare --expected.
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 namespace talvik::test {
 namespace {
 
-// Rows the generator does not reach yet, though a request might: FF35A asks
-// for a laparoscopic cholecystectomy with complications grouped by its
-// procedure as a day case; A402 is not ranked in MTPH, by which the trauma
-// step chooses the procedure it reads.
-const std::set<std::string> kNotReachedYet = {"ABP1 HRG7 FF35A #1", "Core4 OPCS A402 #1"};
+// The row the generator does not reach, and no reason it knows of: A402 is
+// not ranked in MTPH, the list by which the trauma step chooses the
+// procedure it reads, so no request reaches it; the tables do not say which
+// list a step ranks by.
+const std::set<std::string> kNotReachedYet = {"Core4 OPCS A402 #1"};
 
 class TestgenCommandTest : public testing::TestWithParam<const char*> {};
 

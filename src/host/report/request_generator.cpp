@@ -43,6 +43,12 @@ std::vector<std::pair<std::string, int32_t>> CodesOf(const ValueList& list) {
 
 bool IsListRule(const RuleDef& rule) { return rule.kind == kListItem; }
 
+// The spell and its episode grouped without an error.
+bool GroupedWithoutError(std::string_view response) {
+  return response.starts_with("{\"Success\":true") &&
+         response.find("\"Success\":false") == std::string_view::npos;
+}
+
 // A value for an item that must not be in `list`.
 std::string OtherValue(const ValueList& list) {
   for (const char* value : kOtherValues) {
@@ -384,10 +390,7 @@ void RequestGenerator::fillRequiredLists(RequestDraft& draft) const {
 void RequestGenerator::learnFillers(const RequestDraft& draft, std::string_view response) {
   // A request grouped without an error gives each list it has a first value
   // the grouper takes.
-  if (!response.starts_with("{\"Success\":true") ||
-      response.find("\"Success\":false") != std::string_view::npos) {
-    return;
-  }
+  if (!GroupedWithoutError(response)) return;
   for (const auto& [list, values] : draft.lists) {
     if (!values.empty()) fillers_[draft.mode].emplace(list, values.front());
   }
@@ -395,7 +398,8 @@ void RequestGenerator::learnFillers(const RequestDraft& draft, std::string_view 
 
 bool RequestGenerator::tryRow(const TableRow& row, const Slot& slot, RequestDraft draft,
                               const std::map<std::string, const TableRow*>& byName,
-                              std::string& request, std::string& response, FiredRows& fired) {
+                              bool requireSuccess, std::string& request, std::string& response,
+                              FiredRows& fired) {
   Placement placement;
   if (!place(draft, slot, row.value, placement)) return false;
   const std::vector<const RuleDef*> conditions = ConditionsOf(row);
@@ -410,7 +414,7 @@ bool RequestGenerator::tryRow(const TableRow& row, const Slot& slot, RequestDraf
     fillRequiredLists(tried);
     for (int repair = 0; repair < 3; ++repair) {
       fired = fire(tried, response);
-      if (fired.rows().contains(row.name)) {
+      if (fired.rows().contains(row.name) && (!requireSuccess || GroupedWithoutError(response))) {
         request = tried.text("TG");
         learnFillers(tried, response);
         grouped_.emplace_back(tried, response);
@@ -471,45 +475,51 @@ void RequestGenerator::generatePass(const std::vector<TableRow>& rows,
     std::string request, response;
     FiredRows fired;
     bool done = false;
-    for (size_t s : order) {
-      const Slot& slot = slots_[s];
-      if (slot.kind == SlotKind::kNone) {
-        // The defaults, then requests made before that already give the value.
-        done = tryRow(row, slot, RequestDraft::Defaults(slot.mode, inputs_), byName, request,
-                      response, fired);
+    // A request that groups without an error first (a test pack of results,
+    // not of error groups); else one that fires the row all the same (a row
+    // that gives an error group fires only so).
+    for (const bool requireSuccess : {true, false}) {
+      if (done) break;
+      for (size_t s : order) {
+        const Slot& slot = slots_[s];
+        if (slot.kind == SlotKind::kNone) {
+          // The defaults, then requests made before that already give the value.
+          done = tryRow(row, slot, RequestDraft::Defaults(slot.mode, inputs_), byName,
+                        requireSuccess, request, response, fired);
+          for (size_t b = grouped_.size(), tried = 0; !done && b-- > 0 && tried < kBasesTried;) {
+            if (grouped_[b].first.mode != slot.mode ||
+                grouped_[b].second.find(row.value) == std::string::npos) {
+              continue;
+            }
+            ++tried;
+            const RequestDraft base = grouped_[b].first;
+            done = tryRow(row, slot, base, byName, requireSuccess, request, response, fired);
+          }
+        } else {
+          done = tryRow(row, slot, RequestDraft::Defaults(slot.mode, inputs_), byName,
+                        requireSuccess, request, response, fired);
+        }
+        if (done) {
+          std::vector<size_t>& known = learned_[part];
+          if (std::find(known.begin(), known.end(), s) == known.end()) known.push_back(s);
+          break;
+        }
+      }
+      // Else on requests made before that reached the row's hierarchy (a
+      // trauma procedure is read only for a trauma diagnosis).
+      const std::string reached =
+          "\"Row\":\"" + (row.combination ? std::string("Combination") : row.hierarchy) + " ";
+      for (size_t s : order) {
+        if (done || slots_[s].kind == SlotKind::kNone) continue;
         for (size_t b = grouped_.size(), tried = 0; !done && b-- > 0 && tried < kBasesTried;) {
-          if (grouped_[b].first.mode != slot.mode ||
-              grouped_[b].second.find(row.value) == std::string::npos) {
+          if (grouped_[b].first.mode != slots_[s].mode ||
+              grouped_[b].second.find(reached) == std::string::npos) {
             continue;
           }
           ++tried;
           const RequestDraft base = grouped_[b].first;
-          done = tryRow(row, slot, base, byName, request, response, fired);
+          done = tryRow(row, slots_[s], base, byName, requireSuccess, request, response, fired);
         }
-      } else {
-        done = tryRow(row, slot, RequestDraft::Defaults(slot.mode, inputs_), byName, request,
-                      response, fired);
-      }
-      if (done) {
-        std::vector<size_t>& known = learned_[part];
-        if (std::find(known.begin(), known.end(), s) == known.end()) known.push_back(s);
-        break;
-      }
-    }
-    // Else on requests made before that reached the row's hierarchy (a
-    // trauma procedure is read only for a trauma diagnosis).
-    const std::string reached =
-        "\"Row\":\"" + (row.combination ? "Combination" : row.hierarchy) + " ";
-    for (size_t s : order) {
-      if (done || slots_[s].kind == SlotKind::kNone) continue;
-      for (size_t b = grouped_.size(), tried = 0; !done && b-- > 0 && tried < kBasesTried;) {
-        if (grouped_[b].first.mode != slots_[s].mode ||
-            grouped_[b].second.find(reached) == std::string::npos) {
-          continue;
-        }
-        ++tried;
-        const RequestDraft base = grouped_[b].first;
-        done = tryRow(row, slots_[s], base, byName, request, response, fired);
       }
     }
     if (!done) continue;

@@ -98,10 +98,11 @@ class RequestGenerator {
   void learnFillers(const RequestDraft& draft, std::string_view response);
   // Groups the draft, explained; the rows it fired.
   FiredRows fire(const RequestDraft& draft, std::string& response);
-  // Tries to make `row` fire from `draft` with its value placed by `slot`.
+  // Tries to make `row` fire from `draft` with its value placed by `slot`;
+  // `requireSuccess`: only in a request that groups without an error.
   bool tryRow(const TableRow& row, const Slot& slot, RequestDraft draft,
-              const std::map<std::string, const TableRow*>& byName, std::string& request,
-              std::string& response, FiredRows& fired);
+              const std::map<std::string, const TableRow*>& byName, bool requireSuccess,
+              std::string& request, std::string& response, FiredRows& fired);
 
   void generatePass(const std::vector<TableRow>& rows, const UnreachableRows& unreachable,
                     const std::map<std::string, const TableRow*>& byName, TestPack& pack);
