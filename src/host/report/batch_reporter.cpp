@@ -3,6 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -36,10 +38,6 @@ bool ReadSplitSpell(std::string_view warning, uint64_t& line, std::string_view& 
   return true;
 }
 
-std::string_view ResponseMember(const rapidjson::Value& response, const char* key) {
-  return TextMember(response, key);
-}
-
 bool SaysSuccess(const rapidjson::Value& record) {
   if (!record.IsObject()) return false;
   auto it = record.FindMember("Success");
@@ -67,7 +65,7 @@ std::string_view SpellId(const rapidjson::Value* request, const rapidjson::Value
       if (!id.empty()) return id;
     }
   }
-  return ResponseMember(response, "Id");
+  return TextMember(response, "Id");
 }
 
 bool IsInputError(const rapidjson::Value& response) {
@@ -80,6 +78,11 @@ bool IsInputError(const rapidjson::Value& response) {
   if (episodes == nullptr || episodes->Empty()) return false;
   // A CSV row read back: its errors are one cell of text.
   return first((*episodes)[0]) || TextMember((*episodes)[0], "Errors").starts_with(kInputErrorCell);
+}
+
+// Whether `text` holds `part`, by the C library's fast search.
+bool Contains(std::string_view text, std::string_view part) {
+  return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
 }
 
 void ReadInto(rapidjson::Document& document, rapidjson::MemoryPoolAllocator<>& pool,
@@ -204,28 +207,34 @@ void BatchReporter::countSpell(std::string_view mode, std::string_view request,
                                std::string_view response, std::vector<uint64_t> lines,
                                bool continues) {
   const bool grouped = !request.empty();
-  if (grouped && reading_.tariffs == nullptr && !continues) {
-    // Most spells have neither errors nor findings: their outlines suffice.
-    std::string group;
-    SniffGroup(std::string(request).c_str(), group);
-    const EpisodeInputs* inputs = reading_.inputs->find(group);
-    if (inputs != nullptr && reading_.catalog->find(group) &&
-        ReadResponseOutline(response, outline_) && !outline_.errors &&
-        !MayHoldFindings(request, *inputs, reading_.csv != nullptr)) {
-      counter_.count(group, outline_, lines, tally_, spellIndex_);
+  std::string method(mode);
+  bool findings = false;
+  if (grouped) {
+    // A call's request is a whole text, NUL-terminated.
+    SniffGroup(request.data(), group_);
+    method = reading_.catalog->find(group_) ? group_ : std::string(kUnknownModeName);
+    const EpisodeInputs* inputs = reading_.inputs->find(method);
+    findings =
+        inputs == nullptr || MayHoldFindings(request, *inputs, reading_.csv != nullptr, scratch_);
+    // Most spells have no findings: their outlines suffice, but for an
+    // episode Id the grouper refused (which may want a leading zero).
+    if (inputs != nullptr && !findings && reading_.tariffs == nullptr && !continues &&
+        ReadResponseOutline(response, outline_) &&
+        std::none_of(outline_.errors.begin(), outline_.errors.end(),
+                     [](const OutlinedError& error) { return error.field == "Id"; })) {
+      counter_.count(method, outline_, lines, tally_, spellIndex_);
       return;
     }
   }
-  if (grouped) ReadInto(request_, requestPool_, request);
+  // The request is read whole for what it may hold, for its price, or for an
+  // episode Id the grouper refused (which may want a leading zero).
+  const bool readRequest = grouped && (findings || reading_.tariffs != nullptr ||
+                                       Contains(response, "\"Field\":\"Id\""));
+  if (readRequest) ReadInto(request_, requestPool_, request);
   ReadInto(response_, responsePool_, response);
-  std::string method(mode);
-  if (grouped) {
-    const std::string_view group = TextMember(request_, "Group");
-    method = reading_.catalog->find(group) ? std::string(group) : std::string(kUnknownModeName);
-  }
   ReportedSpell spell;
   spell.mode = method;
-  spell.request = grouped && request_.IsObject() ? &request_ : nullptr;
+  spell.request = readRequest && request_.IsObject() ? &request_ : nullptr;
   spell.requestText = request;
   spell.response = &response_;
   spell.responseText = response;
@@ -252,7 +261,7 @@ void BatchReporter::countGrouped(BatchResult& result) {
     rest.remove_prefix(taken);
     offset += taken;
   }
-  const std::vector<ObservedCall>& calls = observer_->calls();
+  const std::span<const ObservedCall> calls = observer_->calls();
   size_t next = 0;
   const ObservedCall* current = nullptr;
   std::vector<uint64_t> lines;
@@ -346,7 +355,7 @@ void BatchReporter::countOutput(BatchResult& result) {
       ++stats.errorRecords;
       flush();
       previous = {};
-      const std::string key(ResponseMember(row, "Id"));
+      const std::string key(TextMember(row, "Id"));
       const bool continues = reading_.csv != nullptr && !key.empty() && key == previousUngrouped;
       previousUngrouped = key;
       if (reading_.csv != nullptr) {
@@ -432,7 +441,6 @@ BatchResult BatchReporter::fail(const Batch& batch, const std::string& reason) {
   if (grouper_ != nullptr) {
     FindRecordPlaces(batch, places_);
     grouper_->fail(batch, reason, result);
-    records_.clear();
     std::string_view rest = result.output;
     for (size_t i = 0; !rest.empty() && i < places_.size(); ++i) {
       const size_t end = rest.find('\n');

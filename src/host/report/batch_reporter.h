@@ -92,6 +92,7 @@ class BatchReporter {
   rapidjson::Document request_{&requestPool_};
   rapidjson::Document response_{&responsePool_};
   ResponseOutline outline_;
+  std::string group_;
   std::string scratch_;
   std::string ungroupedSpell_;  // the Id of the CSV spell whose rows were counted last, ungrouped
   std::vector<std::string> cells_;

@@ -63,6 +63,9 @@ bool ModeInputs::parse(std::string_view schema) {
       if (IsTrue(field, "uppercase")) inputs.codeLists.insert(text);
       if (IsTrue(field, "required")) inputs.required.insert(text);
       if (IsTrue(field, "date") || NamedAsDate(text)) inputs.dates.insert(text);
+      inputs.kinds[text] =
+          static_cast<uint8_t>(kReadItem | (inputs.codeLists.contains(text) ? kCodeListItem : 0) |
+                               (inputs.dates.contains(text) ? kDateItem : 0));
     }
   }
   return true;

@@ -7,12 +7,18 @@
 #ifndef TALVIK_HOST_REPORT_MODE_INPUTS_H_
 #define TALVIK_HOST_REPORT_MODE_INPUTS_H_
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace talvik::host {
+
+// What an item is to a method, as bits.
+enum InputKind : uint8_t { kReadItem = 1, kCodeListItem = 2, kDateItem = 4 };
 
 struct EpisodeInputs {
   std::set<std::string, std::less<>> items;
@@ -22,6 +28,19 @@ struct EpisodeInputs {
   std::set<std::string, std::less<>> required;
   // The value the schema gives an item by default, for those it gives one.
   std::map<std::string, std::string, std::less<>> defaults;
+
+  // The InputKind bits of `name` (0: the method does not read it), in one
+  // lookup, for the look at every request.
+  uint8_t kindOf(std::string_view name) const {
+    auto it = kinds.find(name);
+    return it == kinds.end() ? 0 : it->second;
+  }
+
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, uint8_t, NameHash, std::equal_to<>> kinds;
 };
 
 class ModeInputs {

@@ -6,12 +6,24 @@
 
 namespace talvik::host {
 
+namespace {
+
+// The storage a call keeps for the next batch, at most.
+constexpr size_t kKeptBytes = 64 * 1024;
+
+}  // namespace
+
 ObservingProcessor::ObservingProcessor(IProcessor& inner, ObservingOptions options)
     : inner_(inner), options_(options) {}
 
 void ObservingProcessor::watch(const BatchResult& result) {
   watched_ = &result;
-  calls_.clear();
+  used_ = 0;
+  // The storage of an unusually long request or response is given back.
+  for (ObservedCall& call : calls_) {
+    if (call.request.capacity() > kKeptBytes) std::string().swap(call.request);
+    if (call.response.capacity() > kKeptBytes) std::string().swap(call.response);
+  }
 }
 
 unsigned ObservingProcessor::Process(int32_t unused, const char* request, char* output,
@@ -27,7 +39,8 @@ unsigned ObservingProcessor::Process(int32_t unused, const char* request, char* 
   // A count below the buffer's size is a response that fit; any other is
   // asked again with a larger buffer, or given up as too long.
   if (count == 0 || count >= outputSize || request == nullptr) return count;
-  ObservedCall& call = calls_.emplace_back();
+  if (used_ == calls_.size()) calls_.emplace_back();
+  ObservedCall& call = calls_[used_++];
   call.mark = watched_ ? watched_->output.size() : 0;
   call.request.assign(asked);
   call.response.assign(output, count - 1);

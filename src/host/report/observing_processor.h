@@ -11,6 +11,7 @@
 #define TALVIK_HOST_REPORT_OBSERVING_PROCESSOR_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ class ObservingProcessor final : public IProcessor {
   void watch(const BatchResult& result);
   // The calls whose response fit, in order, since watch(): a call repeated
   // with a larger buffer is kept once.
-  const std::vector<ObservedCall>& calls() const { return calls_; }
+  std::span<const ObservedCall> calls() const { return {calls_.data(), used_}; }
 
   IProcessor& inner() { return inner_; }
 
@@ -54,7 +55,10 @@ class ObservingProcessor final : public IProcessor {
   IProcessor& inner_;
   const ObservingOptions options_;
   const BatchResult* watched_ = nullptr;
+  // The calls' storage is kept from batch to batch: the first used_ are
+  // this batch's.
   std::vector<ObservedCall> calls_;
+  size_t used_ = 0;
   std::string asked_;  // the request as passed on, with the pricing items
 };
 

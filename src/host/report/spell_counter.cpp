@@ -48,13 +48,13 @@ SpellCounter::SpellCounter(const ModeInputs& inputs, IProcessor* grouper, bool f
     : findings_(inputs, grouper, fromCsv),
       prices_(tariffs ? std::make_unique<PriceCounter>(*tariffs) : nullptr) {}
 
-void SpellCounter::countError(const ReportedSpell& spell, std::string_view field,
+void SpellCounter::countError(std::string_view mode, std::string_view spell, std::string_view field,
                               std::string_view message, std::string_view value, uint64_t line,
                               ReportTally& tally, SpellIndex& index) {
-  ErrorKey key{std::string(spell.mode), std::string(field), CountedMessage(field, message)};
+  ErrorKey key{std::string(mode), std::string(field), CountedMessage(field, message)};
   const bool first = std::find(spellErrors_.begin(), spellErrors_.end(), key) == spellErrors_.end();
-  if (first) index.add("error", key.mode, key.field, key.message, spell.id, line);
-  tally.countError(key, value, spell.id, line, first);
+  if (first) index.add("error", key.mode, key.field, key.message, spell, line);
+  tally.countError(key, value, spell, line, first);
   if (first) spellErrors_.push_back(std::move(key));
 }
 
@@ -62,14 +62,14 @@ void SpellCounter::countErrors(const ReportedSpell& spell, const rapidjson::Valu
                                uint64_t line, ReportTally& tally, SpellIndex& index) {
   if (const rapidjson::Value* errors = ArrayMember(record, "Errors")) {
     for (const auto& error : errors->GetArray()) {
-      countError(spell, TextMember(error, "Field"), TextMember(error, "Message"),
+      countError(spell.mode, spell.id, TextMember(error, "Field"), TextMember(error, "Message"),
                  TextMember(error, "Value"), line, tally, index);
     }
     return;
   }
   // A CSV row read back holds its errors as one cell of text.
   for (const CellError& error : ReadErrorCell(TextMember(record, "Errors"))) {
-    countError(spell, error.field, error.message, error.value, line, tally, index);
+    countError(spell.mode, spell.id, error.field, error.message, error.value, line, tally, index);
   }
 }
 
@@ -99,6 +99,12 @@ void SpellCounter::count(std::string_view mode, const ResponseOutline& outline,
                          SpellIndex& index) {
   episodeHrgs_.assign(outline.episodeHrgs.begin(), outline.episodeHrgs.end());
   countHrgs(mode, outline.id, outline.hrg, episodeHrgs_, lines, tally, index);
+  spellErrors_.clear();
+  for (const OutlinedError& error : outline.errors) {
+    const size_t episode = error.episode < 0 ? 0 : static_cast<size_t>(error.episode);
+    const uint64_t line = lines.empty() ? 0 : lines[std::min(episode, lines.size() - 1)];
+    countError(mode, outline.id, error.field, error.message, error.value, line, tally, index);
+  }
 }
 
 void SpellCounter::count(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index,

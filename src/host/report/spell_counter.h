@@ -41,8 +41,8 @@ class SpellCounter {
   // errors are counted, each once for the spell.
   void count(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index,
              bool continues = false);
-  // A spell of method `mode` known to have no errors and nothing a finding
-  // is about, from the outline of its response.
+  // A spell of method `mode` known to have nothing a finding is about, from
+  // the outline of its response.
   void count(std::string_view mode, const ResponseOutline& outline,
              const std::vector<uint64_t>& lines, ReportTally& tally, SpellIndex& index);
 
@@ -51,8 +51,9 @@ class SpellCounter {
   void countHrgs(std::string_view mode, std::string_view spell, std::string_view spellHrg,
                  const std::vector<std::string_view>& episodeHrgs,
                  const std::vector<uint64_t>& lines, ReportTally& tally, SpellIndex& index);
-  void countError(const ReportedSpell& spell, std::string_view field, std::string_view message,
-                  std::string_view value, uint64_t line, ReportTally& tally, SpellIndex& index);
+  void countError(std::string_view mode, std::string_view spell, std::string_view field,
+                  std::string_view message, std::string_view value, uint64_t line,
+                  ReportTally& tally, SpellIndex& index);
   void countErrors(const ReportedSpell& spell, const rapidjson::Value& record, uint64_t line,
                    ReportTally& tally, SpellIndex& index);
 

@@ -1,7 +1,7 @@
 #include "host/report/spell_outline.h"
 
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -21,6 +21,20 @@ struct Handler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Derived> {
   int depth = 0;
 };
 
+// The members a response outline reads, told apart as their keys are read.
+enum class Member { kOther, kId, kHrg, kErrors, kEpisodes, kField, kMessage, kValue };
+
+Member MemberNamed(std::string_view key) {
+  if (key == "HRG") return Member::kHrg;
+  if (key == "Id") return Member::kId;
+  if (key == "Errors") return Member::kErrors;
+  if (key == "Episodes") return Member::kEpisodes;
+  if (key == "Field") return Member::kField;
+  if (key == "Message") return Member::kMessage;
+  if (key == "Value") return Member::kValue;
+  return Member::kOther;
+}
+
 class ResponseHandler : public Handler<ResponseHandler> {
  public:
   explicit ResponseHandler(ResponseOutline& outline) : outline_(outline) {}
@@ -28,10 +42,14 @@ class ResponseHandler : public Handler<ResponseHandler> {
   bool Default() { return true; }
   bool StartObject() {
     ++depth;
-    if (errorsDepth_ > 0 && depth == errorsDepth_ + 1) outline_.errors = true;
+    if (errorsDepth_ > 0 && depth == errorsDepth_ + 1) {
+      OutlinedError& error = outline_.errors.emplace_back();
+      error.episode = errorsDepth_ == 2 ? -1 : static_cast<int>(outline_.episodeHrgs.size()) - 1;
+      errorKey_ = Member::kOther;
+    }
     if (inEpisodes_ && depth == 3) {
       outline_.episodeHrgs.emplace_back();
-      episodeKey_.clear();
+      episodeKey_ = Member::kOther;
     }
     return true;
   }
@@ -41,11 +59,11 @@ class ResponseHandler : public Handler<ResponseHandler> {
   }
   bool StartArray() {
     ++depth;
-    if ((depth == 2 && rootKey_ == "Errors") ||
-        (depth == 4 && inEpisodes_ && episodeKey_ == "Errors")) {
+    if ((depth == 2 && rootKey_ == Member::kErrors) ||
+        (depth == 4 && inEpisodes_ && episodeKey_ == Member::kErrors)) {
       errorsDepth_ = depth;
     }
-    if (depth == 2 && rootKey_ == "Episodes") inEpisodes_ = true;
+    if (depth == 2 && rootKey_ == Member::kEpisodes) inEpisodes_ = true;
     return true;
   }
   bool EndArray(rapidjson::SizeType) {
@@ -54,17 +72,37 @@ class ResponseHandler : public Handler<ResponseHandler> {
     --depth;
     return true;
   }
+  // Whether the reading may stop at the episodes, and did.
+  bool stopAtEpisodes = false;
+  bool stopped = false;
+
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (depth == 1) rootKey_.assign(text, length);
-    if (depth == 3 && inEpisodes_) episodeKey_.assign(text, length);
+    if (depth == 1) rootKey_ = MemberNamed(std::string_view(text, length));
+    // A spell's HRG is what is counted: without errors, its episodes need no
+    // reading.
+    if (depth == 1 && rootKey_ == Member::kEpisodes && !outline_.hrg.empty() && stopAtEpisodes) {
+      stopped = true;
+      return false;
+    }
+    if (depth == 3 && inEpisodes_) episodeKey_ = MemberNamed(std::string_view(text, length));
+    if (errorsDepth_ > 0 && depth == errorsDepth_ + 1) {
+      errorKey_ = MemberNamed(std::string_view(text, length));
+    }
     return true;
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    if (errorsDepth_ > 0) outline_.errors = true;
+    if (errorsDepth_ > 0 && depth == errorsDepth_ + 1 && !outline_.errors.empty()) {
+      OutlinedError& error = outline_.errors.back();
+      if (errorKey_ == Member::kField) error.field.assign(text, length);
+      if (errorKey_ == Member::kMessage) error.message.assign(text, length);
+      if (errorKey_ == Member::kValue) error.value.assign(text, length);
+      return true;
+    }
     if (depth == 1) {
-      if (rootKey_ == "Id") outline_.id.assign(text, length);
-      if (rootKey_ == "HRG") outline_.hrg.assign(text, length);
-    } else if (depth == 3 && inEpisodes_ && episodeKey_ == "HRG" && !outline_.episodeHrgs.empty()) {
+      if (rootKey_ == Member::kId) outline_.id.assign(text, length);
+      if (rootKey_ == Member::kHrg) outline_.hrg.assign(text, length);
+    } else if (depth == 3 && inEpisodes_ && episodeKey_ == Member::kHrg &&
+               !outline_.episodeHrgs.empty()) {
       outline_.episodeHrgs.back().assign(text, length);
     }
     return true;
@@ -72,8 +110,9 @@ class ResponseHandler : public Handler<ResponseHandler> {
 
  private:
   ResponseOutline& outline_;
-  std::string rootKey_;
-  std::string episodeKey_;
+  Member rootKey_ = Member::kOther;
+  Member episodeKey_ = Member::kOther;
+  Member errorKey_ = Member::kOther;
   bool inEpisodes_ = false;
   int errorsDepth_ = 0;  // the depth of the errors array being read; 0: none
 };
@@ -92,7 +131,6 @@ class RequestHandler : public Handler<RequestHandler> {
   bool Default() { return true; }
   bool StartObject() {
     ++depth;
-    if (depth == 4 && inEpisodes_) key_.clear();
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -102,7 +140,7 @@ class RequestHandler : public Handler<RequestHandler> {
   }
   bool StartArray() {
     ++depth;
-    if (depth == 3 && inSpell_ && spellKey_ == "Episodes") inEpisodes_ = true;
+    if (depth == 3 && inSpell_ && episodesKey_) inEpisodes_ = true;
     return true;
   }
   bool EndArray(rapidjson::SizeType) {
@@ -113,15 +151,15 @@ class RequestHandler : public Handler<RequestHandler> {
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view name(text, length);
     if (depth == 1) inSpell_ = name == "Spell";
-    if (depth == 2 && inSpell_) spellKey_.assign(text, length);
+    if (depth == 2 && inSpell_) episodesKey_ = name == "Episodes";
     if (depth == 4 && inEpisodes_) {
-      key_.assign(text, length);
-      if (name != "Id" && !inputs_.items.contains(name) &&
-          !(fromCsv_ && KindOf(key_) == kNotInDictionary)) {
+      const uint8_t kind = inputs_.kindOf(name);
+      if (kind == 0 && name != "Id" &&
+          !(fromCsv_ && KindOf(std::string(name)) == kNotInDictionary)) {
         return stop();
       }
-      codeList_ = inputs_.codeLists.contains(name);
-      date_ = inputs_.dates.contains(name);
+      codeList_ = (kind & kCodeListItem) != 0;
+      date_ = (kind & kDateItem) != 0;
     }
     return true;
   }
@@ -148,8 +186,7 @@ class RequestHandler : public Handler<RequestHandler> {
   const bool fromCsv_;
   bool inSpell_ = false;
   bool inEpisodes_ = false;
-  std::string spellKey_;
-  std::string key_;
+  bool episodesKey_ = false;  // the spell's member being read is "Episodes"
   bool codeList_ = false;
   bool date_ = false;
 };
@@ -159,17 +196,28 @@ class RequestHandler : public Handler<RequestHandler> {
 bool ReadResponseOutline(std::string_view response, ResponseOutline& outline) {
   outline.clear();
   if (response.empty() || response.front() != '{') return false;
+  // The grouper writes "Errors" only when there are some, and a value holds
+  // no unescaped quote: a response with errors is known by its text, and
+  // only then are its episodes read for them.
+  static constexpr std::string_view kErrors = "\"Errors\":[{";
   ResponseHandler handler(outline);
-  rapidjson::MemoryStream stream(response.data(), response.size());
+  handler.stopAtEpisodes =
+      memmem(response.data(), response.size(), kErrors.data(), kErrors.size()) == nullptr;
+  // Read in place, in a copy: the strings are not copied again one by one.
+  outline.text.assign(response);
+  rapidjson::InsituStringStream stream(outline.text.data());
   rapidjson::Reader reader;
-  return !reader.Parse<kFlags>(stream, handler).IsError();
+  return !reader.Parse<kFlags | rapidjson::kParseInsituFlag>(stream, handler).IsError() ||
+         handler.stopped;
 }
 
-bool MayHoldFindings(std::string_view request, const EpisodeInputs& inputs, bool fromCsv) {
+bool MayHoldFindings(std::string_view request, const EpisodeInputs& inputs, bool fromCsv,
+                     std::string& scratch) {
   RequestHandler handler(inputs, fromCsv);
-  rapidjson::MemoryStream stream(request.data(), request.size());
+  scratch.assign(request);
+  rapidjson::InsituStringStream stream(scratch.data());
   rapidjson::Reader reader;
-  const bool read = !reader.Parse<kFlags>(stream, handler).IsError();
+  const bool read = !reader.Parse<kFlags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
   return handler.found || !read;
 }
 

@@ -137,6 +137,7 @@ TEST_F(CleanRecordTest, TheQuickLookNeverPassesOverAFinding) {
   FindingDetector detector(*inputs_, &set_->processor(), false);
   ResponseBuffer buffer(set_->processor());
   size_t withFindings = 0;
+  std::string scratch;
   for (const auto& entry : std::filesystem::directory_iterator(TALVIK_SOURCE_DIR "examples")) {
     const std::string name = entry.path().filename().string();
     if (!name.ends_with(".jsonl") || name.ends_with(".expected.jsonl") ||
@@ -169,7 +170,10 @@ TEST_F(CleanRecordTest, TheQuickLookNeverPassesOverAFinding) {
       const bool outlined = ReadResponseOutline(answer, outline);
       if (tally.findings().empty()) continue;
       ++withFindings;
-      EXPECT_TRUE(!outlined || outline.errors || MayHoldFindings(line, *inputs, false)) << line;
+      const bool idRefused =
+          std::any_of(outline.errors.begin(), outline.errors.end(),
+                      [](const OutlinedError& error) { return error.field == "Id"; });
+      EXPECT_TRUE(!outlined || idRefused || MayHoldFindings(line, *inputs, false, scratch)) << line;
     }
   }
   EXPECT_GT(withFindings, 10u);
