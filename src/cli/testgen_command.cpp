@@ -78,7 +78,7 @@ ExitStatus RunTestgen(const TestgenOptions& options) {
   const std::vector<host::TableRow> rows = host::ListTableRows(data, names);
   const host::UnreachableRows unreachable =
       host::FindUnreachableRows(data, names, rows, set.directory());
-  host::RequestGenerator generator(set.processor(), inputs, names);
+  host::RequestGenerator generator(set.processor(), inputs);
   const host::TestPack pack = generator.generate(rows, unreachable);
 
   std::string error;

@@ -34,7 +34,7 @@ std::vector<std::string> PartsOf(const std::string& value) {
   return parts;
 }
 
-// The codes of a list in file order, those valued above 0 first.
+// The codes of a list, in file order, with their values.
 std::vector<std::pair<std::string, int32_t>> CodesOf(const ValueList& list) {
   std::vector<std::pair<std::string, int32_t>> codes;
   for (const auto& entry : list) codes.emplace_back(std::string(entry.first.view()), entry.second);
@@ -61,22 +61,10 @@ bool SumRule(const RuleDef& rule) {
   return rule.type == RuleType::kSumListValues || rule.type == RuleType::kSumDistinctValues;
 }
 
-std::vector<const RuleDef*> ConditionsOf(const TableRow& row) {
-  std::vector<const RuleDef*> rules;
-  if (row.group != nullptr && row.group->gate != nullptr) {
-    for (const RuleDef& rule : *row.group->gate) rules.push_back(&rule);
-  }
-  if (row.row->rules != nullptr) {
-    for (const RuleDef& rule : *row.row->rules) rules.push_back(&rule);
-  }
-  return rules;
-}
-
 }  // namespace
 
-RequestGenerator::RequestGenerator(IProcessor& processor, const ModeInputs& inputs,
-                                   const TableNames& names)
-    : processor_(processor), inputs_(inputs), names_(names), buffer_(processor, true) {
+RequestGenerator::RequestGenerator(IProcessor& processor, const ModeInputs& inputs)
+    : inputs_(inputs), buffer_(processor, true) {
   for (const auto& [mode, own] : inputs_.modes()) {
     slots_.push_back({SlotKind::kNone, mode, ""});
     slots_.push_back({SlotKind::kLettered, mode, ""});

@@ -31,7 +31,6 @@
 #include "host/report/request_draft.h"
 #include "host/report/table_rows.h"
 #include "host/tables/response_buffer.h"
-#include "refdata/table_names.h"
 #include "talvik/talvik.h"
 
 namespace talvik::host {
@@ -45,9 +44,9 @@ struct TestPack {
 
 class RequestGenerator {
  public:
-  // `processor` is prepared with the tables `inputs` and `names` are of;
-  // all must outlive the generator.
-  RequestGenerator(IProcessor& processor, const ModeInputs& inputs, const TableNames& names);
+  // `processor` is prepared with the tables `inputs` is the schema of; both
+  // must outlive the generator.
+  RequestGenerator(IProcessor& processor, const ModeInputs& inputs);
 
   // Requests for the rows, in their order; the rows in `unreachable` are not
   // tried.
@@ -107,9 +106,7 @@ class RequestGenerator {
   void generatePass(const std::vector<TableRow>& rows, const UnreachableRows& unreachable,
                     const std::map<std::string, const TableRow*>& byName, TestPack& pack);
 
-  IProcessor& processor_;
   const ModeInputs& inputs_;
-  const TableNames& names_;
   ResponseBuffer buffer_;
   std::vector<Slot> slots_;
   std::map<std::pair<std::string, std::string>, std::vector<size_t>> learned_;

@@ -47,21 +47,9 @@ bool Follows(const RuleDef& rule, const RuleDef& given) {
   }
 }
 
-// The rules of a row's group gate and of its own set, a conjunction.
-std::vector<const RuleDef*> Conditions(const TableRow& row) {
-  std::vector<const RuleDef*> rules;
-  if (row.group != nullptr && row.group->gate != nullptr) {
-    for (const RuleDef& rule : *row.group->gate) rules.push_back(&rule);
-  }
-  if (row.row->rules != nullptr) {
-    for (const RuleDef& rule : *row.row->rules) rules.push_back(&rule);
-  }
-  return rules;
-}
-
 bool Shadows(const TableRow& earlier, const TableRow& row) {
-  const std::vector<const RuleDef*> given = Conditions(row);
-  for (const RuleDef* rule : Conditions(earlier)) {
+  const std::vector<const RuleDef*> given = ConditionsOf(row);
+  for (const RuleDef* rule : ConditionsOf(earlier)) {
     if (std::none_of(given.begin(), given.end(),
                      [rule](const RuleDef* g) { return Follows(*rule, *g); })) {
       return false;
@@ -242,7 +230,7 @@ UnreachableRows FindUnreachableRows(const ReferenceData& data, const TableNames&
       continue;
     }
     std::string cannot;
-    for (const RuleDef* rule : Conditions(row)) {
+    for (const RuleDef* rule : ConditionsOf(row)) {
       cannot = WhyRuleCannotHold(*rule, names);
       if (!cannot.empty()) break;
     }

@@ -5,6 +5,17 @@
 
 namespace talvik::host {
 
+std::vector<const RuleDef*> ConditionsOf(const TableRow& row) {
+  std::vector<const RuleDef*> rules;
+  if (row.group != nullptr && row.group->gate != nullptr) {
+    for (const RuleDef& rule : *row.group->gate) rules.push_back(&rule);
+  }
+  if (row.row->rules != nullptr) {
+    for (const RuleDef& rule : *row.row->rules) rules.push_back(&rule);
+  }
+  return rules;
+}
+
 std::vector<TableRow> ListTableRows(const ReferenceData& data, const TableNames& names) {
   std::vector<TableRow> rows;
   for (const auto& [hierarchy, items] : data.triggers()) {

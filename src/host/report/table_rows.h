@@ -28,6 +28,10 @@ struct TableRow {
   const TriggerGroup* group = nullptr;  // its group; null for a combination row
 };
 
+// The rules of a row's group gate, then of its own set: a conjunction that
+// holds when the row fires.
+std::vector<const RuleDef*> ConditionsOf(const TableRow& row);
+
 // Every row of `data`, named by `names` (built from the same data), ordered
 // by table, hierarchy, item, value and number.
 std::vector<TableRow> ListTableRows(const ReferenceData& data, const TableNames& names);
