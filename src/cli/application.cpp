@@ -19,6 +19,9 @@ void DefineTalvikCommand(CLI::App& app, ExitStatus& status) {
   AddCompareCommand(app, status);
   AddExplainCommand(app, status);
   AddTariffsCommand(app, status);
+  AddReportCommand(app, status);
+  AddCoverageCommand(app, status);
+  AddTestgenCommand(app, status);
 }
 
 }  // namespace talvik::cli

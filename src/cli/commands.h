@@ -16,6 +16,9 @@ void AddServeCommand(CLI::App& app, ExitStatus& status);
 void AddCompareCommand(CLI::App& app, ExitStatus& status);
 void AddExplainCommand(CLI::App& app, ExitStatus& status);
 void AddTariffsCommand(CLI::App& app, ExitStatus& status);
+void AddReportCommand(CLI::App& app, ExitStatus& status);
+void AddCoverageCommand(CLI::App& app, ExitStatus& status);
+void AddTestgenCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace talvik::cli
 

@@ -34,7 +34,7 @@ expect() {
   fi
 }
 
-expect "talvik " "compare explain group schema serve tables tariffs"
+expect "talvik " "compare coverage explain group report schema serve tables tariffs testgen"
 expect "talvik gr" "group"
 expect "talvik tables " "build check dump"
 expect "talvik tariffs s" "show"

@@ -1,0 +1,79 @@
+#include "host/report/mode_inputs.h"
+
+#include <rapidjson/document.h>
+
+#include <cctype>
+
+namespace talvik::host {
+
+namespace {
+
+bool IsTrue(const rapidjson::Value& field, const char* key) {
+  auto it = field.FindMember(key);
+  return it != field.MemberEnd() && it->value.IsString() &&
+         std::string_view(it->value.GetString(), it->value.GetStringLength()) == "true";
+}
+
+// "CC_Start_Date", "DISDATE": the names dates go by.
+bool NamedAsDate(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view end = name.substr(name.size() - 4);
+  for (size_t i = 0; i < 4; ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != "date"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ModeInputs::parse(std::string_view schema) {
+  modes_.clear();
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
+  if (document.HasParseError() || !document.IsObject()) return false;
+  const rapidjson::Value& root = document;
+  auto spellEpisode = root.FindMember("SpellEpisode");
+  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
+  auto list = spellEpisode->value.FindMember("Modes");
+  if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
+  for (const auto& mode : list->value.GetArray()) {
+    if (!mode.IsObject()) continue;
+    auto name = mode.FindMember("Name");
+    auto fields = mode.FindMember("InputEpisodeFields");
+    if (name == mode.MemberEnd() || !name->value.IsString() || fields == mode.MemberEnd() ||
+        !fields->value.IsArray()) {
+      continue;
+    }
+    EpisodeInputs& inputs = modes_[name->value.GetString()];
+    for (const auto& field : fields->value.GetArray()) {
+      if (!field.IsObject()) continue;
+      auto item = field.FindMember("Name");
+      if (item == field.MemberEnd() || !item->value.IsString()) continue;
+      const std::string text(item->value.GetString(), item->value.GetStringLength());
+      inputs.items.insert(text);
+      if (auto type = field.FindMember("Type");
+          type != field.MemberEnd() && type->value.IsString() &&
+          std::string_view(type->value.GetString()) == "stringarray") {
+        inputs.lists.insert(text);
+      }
+      if (auto given = field.FindMember("default");
+          given != field.MemberEnd() && given->value.IsString()) {
+        inputs.defaults.emplace(text, given->value.GetString());
+      }
+      if (IsTrue(field, "uppercase")) inputs.codeLists.insert(text);
+      if (IsTrue(field, "required")) inputs.required.insert(text);
+      if (IsTrue(field, "date") || NamedAsDate(text)) inputs.dates.insert(text);
+      inputs.kinds[text] =
+          static_cast<uint8_t>(kReadItem | (inputs.codeLists.contains(text) ? kCodeListItem : 0) |
+                               (inputs.dates.contains(text) ? kDateItem : 0));
+    }
+  }
+  return true;
+}
+
+const EpisodeInputs* ModeInputs::find(std::string_view mode) const {
+  auto it = modes_.find(mode);
+  return it == modes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace talvik::host

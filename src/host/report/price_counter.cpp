@@ -1,0 +1,100 @@
+#include "host/report/price_counter.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "host/pricing/pricing_request.h"
+
+namespace talvik::host {
+
+namespace {
+
+PricingOptions Unexplained() {
+  PricingOptions options;
+  options.explained = false;
+  return options;
+}
+
+Money Plus(Money a, Money b) { return Money::fromMinor(a.minor() + b.minor()); }
+
+bool HasComponent(const PriceResult& result, PriceComponentKind kind) {
+  return std::any_of(result.components.begin(), result.components.end(),
+                     [kind](const PriceComponent& c) { return c.kind == kind; });
+}
+
+}  // namespace
+
+PriceCounter::PriceCounter(const TariffSet& tariffs)
+    : tariffs_(tariffs), pricer_(tariffs, Unexplained()) {}
+
+void PriceCounter::count(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index) {
+  if (spell.request == nullptr || spell.response == nullptr) return;
+  pricer_.price(spell.requestText, spell.responseText, result_);
+  const uint64_t line = spell.lineOf(0);
+  if (!result_.priced()) {
+    // A reason once per spell, however many episodes give it.
+    std::vector<NoPriceReason> said;
+    for (const PriceProblem& problem : result_.problems) {
+      if (std::find(said.begin(), said.end(), problem.reason) != said.end()) continue;
+      said.push_back(problem.reason);
+      const std::string_view reason = NoPriceReasonName(problem.reason);
+      tally.countUnpriced(spell.mode, reason, spell.id, line);
+      index.add("unpriced", spell.mode, reason, "", spell.id, line);
+    }
+    return;
+  }
+  Money excess, factors;
+  for (const PriceComponent& component : result_.components) {
+    MoneyFigure paid;
+    paid.components = 1;
+    switch (component.kind) {
+      case PriceComponentKind::kBase:
+      case PriceComponentKind::kShortStay:
+        paid.core = component.amount;
+        break;
+      case PriceComponentKind::kExcessDays:
+        paid.excess = component.amount;
+        excess = Plus(excess, component.amount);
+        break;
+      case PriceComponentKind::kUnbundled:
+        paid.unbundled = component.amount;
+        break;
+      case PriceComponentKind::kProviderFactor:
+        factors = Plus(factors, component.amount);
+        continue;
+    }
+    tally.countMoney(spell.mode, component.hrg, paid);
+  }
+  tally.countPriced(*result_.total, excess, factors);
+  countStay(spell, tally, index);
+}
+
+void PriceCounter::countStay(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index) {
+  // Only a record priced on its stay has one: an admitted spell.
+  const std::string_view stayText = TextMember(*spell.response, std::string(kStayItem).c_str());
+  int64_t stay = 0;
+  const auto [end, error] =
+      std::from_chars(stayText.data(), stayText.data() + stayText.size(), stay);
+  if (stayText.empty() || error != std::errc() || end != stayText.data() + stayText.size()) {
+    return;
+  }
+  auto core = std::find_if(
+      result_.components.begin(), result_.components.end(), [](const PriceComponent& c) {
+        return c.kind == PriceComponentKind::kBase || c.kind == PriceComponentKind::kShortStay;
+      });
+  const std::optional<TariffDate> date = TariffDate::parseIso(result_.date);
+  if (core == result_.components.end() || !date) return;
+  const PriceRow* row = tariffs_.price(core->hrg, result_.setting, *date).row;
+  if (row == nullptr) return;
+  const StayBand band = core->kind == PriceComponentKind::kShortStay ? StayBand::kShort
+                        : HasComponent(result_, PriceComponentKind::kExcessDays)
+                            ? StayBand::kBeyond
+                            : StayBand::kWithin;
+  const StayKey key{row->hrg, row->setting, row->trimDays.value_or(-1),
+                    row->shortStayDays.value_or(-1)};
+  const uint64_t line = spell.lineOf(0);
+  tally.countStay(key, band, stay, spell.id, line);
+  index.add("stay", spell.mode, key.hrg + " " + key.setting, StayBandName(band), spell.id, line);
+}
+
+}  // namespace talvik::host

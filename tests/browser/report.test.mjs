@@ -1,0 +1,118 @@
+// The page of talvik report in headless Chromium: with every section it can
+// have (a tariff set, a baseline, findings of every severity) it draws its
+// charts and has no accessibility violation that axe-core finds. The report
+// is made by the built command (TALVIK_CLI_PATH, else build/talvik of this
+// tree); screenshots are kept in artifacts/.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+const talvik = process.env.TALVIK_CLI_PATH ?? path.join(root, 'build', 'talvik');
+const artifacts = path.join(here, 'artifacts');
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+// Runs talvik report; its exit status 1 (findings to fix) is a report written.
+function report(args) {
+  try {
+    execFileSync(talvik, ['report', '-q', ...args], { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    if (error.status !== 1) throw error;
+  }
+}
+
+let browser;
+let work;
+
+before(async () => {
+  fs.mkdirSync(artifacts, { recursive: true });
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'talvik-report-page-'));
+  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
+});
+
+after(async () => {
+  await browser?.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// Every example request and, as the baseline, the CSV extract: every
+// grouping method, errors, findings of each severity, stays and money.
+function fullReport() {
+  const examples = path.join(root, 'examples');
+  const inputs = fs
+    .readdirSync(examples)
+    .filter((name) => name.endsWith('.jsonl') && !/\.(expected|explain)\.jsonl$/.test(name))
+    .sort();
+  const all = path.join(work, 'all.jsonl');
+  fs.writeFileSync(all, inputs.map((name) => fs.readFileSync(path.join(examples, name))).join(''));
+  const page = path.join(work, 'report.html');
+  report([all, '--tariffs', path.join(root, 'tariffs', 'demo'), '--baseline',
+          path.join(examples, 'apc-episodes.jsonl'), '-o', page]);
+  return page;
+}
+
+async function openReport(t, file) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  // A page that stands alone asks for nothing beyond itself.
+  page.on('request', (request) => {
+    if (!request.url().startsWith('file:')) problems.push(`request: ${request.url()}`);
+  });
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, []);
+  });
+  await page.goto(pathToFileURL(file).href);
+  return page;
+}
+
+test('the report page has every section, its charts drawn', async (t) => {
+  const page = await openReport(t, fullReport());
+  const headings = await page.locator('h2').allTextContents();
+  for (const heading of ['Grouping methods', 'HRGs', 'Errors and their causes',
+                         'Findings to fix before submission', 'Stays against trim points',
+                         'Money by HRG', 'The largest shifts from the baseline']) {
+    assert.ok(headings.includes(heading), `section ${heading}`);
+  }
+  assert.ok(await page.locator('svg[role="img"] rect.bar').count() > 10);
+  assert.ok(await page.locator('ol.findings > li .severity.must').count() > 0);
+  await page.screenshot({ path: path.join(artifacts, 'report.png'), fullPage: true });
+});
+
+test('the report page has no violation axe-core finds', async (t) => {
+  const page = await openReport(t, fullReport());
+  await page.addScriptTag({ path: axeSource });
+  const results = await page.evaluate(() => window.axe.run(document));
+  const violations = results.violations.map(
+      (v) => `${v.id}: ${v.help} (${v.nodes.length}) ${v.nodes[0]?.html ?? ''}`);
+  assert.deepEqual(violations, []);
+  assert.ok(results.passes.length > 10);
+});
