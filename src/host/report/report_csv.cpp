@@ -211,7 +211,7 @@ bool MoneyTable(const std::string& folder, const ReportTally& tally,
         .cell(row.total.plain(decimals));
     file.end();
   }
-  const MoneyTotals& totals = tally.moneyTotals();
+  const PaidTotals& totals = tally.paidTotals();
   file.cell("")
       .cell("(provider factors)")
       .cell("")

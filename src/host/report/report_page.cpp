@@ -347,7 +347,7 @@ class Page {
   }
 
   void money() {
-    const MoneyTotals& totals = tally_.moneyTotals();
+    const PaidTotals& totals = tally_.paidTotals();
     out_ << "<h2>Money by HRG</h2>\n<p>" << WithThousands(totals.priced) << " spells were priced, "
          << money(totals.total) << " in all; " << money(totals.excess) << " of it ("
          << Percent(totals.total.minor() == 0 ? 0

@@ -216,10 +216,10 @@ void ReportTally::countMoney(std::string_view mode, std::string_view hrg, const 
 }
 
 void ReportTally::countPriced(Money total, Money excess, Money providerFactors) {
-  ++moneyTotals_.priced;
-  moneyTotals_.total = Plus(moneyTotals_.total, total);
-  moneyTotals_.excess = Plus(moneyTotals_.excess, excess);
-  moneyTotals_.providerFactors = Plus(moneyTotals_.providerFactors, providerFactors);
+  ++paidTotals_.priced;
+  paidTotals_.total = Plus(paidTotals_.total, total);
+  paidTotals_.excess = Plus(paidTotals_.excess, excess);
+  paidTotals_.providerFactors = Plus(paidTotals_.providerFactors, providerFactors);
 }
 
 void ReportTally::countUnpriced(std::string_view mode, std::string_view reason,
@@ -315,12 +315,12 @@ std::string ReportTally::encode() const {
     AppendExamples(out, figure.examples);
     out += '\n';
   }
-  if (moneyTotals_.priced > 0) {
+  if (paidTotals_.priced > 0) {
     out += 'T';
-    AppendNumber(out, static_cast<int64_t>(moneyTotals_.priced));
-    AppendNumber(out, moneyTotals_.total.minor());
-    AppendNumber(out, moneyTotals_.excess.minor());
-    AppendNumber(out, moneyTotals_.providerFactors.minor());
+    AppendNumber(out, static_cast<int64_t>(paidTotals_.priced));
+    AppendNumber(out, paidTotals_.total.minor());
+    AppendNumber(out, paidTotals_.excess.minor());
+    AppendNumber(out, paidTotals_.providerFactors.minor());
     out += '\n';
   }
   return out;
@@ -448,10 +448,10 @@ bool ReportTally::decode(std::string_view text) {
             !fields.money(factors)) {
           break;
         }
-        moneyTotals_.priced += priced;
-        moneyTotals_.total = Plus(moneyTotals_.total, total);
-        moneyTotals_.excess = Plus(moneyTotals_.excess, excess);
-        moneyTotals_.providerFactors = Plus(moneyTotals_.providerFactors, factors);
+        paidTotals_.priced += priced;
+        paidTotals_.total = Plus(paidTotals_.total, total);
+        paidTotals_.excess = Plus(paidTotals_.excess, excess);
+        paidTotals_.providerFactors = Plus(paidTotals_.providerFactors, factors);
         read = true;
         break;
       }

@@ -95,7 +95,7 @@ struct UnpricedFigure {
   SpellExamples examples;
 };
 
-struct MoneyTotals {
+struct PaidTotals {
   uint64_t priced = 0;
   Money total;            // the records' totals, provider factors included
   Money excess;           // paid for days beyond trim points
@@ -130,7 +130,7 @@ class ReportTally {
   const std::map<StayKey, StayFigure>& stays() const { return stays_; }
   const std::map<HRGKey, MoneyFigure>& money() const { return money_; }
   const std::map<UnpricedKey, UnpricedFigure>& unpriced() const { return unpriced_; }
-  const MoneyTotals& moneyTotals() const { return moneyTotals_; }
+  const PaidTotals& paidTotals() const { return paidTotals_; }
   // Errors beyond the distinct kinds a method keeps, counted but not told apart.
   uint64_t otherErrors() const { return otherErrors_; }
 
@@ -157,7 +157,7 @@ class ReportTally {
   std::map<StayKey, StayFigure> stays_;
   std::map<HRGKey, MoneyFigure> money_;
   std::map<UnpricedKey, UnpricedFigure> unpriced_;
-  MoneyTotals moneyTotals_;
+  PaidTotals paidTotals_;
 };
 
 }  // namespace talvik::host
