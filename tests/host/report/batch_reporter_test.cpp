@@ -109,14 +109,14 @@ TEST_F(BatchReporterTest, PricesEachSpellAndPlacesItsStayAgainstTheTrimPoint) {
   EXPECT_EQ(key, (StayKey{"FF26B", "non-elective", 10, 1}));
   EXPECT_EQ(stay.bands[static_cast<size_t>(StayBand::kBeyond)], 1u);
   EXPECT_EQ(stay.days[12], 1u);
-  EXPECT_EQ(tally.moneyTotals().priced, 1u);
+  EXPECT_EQ(tally.paidTotals().priced, 1u);
   const MoneyFigure& paid = tally.money().at({"APC", "FF26B"});
   EXPECT_EQ(paid.core.minor(), 325000);
   EXPECT_EQ(paid.excess.minor(), 2 * 18000);
-  EXPECT_EQ(tally.moneyTotals().excess.minor(), 2 * 18000);
+  EXPECT_EQ(tally.paidTotals().excess.minor(), 2 * 18000);
   EXPECT_EQ(paid.core.minor() + paid.excess.minor() + paid.unbundled.minor() +
-                tally.moneyTotals().providerFactors.minor(),
-            tally.moneyTotals().total.minor());
+                tally.paidTotals().providerFactors.minor(),
+            tally.paidTotals().total.minor());
   EXPECT_NE(index.find("stay,APC,"), std::string::npos);
 }
 

@@ -49,8 +49,8 @@ TEST(ReportTallyTest, TextsOfSeveralTalliesDecodeAsTheirSumWithTheFirstExamples)
   EXPECT_EQ(stay.days[StayFigure::kStayBins - 1], 2u);  // the longest stays share the last bin
   EXPECT_EQ(sum.money().at({"APC", "FF26B"}).core.minor(), 250000);
   EXPECT_EQ(sum.money().at({"APC", "FF26B"}).excess.minor(), -100);
-  EXPECT_EQ(sum.moneyTotals().priced, 2u);
-  EXPECT_EQ(sum.moneyTotals().total.minor(), 249900);
+  EXPECT_EQ(sum.paidTotals().priced, 2u);
+  EXPECT_EQ(sum.paidTotals().total.minor(), 249900);
   EXPECT_EQ(sum.unpriced().at({"APC", "no-date"}).count, 2u);
   // Decoding into a tally and encoding it again writes the same text.
   ReportTally again;
