@@ -376,10 +376,11 @@ void BatchReporter::countOutput(BatchResult& result) {
     previous = place.text;
     if (continues && gathered.IsObject()) {
       // Later rows of a CSV spell add their episode to the first row's response.
+      // Looked up by name rather than by iterator: clang finds comparing two
+      // non-const member iterators ambiguous under C++20's reversed operators.
       rapidjson::Value* into = nullptr;
-      if (auto it = gathered.FindMember("Episodes");
-          it != gathered.MemberEnd() && it->value.IsArray()) {
-        into = &it->value;
+      if (gathered.HasMember("Episodes") && gathered["Episodes"].IsArray()) {
+        into = &gathered["Episodes"];
       }
       const rapidjson::Value* episodes = ArrayMember(row, "Episodes");
       if (into != nullptr && episodes != nullptr) {

@@ -176,10 +176,12 @@ bool FindingDetector::acceptsId(const ReportedSpell& spell, size_t episode,
   bool accepted = false;
   if (!NestsDeeperThan(spell.requestText, kWrittenLevels) && request.IsObject() &&
       request.HasMember("Spell") && request["Spell"].IsObject()) {
+    // Looked up by name rather than by iterator: clang finds comparing two
+    // non-const member iterators ambiguous under C++20's reversed operators.
     rapidjson::Value* episodes = nullptr;
-    if (auto it = request["Spell"].FindMember("Episodes");
-        it != request["Spell"].MemberEnd() && it->value.IsArray()) {
-      episodes = &it->value;
+    if (rapidjson::Value& spellValue = request["Spell"];
+        spellValue.HasMember("Episodes") && spellValue["Episodes"].IsArray()) {
+      episodes = &spellValue["Episodes"];
     }
     if (episodes != nullptr && episode < episodes->Size() &&
         (*episodes)[static_cast<rapidjson::SizeType>(episode)].IsObject()) {
