@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/batch/json_lines_grouper.h"
+#include "host/batch/valid_utf8.h"
 
 namespace talvik::database {
 
@@ -40,8 +41,11 @@ DatabaseGrouper::Outcome DatabaseGrouper::price(const PriceCall& call, const cha
   if (!tariffs) return outcome;
   host::RecordPricing& pricing = tariffs->pricing(call.explained);
   const host::PriceResult& price = tables->price(request, length, pricing, call.activityDate);
+  // Valid UTF-8 whatever bytes of the request it names, as the command writes it.
+  price_.clear();
+  pricing.appendPriceJson(price, price_);
   message_.clear();
-  pricing.appendPriceJson(price, message_);
+  host::AppendValidUtf8(message_, price_);
   outcome.text = message_;
   return outcome;
 }

@@ -80,6 +80,7 @@ class DatabaseGrouper {
   NamedFolders tariffSets_{"tariff set"};
   KeptTariffSets keptTariffs_;
   SpellRequestWriter spellRequest_;
+  std::string price_;  // the price, before it is made valid UTF-8
   std::string message_;
 };
 

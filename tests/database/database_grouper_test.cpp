@@ -194,6 +194,12 @@ TEST(DatabaseGrouperTest, PricesTheRecordARequestGroupsTo) {
             R"x({"Currency":"XTS","Reasons":[{"Reason":"unreadable","Message":"the record was )x"
             R"x(not grouped (see its errors)"}]})x");
 
+  // The request's bytes that are not UTF-8 are not passed on.
+  std::string stranger = kRequest;
+  stranger.replace(stranger.find("RX1"), 3, "R\xffX");
+  EXPECT_NE(Price(grouper, setting, "", stranger).find("\"Provider\":\"R\uFFFDX\",\"Total\""),
+            std::string::npos);
+
   EXPECT_EQ(Price(grouper, setting, "later", kRequest, {}, Status::kUnknownSet),
             "no tariff set is named \"later\"; the sets are demo");
   EXPECT_EQ(Price(grouper, "a=/x,a=/y", "", kRequest, {}, Status::kBadSetting),
