@@ -264,6 +264,10 @@ class PostgresExtensionTest(unittest.TestCase):
             "SET talvik.tables = 'mine=/tmp/tables'", check=False)
         self.assertEqual(result.stdout.split(), ["t", "mine=/srv/tables", "true"])
         self.assertIn('permission denied to set parameter "talvik.tables"', result.stderr)
+        # So with the tariff sets.
+        result = self.server.psql("LOAD 'talvik'; SET ROLE clerk;"
+                                  "SET talvik.tariffs = 'mine=/tmp/tariffs'", check=False)
+        self.assertIn('permission denied to set parameter "talvik.tariffs"', result.stderr)
 
     def test_every_function_is_parallel_safe(self):
         rows = self.server.rows("SELECT proname, proparallel FROM pg_proc"
