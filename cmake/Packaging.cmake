@@ -100,7 +100,8 @@ if(TARGET talvik_postgresql)
       "Talvik casemix grouper for PostgreSQL ${pg_major}\n"
       "The extension talvik (CREATE EXTENSION talvik): functions that group\n"
       "requests held in jsonb columns and spells from tables of episodes, in\n"
-      "parallel workers, with the demonstration tables.")
+      "parallel workers, and price the records grouped, with the demonstration\n"
+      "tables and tariffs.")
 endif()
 
 include(CPack)

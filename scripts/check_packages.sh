@@ -4,8 +4,9 @@
 # talvik groups an example and talvik --version runs, man talvik-group shows
 # the page and bash completes talvik's commands, a C host builds with
 # pkg-config and groups, the Python package imports and groups, and the
-# PostgreSQL extension is created and groups on a throwaway server. Then it
-# purges them and checks that nothing they installed or made is left behind.
+# PostgreSQL extension is created, groups and prices on a throwaway server.
+# Then it purges them and checks that nothing they installed or made is left
+# behind.
 #
 # The root is Debian bookworm (debootstrap, minbase), made once and kept as a
 # tar file with the packages apt downloaded for it, under TALVIK_CHECK_CACHE
@@ -184,8 +185,10 @@ if as_postgres "$pg/initdb" -D /tmp/check/pg/data -A trust >/dev/null &&
     -o "-c listen_addresses= -k /tmp/check/pgsocket" start >/dev/null; then
   got=$(as_postgres psql -h /tmp/check/pgsocket -d postgres -X -A -t -v ON_ERROR_STOP=1 \
     -c 'CREATE EXTENSION talvik' -c "SELECT talvik.group('$request'::jsonb) -> 'Episodes' -> 0 ->> 'HRG'" \
-    2>&1) || true
-  [ "$(echo "$got" | tail -n 1)" = VB01Z ] && pass || fail "the PostgreSQL extension: $got"
+    -c "SELECT talvik.price('$request'::jsonb) ? 'Total'" 2>&1) || true
+  # Grouped, and priced with the demonstration tariffs the package installs.
+  [ "$(echo "$got" | tail -n 2 | paste -sd ' ')" = "VB01Z t" ] && pass ||
+    fail "the PostgreSQL extension: $got"
   as_postgres "$pg/pg_ctl" -D /tmp/check/pg/data -w -m fast stop >/dev/null || fail "the server did not stop"
 else
   fail "the throwaway PostgreSQL server did not start: $(cat "$root/tmp/check/pg/log" 2>/dev/null)"

@@ -24,6 +24,10 @@ TalvikDatabaseStatus StatusOf(DatabaseGrouper::Status status) {
       return TALVIK_DATABASE_DAMAGED;
     case DatabaseGrouper::Status::kNotPrepared:
       return TALVIK_DATABASE_NOT_PREPARED;
+    case DatabaseGrouper::Status::kFaultyTariffs:
+      return TALVIK_DATABASE_FAULTY_TARIFFS;
+    case DatabaseGrouper::Status::kNoDate:
+      return TALVIK_DATABASE_NO_DATE;
   }
   return TALVIK_DATABASE_FAILED;
 }
@@ -60,6 +64,22 @@ TalvikDatabaseResult talvik_database_group_spell(TalvikDatabase* database, const
   try {
     return ResultOf(database->grouper.groupSpell(OrEmpty(setting), OrEmpty(set_name), OrEmpty(mode),
                                                  std::string_view(rows, length)));
+  } catch (...) {
+    return kFailed;
+  }
+}
+
+TalvikDatabaseResult talvik_database_price(TalvikDatabase* database, const TalvikPriceCall* call,
+                                           const char* request, size_t length) {
+  try {
+    DatabaseGrouper::PriceCall named;
+    named.tablesSetting = OrEmpty(call->tables_setting);
+    named.tablesName = OrEmpty(call->tables_name);
+    named.tariffsSetting = OrEmpty(call->tariffs_setting);
+    named.tariffsName = OrEmpty(call->tariffs_name);
+    named.activityDate = OrEmpty(call->activity_date);
+    named.explained = call->explained;
+    return ResultOf(database->grouper.price(named, request, length));
   } catch (...) {
     return kFailed;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/batch/json_lines_grouper.h"
+#include "host/batch/valid_utf8.h"
 
 namespace talvik::database {
 
@@ -31,27 +32,35 @@ DatabaseGrouper::Outcome DatabaseGrouper::groupSpell(std::string_view setting,
   return outcome;
 }
 
+DatabaseGrouper::Outcome DatabaseGrouper::price(const PriceCall& call, const char* request,
+                                                size_t length) {
+  Outcome outcome{Status::kGrouped, {}};
+  TableSetGrouper* tables = choose(call.tablesSetting, call.tablesName, outcome);
+  if (!tables) return outcome;
+  TariffSetPricing* tariffs = chooseTariffs(call, outcome);
+  if (!tariffs) return outcome;
+  host::RecordPricing& pricing = tariffs->pricing(call.explained);
+  const host::PriceResult& price = tables->price(request, length, pricing, call.activityDate);
+  // Valid UTF-8 whatever bytes of the request it names, as the command writes it.
+  price_.clear();
+  pricing.appendPriceJson(price, price_);
+  message_.clear();
+  host::AppendValidUtf8(message_, price_);
+  outcome.text = message_;
+  return outcome;
+}
+
 TableSetGrouper* DatabaseGrouper::choose(std::string_view setting, std::string_view setName,
                                          Outcome& failure) {
-  if (setting != setting_ || (sets_.empty() && settingError_.empty())) {
-    setting_ = std::string(setting);
-    settingError_.clear();
-    if (!ParseTableSetSetting(setting, sets_, settingError_)) sets_.clear();
-    std::vector<std::string> directories;
-    for (const NamedTableSet& set : sets_) directories.push_back(set.directory);
-    kept_.keepOnly(directories);
-  }
-  if (!settingError_.empty()) {
-    failure = fail(Status::kBadSetting, "the table sets setting " + settingError_);
-    return nullptr;
-  }
-  const NamedTableSet* chosen = setName.empty() ? &sets_.front() : nullptr;
-  for (const NamedTableSet& set : sets_) {
-    if (!chosen && set.name == setName) chosen = &set;
-  }
+  NamedFolders::Choice choice;
+  std::string problem;
+  bool reread = false;
+  const NamedTableSet* chosen = sets_.choose(setting, setName, choice, problem, reread);
+  if (reread) kept_.keepOnly(sets_.directories());
   if (!chosen) {
-    failure = fail(Status::kUnknownSet, "no table set is named \"" + std::string(setName) +
-                                            "\"; the sets are " + TableSetNames(sets_));
+    failure = fail(
+        choice == NamedFolders::Choice::kBadSetting ? Status::kBadSetting : Status::kUnknownSet,
+        std::move(problem));
     return nullptr;
   }
   host::CheckedPreparation preparation;
@@ -62,6 +71,35 @@ TableSetGrouper* DatabaseGrouper::choose(std::string_view setting, std::string_v
                    "table set " + chosen->name + ": " + preparation.message);
   }
   return tables;
+}
+
+TariffSetPricing* DatabaseGrouper::chooseTariffs(const PriceCall& call, Outcome& failure) {
+  NamedFolders::Choice choice;
+  std::string problem;
+  bool reread = false;
+  const NamedTableSet* chosen =
+      tariffSets_.choose(call.tariffsSetting, call.tariffsName, choice, problem, reread);
+  if (reread) keptTariffs_.keepOnly(tariffSets_.directories());
+  if (!chosen) {
+    failure = fail(
+        choice == NamedFolders::Choice::kBadSetting ? Status::kBadSetting : Status::kUnknownSet,
+        std::move(problem));
+    return nullptr;
+  }
+  std::string faults;
+  TariffSetPricing* tariffs = keptTariffs_.find(chosen->directory, faults);
+  if (!tariffs) {
+    failure = fail(Status::kFaultyTariffs, "tariff set " + chosen->name + ": " + faults);
+    return nullptr;
+  }
+  // As the commands refuse such a set without --date-column.
+  if (call.activityDate.empty() && !tariffs->tariffs().singlePeriod()) {
+    failure =
+        fail(Status::kNoDate, "tariff set " + chosen->name +
+                                  " prices several periods: give each record's activity date");
+    return nullptr;
+  }
+  return tariffs;
 }
 
 DatabaseGrouper::Outcome DatabaseGrouper::fail(Status status, std::string message) {

@@ -38,6 +38,20 @@ std::string_view TableSetGrouper::answer(const char* request, size_t length, boo
   return response;
 }
 
+const host::PriceResult& TableSetGrouper::price(const char* request, size_t length,
+                                                host::RecordPricing& pricing,
+                                                std::string_view activityDate) {
+  if (std::memchr(request, '\0', length) || episodes_.exceededBy(request)) {
+    return pricing.ungrouped();
+  }
+  const std::string_view text(request, length);
+  // Asked for the stay pricing reads; the response itself is not returned.
+  const std::string_view response = plain_.process(pricing.ask(text));
+  if (response.size() <= 2) return pricing.ungrouped();
+  pricing.price(text, response, pricing.stayAdded(), activityDate);
+  return pricing.result();
+}
+
 std::string_view TableSetGrouper::refuse(const char* request, std::string_view problem) {
   std::string id;
   const bool hasId = host::RequestSpellId(request, id);

@@ -2,7 +2,8 @@
 // request that cannot be grouped (not a request, a NUL inside it, more
 // episodes than one request may hold) gets the error record talvik group
 // writes for such a line, so that it comes back as a response's errors and
-// the query goes on. One call at a time.
+// the query goes on; priced, it gets the price of such a record (none, for
+// the reason "unreadable"). One call at a time.
 #ifndef TALVIK_DATABASE_TABLE_SET_GROUPER_H_
 #define TALVIK_DATABASE_TABLE_SET_GROUPER_H_
 
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/batch/record_pricing.h"
+#include "host/pricing/price_result.h"
 #include "host/tables/episode_limit.h"
 #include "host/tables/response_buffer.h"
 #include "host/tables/table_set.h"
@@ -25,6 +28,11 @@ class TableSetGrouper {
   // writes it (CS_ProcessExplained when `explained`), or an error record.
   // NUL-terminated; valid until the next call.
   std::string_view answer(const char* request, size_t length, bool explained);
+  // The price of the record `request` (as answer() takes it) groups to, as
+  // `pricing` prices it on `activityDate` (empty: the tariff set's single
+  // period). Valid until `pricing` prices again.
+  const host::PriceResult& price(const char* request, size_t length, host::RecordPricing& pricing,
+                                 std::string_view activityDate);
 
  private:
   std::string_view refuse(const char* request, std::string_view problem);

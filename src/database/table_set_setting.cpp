@@ -16,9 +16,14 @@ std::string_view Trimmed(std::string_view text) {
 
 bool ParseTableSetSetting(std::string_view setting, std::vector<NamedTableSet>& sets,
                           std::string& error) {
+  return ParseNamedFolderSetting(setting, "table set", sets, error);
+}
+
+bool ParseNamedFolderSetting(std::string_view setting, std::string_view kind,
+                             std::vector<NamedTableSet>& sets, std::string& error) {
   sets.clear();
   if (Trimmed(setting).empty()) {
-    error = "names no table set (give NAME=DIR, separated by commas)";
+    error = "names no " + std::string(kind) + " (give NAME=DIR, separated by commas)";
     return false;
   }
   while (true) {
@@ -35,14 +40,14 @@ bool ParseTableSetSetting(std::string_view setting, std::vector<NamedTableSet>& 
     }
     set.name = std::string(Trimmed(naming.name));
     if (!host::IsTableSetName(set.name)) {
-      error = "\"" + std::string(entry) +
-              "\": a table set's name is letters, digits, '-', '_' and '.'" +
+      error = "\"" + std::string(entry) + "\": a " + std::string(kind) +
+              "'s name is letters, digits, '-', '_' and '.'" +
               (named ? "" : "; name it with NAME=DIR");
       return false;
     }
     for (const NamedTableSet& other : sets) {
       if (other.name == set.name) {
-        error = "names two table sets " + set.name + "; name them with NAME=DIR";
+        error = "names two " + std::string(kind) + "s " + set.name + "; name them with NAME=DIR";
         return false;
       }
     }

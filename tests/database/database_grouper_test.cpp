@@ -1,6 +1,7 @@
 // What a database's grouping functions get: responses as the plug-in writes
 // them from the set the call names, error records for records that cannot be
-// grouped, and failures naming what is wrong with a setting or a set.
+// grouped, prices as `talvik group --tariffs` gives them, and failures naming
+// what is wrong with a setting, a set or a tariff set.
 #include "database/database_grouper.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/pricing/tariff_folder.h"
 #include "host/tables/response_buffer.h"
 #include "host/tables/table_set.h"
 
@@ -20,6 +22,7 @@ using Status = DatabaseGrouper::Status;
 
 const std::string kDemo = TALVIK_DEMO_TABLES;
 const std::string kNext = TALVIK_DEMO_NEXT_TABLES;
+const std::string kTariffs = TALVIK_DEMO_TARIFFS;
 // Grouped to FF26B by demo and FF26A by demo-next.
 const std::string kRequest =
     R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[{"Id":"01","PROCODET":"RX1","Age":"34",)"
@@ -141,6 +144,100 @@ TEST(DatabaseGrouperTest, GroupsASpellFromItsEpisodesRows) {
             R"({"Success":false,"Errors":[{"Field":"INPUT","Message":"episode row 1 is not a )"
             R"(JSON object","Value":"","Index":""}],"Episodes":[]})");
   EXPECT_EQ(grouper.groupSpell(setting, "other", "APC", rows).status, Status::kUnknownSet);
+}
+
+// The price of `request`, grouped with demo, with the tariff set named
+// `tariffs` of `setting`.
+std::string Price(DatabaseGrouper& grouper, std::string_view setting, std::string_view tariffs,
+                  const std::string& request, std::string_view date = {},
+                  Status expected = Status::kGrouped, bool explained = false) {
+  const std::string tables = "demo=" + kDemo;
+  DatabaseGrouper::PriceCall call;
+  call.tablesSetting = tables;
+  call.tariffsSetting = setting;
+  call.tariffsName = tariffs;
+  call.activityDate = date;
+  call.explained = explained;
+  const DatabaseGrouper::Outcome outcome = grouper.price(call, request.c_str(), request.size());
+  EXPECT_EQ(outcome.status, expected) << outcome.text;
+  EXPECT_EQ(outcome.text.data()[outcome.text.size()], '\0');
+  return std::string(outcome.text);
+}
+
+TEST(DatabaseGrouperTest, PricesTheRecordARequestGroupsTo) {
+  DatabaseGrouper grouper;
+  const std::string setting = "demo=" + kTariffs;
+  // FF26B non-elective, 3 days (within the trim point), provider RX1 (× 1.0350).
+  const std::string terms =
+      R"({"Currency":"XTS","Setting":"non-elective","Date":"2021-04-01","Provider":"RX1",)"
+      R"("Total":"3363.75")";
+  EXPECT_EQ(Price(grouper, setting, "", kRequest), terms + "}");
+  EXPECT_EQ(Price(grouper, setting, "demo", kRequest, "2021-06-30"),
+            R"({"Currency":"XTS","Setting":"non-elective","Date":"2021-06-30","Provider":"RX1",)"
+            R"("Total":"3363.75"})");
+  const std::string explained = Price(grouper, setting, "", kRequest, {}, Status::kGrouped, true);
+  EXPECT_EQ(explained.find(terms + R"(,"Components":[{"Kind":"base","HRG":"FF26B","Inputs":)"), 0u)
+      << explained;
+  EXPECT_NE(explained.find(R"("Kind":"provider factor")"), std::string::npos) << explained;
+
+  // No price, and why: never a total of nought.
+  const std::pair<std::string, std::string> unpriced[] = {
+      {"2020-01-01", R"("Reasons":[{"Reason":"no-row-on-date")"},
+      {"infinity", R"("Reasons":[{"Reason":"no-date","Message":"the activity date \"infinity\")"},
+  };
+  for (const auto& [date, reason] : unpriced) {
+    const std::string price = Price(grouper, setting, "", kRequest, date);
+    EXPECT_NE(price.find(reason), std::string::npos) << date << ": " << price;
+    EXPECT_EQ(price.find("Total"), std::string::npos) << price;
+  }
+  EXPECT_EQ(Price(grouper, setting, "", "[1]"),
+            R"x({"Currency":"XTS","Reasons":[{"Reason":"unreadable","Message":"the record was )x"
+            R"x(not grouped (see its errors)"}]})x");
+
+  // The request's bytes that are not UTF-8 are not passed on.
+  std::string stranger = kRequest;
+  stranger.replace(stranger.find("RX1"), 3, "R\xffX");
+  EXPECT_NE(Price(grouper, setting, "", stranger).find("\"Provider\":\"R\uFFFDX\",\"Total\""),
+            std::string::npos);
+
+  EXPECT_EQ(Price(grouper, setting, "later", kRequest, {}, Status::kUnknownSet),
+            "no tariff set is named \"later\"; the sets are demo");
+  EXPECT_EQ(Price(grouper, "a=/x,a=/y", "", kRequest, {}, Status::kBadSetting),
+            "the tariff sets setting names two tariff sets a; name them with NAME=DIR");
+}
+
+TEST(DatabaseGrouperTest, ATariffSetWithFaultsNamesEachAndOneMendedIsLoaded) {
+  host::test::TariffBodies bodies;
+  bodies.prices += "FF26B,non-elective,2021-04-01,2022-03-31,-3250.00,10,180.00,,\n";
+  bodies.factors += "*,2021-04-01,2022-03-31,1.0000\n";
+  host::test::TariffFolder folder(bodies);
+  folder.write("unbundled.csv", "HRG,ValidFrom\n");
+  DatabaseGrouper grouper;
+  const std::string setting = "bad=" + folder.path();
+  const std::string faults = Price(grouper, setting, "", kRequest, {}, Status::kFaultyTariffs);
+  EXPECT_EQ(faults.substr(0, faults.find('\n')), "tariff set bad: the tariff set " + folder.path() +
+                                                     "/ has 4 faults, so it cannot price")
+      << faults;
+  for (const std::string& fault :
+       {folder.file("prices.csv") + ":2: ", folder.file("unbundled.csv") + ":1: ",
+        folder.file("manifest.csv") + ":"}) {
+    EXPECT_NE(faults.find("\n  " + fault), std::string::npos) << fault << " in " << faults;
+  }
+
+  // Mended in place, the next call loads it; its two periods need each
+  // record's date.
+  bodies.prices = host::test::TariffBodies().prices +
+                  "FF26B,non-elective,2021-04-01,2022-03-31,3250.00,10,180.00,,\n"
+                  "FF26B,non-elective,2022-04-01,2023-03-31,3400.00,10,180.00,,\n";
+  bodies.factors += "*,2022-04-01,2023-03-31,1.0000\n";
+  const host::test::TariffFolder mended(bodies);
+  fs::copy(mended.path(), folder.path(),
+           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  EXPECT_EQ(Price(grouper, setting, "", kRequest, {}, Status::kNoDate),
+            "tariff set bad prices several periods: give each record's activity date");
+  EXPECT_EQ(Price(grouper, setting, "", kRequest, "20220401"),
+            R"({"Currency":"XTS","Setting":"non-elective","Date":"2022-04-01","Provider":"RX1",)"
+            R"("Total":"3400.00"})");
 }
 
 TEST(KeptTableSetsTest, LetsGoOfTheSetsASettingNoLongerNames) {

@@ -1,8 +1,9 @@
 """The PostgreSQL extension in a server of its own (postgresql_server.py):
-every example grouped and explained as `talvik group` does it, spells grouped
-from rows of every form, a large partitioned table grouped by parallel
-workers, and what a bad record, a set that does not prepare, a bad setting
-and a user who may not choose folders get.
+every example grouped, explained and priced as `talvik group` does it, spells
+grouped from rows of every form, a large partitioned table grouped by
+parallel workers, what a bad record, a set that does not prepare, a tariff
+set with faults, a bad setting and a user who may not choose folders get,
+and an installed version 1.0 updated to the newest.
 
 Usage: postgresql_test.py --build BUILD_DIR [--pg-config PG_CONFIG]"""
 
@@ -33,6 +34,19 @@ def command_responses(lines, *options):
     if result.returncode not in (0, 1):
         raise RuntimeError(f"talvik group failed: {result.stderr}")
     return [json.loads(line) for line in result.stdout.splitlines()]
+
+
+def command_prices(lines, *options):
+    """The text of the "Price" member, the last, of each line `talvik group
+    --tariffs` writes for the demonstration tariffs."""
+    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", "--tariffs",
+                             os.path.join(OPTIONS.build, "tariffs", "demo"), *options],
+                            input="".join(line + "\n" for line in lines), capture_output=True,
+                            text=True)
+    if result.returncode not in (0, 1):
+        raise RuntimeError(f"talvik group --tariffs failed: {result.stderr}")
+    member = ',"Price":'
+    return [line[line.rindex(member) + len(member):-1] for line in result.stdout.splitlines()]
 
 
 def sql_text(text):
@@ -75,6 +89,32 @@ class PostgresExtensionTest(unittest.TestCase):
         explained = self.grouped("SELECT n, talvik.explain(request) FROM requests")
         for n, (file, text) in enumerate(self.requests):
             self.assertEqual(explained[str(n)], expected[n], f"{file}: {text}")
+
+    def test_every_example_prices_as_the_command_prices_it(self):
+        lines = [text for _, text in self.requests]
+        for options, explained in (((), "false"), (("--explain",), "true")):
+            expected = command_prices(lines, *options)
+            # Among them prices, and reasons there is none (error groups,
+            # methods the tariffs do not price).
+            self.assertGreater(sum('"Total"' in price for price in expected), len(lines) // 4)
+            self.assertGreater(sum('"Reasons"' in price for price in expected), 0)
+            priced = self.server.rows(
+                PARALLEL_SCAN + f"SELECT n, talvik.price_text(request, explained => {explained}),"
+                f" talvik.price(request, NULL, 'demo', NULL, {explained}) FROM requests")
+            self.assertEqual(len(priced), len(lines))
+            for n, text, price in priced:
+                file, request = self.requests[int(n)]
+                self.assertEqual(text, expected[int(n)], f"{file} {options}: {request}")
+                self.assertEqual(json.loads(price), json.loads(text), f"{file}: {request}")
+
+    def test_a_record_priced_on_a_date_the_tariffs_do_not_cover_has_a_reason(self):
+        rows = self.server.rows(
+            f"SELECT coalesce(talvik.price({sql_text(EM_REQUEST)}, activity_date => day)"
+            " -> 'Reasons', '[]')"
+            " FROM (VALUES (1, '2021-04-01'::date), (2, '2020-03-31'), (3, 'infinity')) v(n, day)"
+            " ORDER BY n")
+        reasons = [[reason["Reason"] for reason in json.loads(row[0])] for row in rows]
+        self.assertEqual(reasons, [[], ["no-row-on-date", "no-row-on-date"], ["no-date"]])
 
     def test_a_call_chooses_among_the_named_sets(self):
         # The server reads the sets from folders of its own.
@@ -164,12 +204,54 @@ class PostgresExtensionTest(unittest.TestCase):
              f"SELECT talvik.explain({sql_text(EM_REQUEST)})",
              "ERROR:  22023: the table sets setting names two table sets a;"
              " name them with NAME=DIR", ""),
+            (f"SELECT talvik.price({sql_text(EM_REQUEST)}, tariffs => 'later')",
+             'ERROR:  42704: no tariff set is named "later"; the sets are demo', ""),
+            (f"SET talvik.tariffs = 'bad={self.faulty_tariffs()}';"
+             f"SELECT talvik.price_text({sql_text(EM_REQUEST)})",
+             f"ERROR:  F0000: tariff set bad: the tariff set {self.faulty_tariffs()}/"
+             " has 2 faults, so it cannot price",
+             f"DETAIL:  {self.faulty_tariffs()}/manifest.csv:7: prices.csv has the checksum"),
         ]
         for sql, error, detail in cases:
             result = self.server.psql("\\set VERBOSITY verbose\n" + sql, check=False)
             self.assertNotEqual(result.returncode, 0, sql)
             self.assertIn(error + "\n", result.stderr, sql)
             self.assertIn(detail, result.stderr, sql)
+
+    def faulty_tariffs(self):
+        """A copy of the demonstration tariffs in the server's folder, with
+        a negative price added to its prices after its manifest was made."""
+        folder = os.path.join(self.server.root, "tariffs", "faulty")
+        if not os.path.isdir(folder):
+            shutil.copytree(os.path.join(OPTIONS.build, "tariffs", "demo"), folder)
+            with open(os.path.join(folder, "prices.csv"), "a", encoding="utf-8") as prices:
+                prices.write("ZZ99Z,elective,2021-04-01,2022-03-31,-1.00,,,,\n")
+        return folder
+
+    def test_an_installed_version_1_0_updates_to_the_newest(self):
+        def functions(database):
+            return self.server.rows(
+                f"\\c {database}\n"
+                "SELECT p.oid::regprocedure, pg_get_function_arguments(p.oid),"
+                " pg_get_function_result(p.oid), p.prokind, p.provolatile, p.proparallel,"
+                " p.proisstrict, p.procost, obj_description(p.oid, 'pg_proc')"
+                " FROM pg_proc p WHERE pronamespace = 'talvik'::regnamespace ORDER BY 1::text")
+        self.server.psql("CREATE DATABASE updated; CREATE DATABASE fresh;")
+        self.server.psql("CREATE EXTENSION talvik VERSION '1.0'", database="updated")
+        before = functions("updated")
+        self.assertEqual(self.server.rows("\\c updated\n"
+                                          "SELECT extversion FROM pg_extension"
+                                          " WHERE extname = 'talvik'"), [["1.0"]])
+        self.server.psql("ALTER EXTENSION talvik UPDATE", database="updated")
+        self.server.psql("CREATE EXTENSION talvik", database="fresh")
+        after = functions("updated")
+        self.assertEqual(after, functions("fresh"))
+        self.assertTrue(set(map(tuple, before)) < set(map(tuple, after)))
+        self.assertEqual(self.server.rows(
+            "\\c updated\n"
+            f"SELECT extversion, talvik.price({sql_text(EM_REQUEST)}) ? 'Total' FROM pg_extension"
+            " WHERE extname = 'talvik'"),
+            [["1.1", "t"]])
 
     def test_only_a_superuser_or_a_role_granted_the_setting_chooses_the_folders(self):
         result = self.server.psql(
@@ -182,13 +264,17 @@ class PostgresExtensionTest(unittest.TestCase):
             "SET talvik.tables = 'mine=/tmp/tables'", check=False)
         self.assertEqual(result.stdout.split(), ["t", "mine=/srv/tables", "true"])
         self.assertIn('permission denied to set parameter "talvik.tables"', result.stderr)
+        # So with the tariff sets.
+        result = self.server.psql("LOAD 'talvik'; SET ROLE clerk;"
+                                  "SET talvik.tariffs = 'mine=/tmp/tariffs'", check=False)
+        self.assertIn('permission denied to set parameter "talvik.tariffs"', result.stderr)
 
     def test_every_function_is_parallel_safe(self):
         rows = self.server.rows("SELECT proname, proparallel FROM pg_proc"
                                 " WHERE pronamespace = 'talvik'::regnamespace")
         self.assertEqual({name for name, _ in rows},
                          {"group", "explain", "group_spell", "group_spell_step",
-                          "group_spell_final"})
+                          "group_spell_final", "price", "price_text"})
         self.assertEqual({safety for _, safety in rows}, {"s"})
 
 

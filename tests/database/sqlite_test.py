@@ -1,7 +1,8 @@
-"""The SQLite extension through Debian's sqlite3: every example grouped and
-explained as `talvik group` does it, the sets a connection names, what a bad
-record, a set that does not prepare and a bad setting get, and the installed
-extension with the demonstration tables installed beside it.
+"""The SQLite extension through Debian's sqlite3: every example grouped,
+explained and priced as `talvik group` does it, the sets a connection names,
+what a bad record, a set that does not prepare, a tariff set with faults and a
+bad setting get, and the installed extension with the demonstration tables
+and tariffs installed beside it.
 
 Usage: sqlite_test.py --build BUILD_DIR"""
 
@@ -30,6 +31,19 @@ def command_responses(lines, *options):
     if result.returncode not in (0, 1):
         raise RuntimeError(f"talvik group failed: {result.stderr}")
     return [json.loads(line) for line in result.stdout.splitlines()]
+
+
+def command_prices(lines, *options):
+    """The text of the "Price" member, the last, of each line `talvik group
+    --tariffs` writes for the demonstration tariffs."""
+    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", "--tariffs",
+                             os.path.join(OPTIONS.build, "tariffs", "demo"), *options],
+                            input="".join(line + "\n" for line in lines), capture_output=True,
+                            text=True)
+    if result.returncode not in (0, 1):
+        raise RuntimeError(f"talvik group --tariffs failed: {result.stderr}")
+    member = ',"Price":'
+    return [line[line.rindex(member) + len(member):-1] for line in result.stdout.splitlines()]
 
 
 def sql_text(text):
@@ -65,6 +79,19 @@ class SqliteExtensionTest(unittest.TestCase):
             self.assertEqual(len(grouped), len(lines))
             for n, response in grouped:
                 self.assertEqual(json.loads(response), expected[int(n)], self.requests[int(n)])
+
+    def test_every_example_prices_as_the_command_prices_it(self):
+        lines = [text for _, text in self.requests]
+        for options, explained in (((), 0), (("--explain",), 1)):
+            expected = command_prices(lines, *options)
+            priced = rows(self.table + "SELECT n, talvik_price(request, NULL, NULL, NULL,"
+                          f" {explained}) FROM requests ORDER BY n;")
+            self.assertEqual([price for _, price in priced], expected, options)
+        dated = rows(f"SELECT talvik_price({sql_text(EM_REQUEST)}, 'demo', 'demo', day)"
+                     " FROM (SELECT 1 n, '2021-04-01' day UNION SELECT 2, '2020-01-01') ORDER BY n;")
+        self.assertEqual(dated[0][0], command_prices([EM_REQUEST])[0])
+        self.assertEqual([reason["Reason"] for reason in json.loads(dated[1][0])["Reasons"]],
+                         ["no-row-on-date", "no-row-on-date"])
 
     def test_a_connection_chooses_among_the_named_sets(self):
         demo, next_set = (os.path.join(OPTIONS.build, "tables", name) for name in
@@ -134,6 +161,11 @@ class SqliteExtensionTest(unittest.TestCase):
              'no table set is named "later"; the sets are demo'),
             ("SELECT talvik_tables('a=/x,a=/y');",
              "the table sets setting names two table sets a; name them with NAME=DIR"),
+            ("SELECT talvik_tariffs('gone=/nonexistent/talvik');"
+             f"SELECT talvik_price({sql_text(EM_REQUEST)});",
+             "tariff set gone: the tariff set /nonexistent/talvik/ has 1 fault, so it cannot"
+             " price\n  /nonexistent/talvik/: is not a folder"),
+            ("SELECT talvik_tariffs('');", "the tariff sets setting names no tariff set"),
             # A schema's views and triggers may group, but not choose folders.
             ("CREATE VIEW chosen AS SELECT talvik_tables('x=/y'); SELECT * FROM chosen;",
              "unsafe use of talvik_tables()"),
@@ -148,10 +180,13 @@ class SqliteExtensionTest(unittest.TestCase):
             subprocess.run(["cmake", "--install", OPTIONS.build, "--prefix", prefix], check=True,
                            stdout=subprocess.DEVNULL)
             library, = glob.glob(os.path.join(prefix, "**", "talvik_sqlite.so"), recursive=True)
-            grouped = rows(f"SELECT talvik_tables(); SELECT talvik_group({sql_text(EM_REQUEST)});",
+            grouped = rows(f"SELECT talvik_tables(); SELECT talvik_group({sql_text(EM_REQUEST)});"
+                           f"SELECT talvik_tariffs(); SELECT talvik_price({sql_text(EM_REQUEST)});",
                            library)
             self.assertEqual(grouped[0], [f"demo={prefix}/share/talvik/tables/demo/"])
             self.assertEqual(json.loads(grouped[1][0]), command_responses([EM_REQUEST])[0])
+            self.assertEqual(grouped[2], [f"demo={prefix}/share/talvik/tariffs/demo/"])
+            self.assertEqual(grouped[3], command_prices([EM_REQUEST]))
 
 
 def main():

@@ -1,4 +1,4 @@
-/* The PostgreSQL extension talvik: the SQL functions of talvik--1.0.sql over
+/* The PostgreSQL extension talvik: the SQL functions of talvik--1.1.sql over
  * the C interface of DatabaseGrouper (database/database_api.h). This file is
  * C so that ereport's jump never crosses a C++ frame: the grouper returns
  * every failure as a status, and only this file raises errors. Each backend
@@ -10,6 +10,8 @@
 #include "lib/stringinfo.h"
 #include "miscadmin.h"
 #include "utils/builtins.h"
+#include "utils/date.h"
+#include "utils/datetime.h"
 #include "utils/fmgrprotos.h"
 #include "utils/guc.h"
 #include "utils/jsonb.h"
@@ -20,8 +22,10 @@ PG_MODULE_MAGIC;
 
 void _PG_init(void);
 
-/* The setting talvik.tables: NAME=DIR, ... (table_set_setting.h). */
+/* The settings talvik.tables and talvik.tariffs: NAME=DIR, ...
+ * (table_set_setting.h). */
 static char* tables_setting = NULL;
+static char* tariffs_setting = NULL;
 static TalvikDatabase* database = NULL;
 
 void _PG_init(void) {
@@ -29,8 +33,10 @@ void _PG_init(void) {
    * folder of the server that runs it. */
   char share[MAXPGPATH];
   char demo[MAXPGPATH + 32];
+  char demo_tariffs[MAXPGPATH + 32];
   get_share_path(my_exec_path, share);
   snprintf(demo, sizeof demo, "demo=%s/talvik/tables/demo/", share);
+  snprintf(demo_tariffs, sizeof demo_tariffs, "demo=%s/talvik/tariffs/demo/", share);
   /* Only a superuser (or a role granted SET on it) chooses the folders the
    * server reads; everyone picks among them by name. The setting is read at
    * each call, not checked when set: a value set before the library was
@@ -39,6 +45,10 @@ void _PG_init(void) {
                              "The table sets Talvik groups with: NAME=DIR, separated by commas.",
                              "The first set is the one a call that names none groups with.",
                              &tables_setting, demo, PGC_SUSET, 0, NULL, NULL, NULL);
+  DefineCustomStringVariable("talvik.tariffs",
+                             "The tariff sets Talvik prices with: NAME=DIR, separated by commas.",
+                             "The first set is the one a call that names none prices with.",
+                             &tariffs_setting, demo_tariffs, PGC_SUSET, 0, NULL, NULL, NULL);
   MarkGUCPrefixReserved("talvik");
 }
 
@@ -58,6 +68,10 @@ static int error_code_of(TalvikDatabaseStatus status) {
       return ERRCODE_DATA_CORRUPTED;
     case TALVIK_DATABASE_NOT_PREPARED:
       return ERRCODE_UNDEFINED_FILE;
+    case TALVIK_DATABASE_FAULTY_TARIFFS:
+      return ERRCODE_CONFIG_FILE_ERROR;
+    case TALVIK_DATABASE_NO_DATE:
+      return ERRCODE_NULL_VALUE_NOT_ALLOWED;
     default:
       return ERRCODE_OUT_OF_MEMORY;
   }
@@ -168,4 +182,47 @@ Datum talvik_pg_group_spell_final(PG_FUNCTION_ARGS) {
   appendStringInfoChar(&rows, ']');
   return response_of(talvik_database_group_spell(open_database(), tables_setting, state->set_name,
                                                  state->mode, rows.data, (size_t)rows.len));
+}
+
+/* (request, tables, tariffs, activity_date, explained), any of them null
+ * but the request: its record's price, as the text of its JSON object. */
+static const char* price_of(FunctionCallInfo fcinfo) {
+  TalvikPriceCall call;
+  Jsonb* request = PG_GETARG_JSONB_P(0);
+  char* json = JsonbToCString(NULL, &request->root, VARSIZE(request));
+  char date[32];
+  TalvikDatabaseResult result;
+  memset(&call, 0, sizeof call);
+  call.tables_setting = tables_setting;
+  call.tables_name = copy_text_argument(fcinfo, 1);
+  call.tariffs_setting = tariffs_setting;
+  call.tariffs_name = copy_text_argument(fcinfo, 2);
+  if (!PG_ARGISNULL(3)) {
+    DateADT day = PG_GETARG_DATEADT(3);
+    if (DATE_NOT_FINITE(day)) {
+      /* No day to price on: the record's price says so. */
+      snprintf(date, sizeof date, "%s", DATE_IS_NOBEGIN(day) ? "-infinity" : "infinity");
+    } else {
+      int year, month, mday;
+      j2date(day + POSTGRES_EPOCH_JDATE, &year, &month, &mday);
+      snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, mday);
+    }
+    call.activity_date = date;
+  }
+  call.explained = !PG_ARGISNULL(4) && PG_GETARG_BOOL(4);
+  result = talvik_database_price(open_database(), &call, json, strlen(json));
+  if (result.status != TALVIK_DATABASE_GROUPED) raise_failure(result);
+  return result.text;
+}
+
+PG_FUNCTION_INFO_V1(talvik_pg_price);
+Datum talvik_pg_price(PG_FUNCTION_ARGS) {
+  if (PG_ARGISNULL(0)) PG_RETURN_NULL();
+  return DirectFunctionCall1(jsonb_in, CStringGetDatum(price_of(fcinfo)));
+}
+
+PG_FUNCTION_INFO_V1(talvik_pg_price_text);
+Datum talvik_pg_price_text(PG_FUNCTION_ARGS) {
+  if (PG_ARGISNULL(0)) PG_RETURN_NULL();
+  PG_RETURN_TEXT_P(cstring_to_text(price_of(fcinfo)));
 }

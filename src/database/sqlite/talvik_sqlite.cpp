@@ -1,8 +1,12 @@
 // The SQLite loadable extension (.load talvik_sqlite): the functions
 //   talvik_group(request [, tables])    the response, as CS_Process writes it
 //   talvik_explain(request [, tables])  as CS_ProcessExplained writes it
+//   talvik_price(request [, tables [, tariffs [, activity_date [, explained]]]])
+//                                       the "Price" member talvik group
+//                                       --tariffs gives the request's record
 //   talvik_tables([setting])            the table sets this connection groups
 //                                       with (NAME=DIR, ...), set or shown
+//   talvik_tariffs([setting])           the tariff sets it prices with, alike
 // over a DatabaseGrouper of the connection's own. A record that cannot be
 // grouped comes back as a response with errors; a setting, a set name or a
 // set that is wrong is an SQL error. Nothing thrown leaves a function.
@@ -28,6 +32,7 @@ namespace {
 struct Connection {
   DatabaseGrouper grouper;
   std::string setting;
+  std::string tariffsSetting;
   int references = 0;
 };
 
@@ -83,32 +88,79 @@ void Explain(sqlite3_context* context, int argc, sqlite3_value** argv) {
   Answer(context, argc, argv, true);
 }
 
-void Tables(sqlite3_context* context, int argc, sqlite3_value** argv) {
+// (request [, tables [, tariffs [, activity_date [, explained]]]]): a null
+// after the request is as the argument not given.
+void Price(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
   Connection& connection = *static_cast<Connection*>(sqlite3_user_data(context));
+  const std::string_view request = TextOf(argv[0]);
+  if (!request.data()) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  auto text = [&](int argument) { return argc > argument ? TextOf(argv[argument]) : ""; };
   try {
-    if (argc == 1) {
-      const std::string_view setting = TextOf(argv[0]);
-      std::vector<NamedTableSet> sets;
-      std::string error;
-      if (!ParseTableSetSetting(setting, sets, error)) {
-        error = "the table sets setting " + error;
-        sqlite3_result_error(context, error.data(), static_cast<int>(error.size()));
-        return;
-      }
-      connection.setting = std::string(setting);
+    DatabaseGrouper::PriceCall call;
+    call.tablesSetting = connection.setting;
+    call.tablesName = text(1);
+    call.tariffsSetting = connection.tariffsSetting;
+    call.tariffsName = text(2);
+    call.activityDate = text(3);
+    call.explained = argc > 4 && sqlite3_value_int(argv[4]) != 0;
+    const DatabaseGrouper::Outcome outcome =
+        connection.grouper.price(call, request.data(), request.size());
+    if (outcome.status == DatabaseGrouper::Status::kGrouped) {
+      sqlite3_result_text(context, outcome.text.data(), static_cast<int>(outcome.text.size()),
+                          SQLITE_TRANSIENT);
+    } else {
+      sqlite3_result_error(context, outcome.text.data(), static_cast<int>(outcome.text.size()));
     }
-    sqlite3_result_text(context, connection.setting.data(),
-                        static_cast<int>(connection.setting.size()), SQLITE_TRANSIENT);
   } catch (...) {
     sqlite3_result_error_nomem(context);
   }
 }
 
-std::string DefaultSetting() {
+// Shows the setting of the sets of `kind`, or sets it when given.
+void ChooseSets(sqlite3_context* context, int argc, sqlite3_value** argv, std::string_view kind,
+                std::string& setting) {
+  try {
+    if (argc == 1) {
+      const std::string_view chosen = TextOf(argv[0]);
+      std::vector<NamedTableSet> sets;
+      std::string error;
+      if (!ParseNamedFolderSetting(chosen, kind, sets, error)) {
+        error = "the " + std::string(kind) + "s setting " + error;
+        sqlite3_result_error(context, error.data(), static_cast<int>(error.size()));
+        return;
+      }
+      setting = std::string(chosen);
+    }
+    sqlite3_result_text(context, setting.data(), static_cast<int>(setting.size()),
+                        SQLITE_TRANSIENT);
+  } catch (...) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
+void Tables(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  Connection& connection = *static_cast<Connection*>(sqlite3_user_data(context));
+  ChooseSets(context, argc, argv, "table set", connection.setting);
+}
+
+void Tariffs(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  Connection& connection = *static_cast<Connection*>(sqlite3_user_data(context));
+  ChooseSets(context, argc, argv, "tariff set", connection.tariffsSetting);
+}
+
+// "demo=" and the demonstration set of `kind` ("tables", "tariffs") beside
+// the library, else the one installed at `installed` from its folder.
+std::string DefaultSetting(std::string_view kind, std::string_view installed) {
   Dl_info library{};
   dladdr(reinterpret_cast<void*>(&Release), &library);
-  return "demo=" +
-         DemoTablesBeside(library.dli_fname ? library.dli_fname : "", TALVIK_INSTALLED_DEMO_TABLES);
+  return "demo=" + DemoSetBeside(library.dli_fname ? library.dli_fname : "", kind, installed);
 }
 
 struct Function {
@@ -125,8 +177,15 @@ constexpr Function kFunctions[] = {
     {"talvik_group", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, Group},
     {"talvik_explain", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, Explain},
     {"talvik_explain", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, Explain},
+    {"talvik_price", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, Price},
+    {"talvik_price", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, Price},
+    {"talvik_price", 3, SQLITE_UTF8 | SQLITE_INNOCUOUS, Price},
+    {"talvik_price", 4, SQLITE_UTF8 | SQLITE_INNOCUOUS, Price},
+    {"talvik_price", 5, SQLITE_UTF8 | SQLITE_INNOCUOUS, Price},
     {"talvik_tables", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, Tables},
     {"talvik_tables", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, Tables},
+    {"talvik_tariffs", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, Tariffs},
+    {"talvik_tariffs", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, Tariffs},
 };
 
 }  // namespace
@@ -140,7 +199,8 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(
   Connection* connection = nullptr;
   try {
     connection = new Connection();
-    connection->setting = DefaultSetting();
+    connection->setting = DefaultSetting("tables", TALVIK_INSTALLED_DEMO_TABLES);
+    connection->tariffsSetting = DefaultSetting("tariffs", TALVIK_INSTALLED_DEMO_TARIFFS);
   } catch (...) {
     delete connection;
     return SQLITE_NOMEM;

@@ -61,6 +61,10 @@ void RecordPricing::appendPriceMember(const PriceResult& price, std::string& out
   out += ",\"";
   out += kPriceMember;
   out += "\":";
+  appendPriceJson(price, out);
+}
+
+void RecordPricing::appendPriceJson(const PriceResult& price, std::string& out) const {
   // Without explanations, what the record is paid; with them, how.
   AppendPriceJson(price, manifest(), out,
                   explained_ ? PriceDetail::kComponents : PriceDetail::kTotal);

@@ -80,6 +80,8 @@ class RecordPricing {
   // Appends `,"Price":{...}` of `price`: its terms and total, and when
   // explained each of its components with its inputs and arithmetic.
   void appendPriceMember(const PriceResult& price, std::string& out) const;
+  // Appends the member's value alone, the JSON object (a database's price).
+  void appendPriceJson(const PriceResult& price, std::string& out) const;
 
   // From here on, one entry a record in `amounts()` (see RecordAmounts), each
   // record noted by the grouper with `noteSpellPrice` or `noteNoPrice`.
