@@ -239,7 +239,10 @@ def _response_object(response):
         return response
     if not isinstance(response, str):
         raise TypeError(f"a response is a dict or JSON text, not {type(response).__name__}")
-    return json.loads(response)
+    read = json.loads(response)
+    if not isinstance(read, dict):
+        raise ValueError(f"a response is a JSON object, not {type(read).__name__}")
+    return read
 
 
 def _without_explanations(response):

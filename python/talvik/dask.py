@@ -14,7 +14,6 @@ consecutive rows with the same key form a spell exactly as in
 tariff set) and groups its partitions with Grouper.group_frame.
 """
 
-import os
 import threading
 
 import dask.dataframe as dd
@@ -35,7 +34,6 @@ def grouper_for(tables, tariffs=None, date_column=None):
     """This process's Grouper for the folder (pricing with the tariff set and
     date column, when given), prepared on first use."""
     folder = _prefix(tables)
-    tariffs = None if tariffs is None else os.fspath(tariffs)
     key = (folder, tariffs, date_column)
     with _GROUPERS_LOCK:
         grouper = _GROUPERS.get(key)
