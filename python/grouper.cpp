@@ -12,7 +12,6 @@
 #include "frame_cells.h"
 #include "host/csv/csv_codec.h"
 #include "host/pricing/price_writer.h"
-#include "host/pricing/rounding_rule.h"
 #include "refdata/table_layout.h"
 
 namespace talvik::python {
@@ -160,18 +159,6 @@ py::list Grouper::tariffFaults() const {
   for (const host::TariffFault& fault : tariffFaults_) {
     out.append(py::make_tuple(fault.file, fault.line, fault.reason));
   }
-  return out;
-}
-
-py::object Grouper::tariffTerms() const {
-  if (!tariffs_) return py::none();
-  const host::TariffManifest& manifest = tariffs_->manifest();
-  py::dict out;
-  out["name"] = manifest.name;
-  out["currency"] = manifest.currency;
-  out["decimals"] = manifest.decimals;
-  out["rounding"] = std::string(host::RoundingRuleName(manifest.rounding));
-  out["single_period"] = tariffs_->singlePeriod().has_value();
   return out;
 }
 

@@ -55,9 +55,9 @@ class Grouper {
   // The faults of the tariff set, each (file, line, reason), line 0 for a
   // fault of a file as a whole; empty when it loaded or none was given.
   py::list tariffFaults() const;
-  // The tariff set's terms: "name", "currency", "decimals", "rounding" and
-  // "single_period" (whether it prices one period alone); none without a set.
-  py::object tariffTerms() const;
+  // Whether the tariff set prices one period alone, so that a record needs
+  // no activity date; false without a set.
+  bool singleTariffPeriod() const { return tariffs_ && tariffs_->singlePeriod(); }
   // Groups `request` asking for the stay too, as `talvik group --tariffs`
   // does, and prices it: the response as groupJson gives it, the price as
   // the "Price" member `talvik group --tariffs --explain` writes (each

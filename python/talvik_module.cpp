@@ -20,7 +20,7 @@ PYBIND11_MODULE(_talvik, module) {
       .def("_schema_json", &Grouper::schemaJson)
       .def("_mode_names", &Grouper::modeNames)
       .def("_tariff_faults", &Grouper::tariffFaults)
-      .def("_tariff_terms", &Grouper::tariffTerms)
+      .def("_single_tariff_period", &Grouper::singleTariffPeriod)
       .def("_price_json", &Grouper::priceJson, py::arg("request"))
       .def("_group_rows", &Grouper::groupRows);
   module.def(

@@ -93,7 +93,7 @@ class Grouper(_talvik.Grouper):
             faults = self._tariff_faults()
             if faults or not tariff_folder:
                 raise TariffsError(tariff_folder, faults or [(tariff_folder, 0, "is not a folder")])
-            if not date_column and not self._tariff_terms()["single_period"]:
+            if not date_column and not self._single_tariff_period():
                 raise ValueError(f"the tariff set {tariff_folder} prices several periods: name "
                                  "where each record's activity date is with date_column")
         if preparation["text"]:

@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import subprocess
+import zlib
 from decimal import Decimal
 
 import pandas as pd
@@ -172,6 +173,27 @@ def test_tariff_set_with_faults(command, tmp_path):
     listed = (checked.stdout + checked.stderr).splitlines()
     assert [str(f) for f in faults] == [line for line in listed if line.startswith(str(folder))]
     assert all(str(f) in str(raised.value) for f in faults)
+
+
+def test_set_of_several_periods(tmp_path):
+    # One row ends early: the set has no single period, so a record needs
+    # its date, and is priced on the rows valid on it.
+    folder = tmp_path / "tariffs"
+    shutil.copytree(TARIFFS, folder)
+    prices = (folder / "prices.csv").read_bytes().replace(
+        b"FF26B,non-elective,2021-04-01,2022-03-31,", b"FF26B,non-elective,2021-04-01,2021-12-31,")
+    (folder / "prices.csv").write_bytes(prices)
+    manifest = (folder / "manifest.csv").read_text().splitlines()
+    manifest = [f"File,prices.csv,{zlib.crc32(prices):08x}" if line.startswith("File,prices.csv,")
+                else line for line in manifest]
+    (folder / "manifest.csv").write_text("\n".join(manifest) + "\n")
+    with pytest.raises(ValueError, match="prices several periods: name where"):
+        talvik.Grouper(tariffs=folder)
+    grouper = talvik.Grouper(tariffs=folder, date_column="Admitted")
+    request = copy.deepcopy(EXAMPLE_REQUEST)
+    for admitted, total in (("2021-12-31", Decimal("3363.75")), ("2022-01-01", None)):
+        request["Spell"]["Episodes"][0]["Admitted"] = admitted
+        assert grouper.price(grouper.group(request), request).total == total
 
 
 @pytest.mark.parametrize("make, error", [
