@@ -158,6 +158,13 @@ class Grouper(_talvik.Grouper):
         warnings the command would print are in result.attrs["warnings"].
         talvik.to_csv(result) writes the CSV the command writes.
 
+        With tariffs, the columns Price.Total, Price.Setting and Price.Flags
+        follow, with the cells of `talvik group --format csv --tariffs`: each
+        spell's price on its first grouped row, as text (empty where there is
+        none; the flags then say why). The date_column may hold text
+        (YYYYMMDD or YYYY-MM-DD) or pandas dates and times, each read as its
+        day.
+
         keep_columns=True adds, as `--keep-columns all` does, the input's
         columns that are no data item, as they are (with their types), after
         the command's; one whose name the output has comes back as
@@ -181,7 +188,7 @@ class Grouper(_talvik.Grouper):
             raise ValueError(f"jobs must be a whole number of 1 or more, not {jobs!r}")
         if mode is not None and mode not in self._modes:
             raise ValueError(f"unknown mode {mode!r}; the methods are {', '.join(self._modes)}")
-        names, columns = frame_columns(frame, spell_key, mode, self._items)
+        names, columns = frame_columns(frame, spell_key, mode, self._items, self.date_column)
         names, block, flags, numbers, messages, carried = self._group_rows(
             names, columns, mode or "", spell_key, episode_key or "", jobs, _BOOLEAN_COLUMNS,
             self._list_columns, self._integer_columns)

@@ -49,20 +49,25 @@ def extract():
                        keep_default_na=False)
 
 
-def with_admitted(frame):
+def with_admitted(frame, as_dates=False):
     # A column that is no data item: the first day of the period, its last,
-    # the day after, and no date at all, spell by spell.
+    # the day after, and no date at all, spell by spell; as text, or as
+    # pandas dates and times (which to_csv writes as days).
     days = ["2021-04-01", "20220331", "2022-04-01", "soon"]
     spells = frame["SpellId"].ne(frame["SpellId"].shift()).cumsum() - 1
-    return frame.assign(Admitted=[days[n % len(days)] for n in spells])
+    admitted = pd.Series([days[n % len(days)] for n in spells], index=frame.index)
+    if as_dates:
+        admitted = pd.to_datetime(admitted.str.replace("-", ""), format="%Y%m%d", errors="coerce")
+    return frame.assign(Admitted=admitted)
 
 
 @pytest.mark.parametrize("frame, grouper, options, jobs", [
     (extract, "priced", ["--keep-columns", "none"], 1),
     (extract, "priced", ["--keep-columns", "all"], 2),
     (lambda: with_admitted(extract()), "dated", ["--date-column", "Admitted"], 1),
+    (lambda: with_admitted(extract(), True), "dated", ["--date-column", "Admitted"], 1),
     (lambda: apc_spells(20000), "priced", ["--mode", "APC"], 4),
-], ids=["extract", "extract-kept", "date-column", "threads"])
+], ids=["extract", "extract-kept", "date-column", "date-column-of-dates", "threads"])
 def test_frame_prices_as_the_command(request, command, tmp_path, frame, grouper, options, jobs):
     # The price columns, their names and cells, are those of the command's
     # CSV over the same rows, on one thread or several.
