@@ -3,6 +3,7 @@ writes them, Grouper.price as the command's "Price" member explains it, the
 reasons a record has no price, and tariff sets with faults."""
 
 import copy
+import io
 import json
 import os
 import shutil
@@ -80,6 +81,20 @@ def test_frame_prices_as_the_command(request, command, tmp_path, frame, grouper,
     header = expected.splitlines()[0].split(",")
     assert [name for name in header if name.startswith("Price.")] == PRICE_COLUMNS
     assert result["Price.Total"].ne("").any()
+
+
+def test_frame_prices_the_extract_as_the_command_prices_the_file(priced, command):
+    # The file itself, but for spell S3, whose line 6 is cut short there
+    # (pandas fills the missing cells in, so the frame's S3 is whole).
+    path = os.path.join(SOURCE_DIR, "examples", "extract.csv")
+    done = subprocess.run([command, "group", "-q", "--format", "csv", "--keep-columns", "none",
+                           "--tariffs", TARIFFS, path], capture_output=True, check=False, text=True)
+    expected = pd.read_csv(io.StringIO(done.stdout), dtype=str, keep_default_na=False)
+    result = talvik.csv_cells(priced.group_frame(extract()))
+    whole = (expected["SpellId"] != "S3").to_numpy()
+    assert whole.sum() == 4
+    assert (result[whole][PRICE_COLUMNS].to_numpy().tolist()
+            == expected[whole][PRICE_COLUMNS].to_numpy().tolist())
 
 
 def test_price_explains_as_the_command(priced, command):
