@@ -10,7 +10,11 @@ side in one run, for each frame size given:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py \\
         [--spells N [N ...]] [--jobs N] [--command build/talvik] [--repeat R]
-        [--no-dask] [--dask-spells N]
+        [--no-dask] [--dask-spells N] [--tariffs DIR]
+
+With --tariffs DIR every work prices as well: the grouper is
+Grouper(tariffs=DIR) and the command runs with --tariffs DIR, so the ratios
+are those of priced output.
 
 Each time is the median of R runs (default 5), the works run in turn so that
 each meets the same load (the machine is shared: other work slows a run down
@@ -46,7 +50,7 @@ def side_by_side(repeat, *works):
     return [statistics.median(taken) for taken in times]
 
 
-def cluster_times(frame, workers, repeat, partitions):
+def cluster_times(frame, workers, repeat, partitions, tariffs):
     """talvik.dask.group on a LocalCluster: a frame to shuffle on the spell
     key, and one indexed by it (its partitions hold whole spells)."""
     import dask.dataframe as dd
@@ -60,22 +64,27 @@ def cluster_times(frame, workers, repeat, partitions):
         shuffled = dd.from_pandas(frame, npartitions=partitions, sort=False).persist()
         indexed = dd.from_pandas(frame.set_index("SpellId"), npartitions=partitions,
                                  sort=True).persist()
-        talvik.dask.prepare(client)
+        talvik.dask.prepare(client, tariffs=tariffs)
         return side_by_side(
             repeat,
-            lambda: client.compute(talvik.dask.group(shuffled, mode="APC")).result(),
-            lambda: client.compute(talvik.dask.group(indexed, mode="APC")).result())
+            lambda: client.compute(talvik.dask.group(shuffled, mode="APC",
+                                                     tariffs=tariffs)).result(),
+            lambda: client.compute(talvik.dask.group(indexed, mode="APC",
+                                                     tariffs=tariffs)).result())
 
 
 def frame_times(grouper, frame, spells, options):
     """group_frame with one job and with options.jobs beside the command."""
     rows = len(frame)
-    print(f"{spells} spells, {rows} episodes, {len(frame.columns)} columns")
+    priced = f", priced with {options.tariffs}" if options.tariffs else ""
+    print(f"{spells} spells, {rows} episodes, {len(frame.columns)} columns{priced}")
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "spells.csv")
         frame.to_csv(source, index=False)
         command = [options.command, "group", "-q", "--format", "csv", "--mode", "APC",
                    "--jobs", "1", "-o", os.path.join(folder, "out.csv"), source]
+        if options.tariffs:
+            command[2:2] = ["--tariffs", options.tariffs]
         grouper.group_frame(frame.iloc[:1000], mode="APC", jobs=options.jobs)  # tables for jobs
         command_time, frame_time, jobs_time = side_by_side(
             options.repeat, lambda: subprocess.run(command, check=True),
@@ -98,10 +107,11 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--no-dask", action="store_true")
     parser.add_argument("--dask-spells", type=int, default=200000)
+    parser.add_argument("--tariffs", help="price with the tariff set in this folder")
     options = parser.parse_args()
 
     print(f"load average before: {os.getloadavg()}")
-    grouper = talvik.Grouper()
+    grouper = talvik.Grouper(tariffs=options.tariffs)
     for spells in options.spells:
         frame_times(grouper, apc_spells(spells), spells, options)
     if not options.no_dask:
@@ -109,8 +119,8 @@ def main():
         frame = apc_spells(spells)
         rows = len(frame)
         print(f"LocalCluster: {spells} spells, {rows} episodes")
-        one = cluster_times(frame, 1, options.repeat, 16)
-        four = cluster_times(frame, 4, options.repeat, 16)
+        one = cluster_times(frame, 1, options.repeat, 16, options.tariffs)
+        four = cluster_times(frame, 4, options.repeat, 16, options.tariffs)
         for i, kind in enumerate(("shuffled on the key", "indexed by the key")):
             print(f"LocalCluster, {kind}: 1 worker {one[i]:8.2f} s, 4 workers {four[i]:8.2f} s"
                   f"  ({one[i] / four[i]:.2f} x 1 worker; {rows / four[i]:.0f} rows/s)")

@@ -1,10 +1,13 @@
 #include "frame_grouper.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "host/batch/batch.h"
 #include "host/batch/csv_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/batch/worker_pool.h"
 #include "host/csv/csv_codec.h"
 #include "host/csv/unpadded_episode_id.h"
@@ -23,7 +26,9 @@ constexpr size_t kBatchRoom = kFrameBatchRows + 64;
 
 int64_t MaxFrameJobs() { return int64_t{kFrameJobsPerCore} * host::AvailableCores(); }
 
-FrameGrouper::FrameGrouper(host::TableSet& tables) : tables_(tables) {
+FrameGrouper::FrameGrouper(host::TableSet& tables, const host::TariffSet* tariffs,
+                           std::string dateColumn)
+    : tables_(tables), tariffs_(tariffs), dateColumn_(std::move(dateColumn)) {
   catalog_.parse(tables_.schema());
 }
 
@@ -65,7 +70,18 @@ bool FrameGrouper::start(const std::string& header, const FrameOptions& options,
             std::to_string(host::AvailableCores()) + " this process may use)";
     return false;
   }
+  dateIndex_ = -1;
+  if (tariffs_ && !dateColumn_.empty()) {
+    const std::vector<std::string>& header = input_->header();
+    const auto found = std::find(header.begin(), header.end(), dateColumn_);
+    if (found == header.end()) {
+      error = "date_column " + dateColumn_ + " is no column of the frame";
+      return false;
+    }
+    dateIndex_ = static_cast<int>(found - header.begin());
+  }
   output_.emplace(*input_, catalog_, input_->groupColumn() < 0 ? onlyMode : nullptr);
+  if (tariffs_) output_->addPriceColumns();
   mode_ = options.mode;
   jobs_ = static_cast<size_t>(options.jobs);
 
@@ -146,6 +162,17 @@ void FrameGrouper::close() {
 void FrameGrouper::work(host::TableSet& tables) {
   host::CsvGrouper grouper(tables.processor(), *input_, *output_, catalog_, mode_,
                            host::kMaxLineBytes);
+  // Each thread its own pricer over the one set; the totals without their
+  // breakdown, as the command prices without --explain.
+  std::unique_ptr<host::RecordPricing> pricing;
+  if (tariffs_) {
+    host::PricingOptions options;
+    options.dateItem = dateColumn_;
+    options.explained = false;
+    pricing = std::make_unique<host::RecordPricing>(std::vector<const host::TariffSet*>{tariffs_},
+                                                    options);
+    grouper.priceWith(pricing.get(), dateIndex_);
+  }
   // Kept from batch to batch, with their memory.
   host::Batch batch;
   host::BatchResult result;

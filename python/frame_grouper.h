@@ -7,7 +7,9 @@
 // and split the output into columns of codes in between. A frame gets a thread per
 // batch up to the jobs it asks for, so a small frame never prepares more table
 // sets than it has batches; the jobs a frame may ask for are bounded by the
-// cores (MaxFrameJobs).
+// cores (MaxFrameJobs). Given a tariff set, each thread prices the spells it
+// groups as `talvik group --format csv --tariffs` prices them, so that the
+// price cells are made beside the others.
 #ifndef TALVIK_PYTHON_FRAME_GROUPER_H_
 #define TALVIK_PYTHON_FRAME_GROUPER_H_
 
@@ -25,6 +27,7 @@
 
 #include "host/csv/csv_input_layout.h"
 #include "host/csv/csv_output_layout.h"
+#include "host/pricing/tariff_set.h"
 #include "host/tables/mode_catalog.h"
 #include "host/tables/table_set.h"
 #include "input_rows.h"
@@ -53,7 +56,10 @@ int64_t MaxFrameJobs();
 class FrameGrouper {
  public:
   // `tables` is prepared; more sets of its folder are prepared for jobs.
-  explicit FrameGrouper(host::TableSet& tables);
+  // With `tariffs` (outliving the grouper), every spell is priced on the
+  // date in the frame's column `dateColumn` (empty: the set's one period).
+  explicit FrameGrouper(host::TableSet& tables, const host::TariffSet* tariffs = nullptr,
+                        std::string dateColumn = {});
   ~FrameGrouper();
   FrameGrouper(const FrameGrouper&) = delete;
   FrameGrouper& operator=(const FrameGrouper&) = delete;
@@ -68,7 +74,8 @@ class FrameGrouper {
   // method or a data item of the grouper (the others are passed on as they
   // are, as the command passes them, and are those it carries with
   // --keep-columns all). False, with `error` set, for a header or options the
-  // command would refuse, or jobs outside 1 to MaxFrameJobs().
+  // command would refuse, jobs outside 1 to MaxFrameJobs(), or a frame
+  // without the date column pricing reads.
   bool start(const std::string& header, const FrameOptions& options,
              std::vector<std::string>& columns, std::vector<bool>& known, std::string& error);
   // Rows for the batch from `firstLine` on, with the header's columns: the
@@ -108,6 +115,8 @@ class FrameGrouper {
   void work(host::TableSet& tables);
 
   host::TableSet& tables_;
+  const host::TariffSet* const tariffs_;
+  const std::string dateColumn_;
   host::ModeCatalog catalog_;
   std::vector<std::unique_ptr<ThreadTables>> extra_;
 
@@ -116,6 +125,7 @@ class FrameGrouper {
   std::string mode_;
   size_t jobs_ = 1;
   size_t columns_ = 0;
+  int dateIndex_ = -1;  // the date column's place in the header
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;

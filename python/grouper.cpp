@@ -11,6 +11,7 @@
 
 #include "frame_cells.h"
 #include "host/csv/csv_codec.h"
+#include "host/pricing/price_writer.h"
 #include "refdata/table_layout.h"
 
 namespace talvik::python {
@@ -76,8 +77,19 @@ const char* VerdictName(host::PreparationVerdict verdict) {
 
 }  // namespace
 
-Grouper::Grouper(std::string directory, bool allowDamaged) : tables_(std::move(directory)) {
+Grouper::Grouper(std::string directory, bool allowDamaged, const std::string& tariffs,
+                 std::string dateColumn)
+    : tables_(std::move(directory)), dateColumn_(std::move(dateColumn)) {
   py::gil_scoped_release release;
+  if (!tariffs.empty()) {
+    tariffs_ = host::TariffSet::load(tariffs, tariffFaults_);
+    if (tariffs_) {
+      host::PricingOptions options;
+      options.dateItem = dateColumn_;
+      options.explained = true;
+      pricing_.emplace(std::vector<const host::TariffSet*>{tariffs_.get()}, options);
+    }
+  }
   // A set with a file missing cannot prepare, damaged or not: its error names
   // what is missing rather than offering allow_damaged_tables, which would
   // not help.
@@ -89,7 +101,9 @@ Grouper::Grouper(std::string directory, bool allowDamaged) : tables_(std::move(d
   if (size_t at = message.find(option); at != std::string::npos) {
     message.replace(at, option.size(), kAllowDamagedTablesArgument);
   }
-  if (preparation_.verdict == host::PreparationVerdict::kReady) frames_.emplace(tables_);
+  if (preparation_.verdict == host::PreparationVerdict::kReady) {
+    frames_.emplace(tables_, tariffs_.get(), dateColumn_);
+  }
 }
 
 py::dict Grouper::preparation() const {
@@ -138,6 +152,35 @@ py::list Grouper::modeNames() {
   py::list out;
   for (const host::ModeFields& mode : frames().catalog().modes()) out.append(mode.name);
   return out;
+}
+
+py::list Grouper::tariffFaults() const {
+  py::list out;
+  for (const host::TariffFault& fault : tariffFaults_) {
+    out.append(py::make_tuple(fault.file, fault.line, fault.reason));
+  }
+  return out;
+}
+
+py::tuple Grouper::priceJson(std::string_view request) {
+  if (!pricing_) throw std::runtime_error("this grouper has no tariff set: give tariffs=DIR");
+  std::string response;
+  std::string price;
+  std::string line;
+  {
+    std::string text(request);
+    py::gil_scoped_release release;
+    std::lock_guard lock(mutex_);
+    host::ResponseBuffer buffer(tables_.processor(), false);
+    const std::string_view grouped = buffer.process(pricing_->ask(text));
+    const host::RecordPricing::Response without =
+        pricing_->price(text, grouped, pricing_->stayAdded());
+    response.reserve(without.size());
+    response.append(without.before).append(without.after);
+    host::AppendPriceJson(pricing_->result(), pricing_->manifest(), price);
+    line = host::PriceLine(pricing_->result(), pricing_->manifest());
+  }
+  return py::make_tuple(response, price, line);
 }
 
 FrameGrouper& Grouper::frames() {

@@ -18,10 +18,12 @@ _REFUSED_KINDS = {"M": "dates and times", "m": "durations", "c": "complex number
 INPUT_PREFIX = "Input."
 
 
-def frame_columns(frame, spell_key, mode, items):
+def frame_columns(frame, spell_key, mode, items, date_column=None):
     """The names and the cells (object arrays or lists) of the frame's columns, checked;
     `items` are the data item names, whose columns must hold what an item
-    takes (the others are passed on as they are)."""
+    takes (the others are passed on as they are). The `date_column` pricing
+    reads may hold dates and times: each is read as its day, YYYY-MM-DD, as
+    a frame's to_csv writes a date."""
     if not isinstance(frame, pd.DataFrame):
         raise TypeError(f"group_frame takes a pandas DataFrame, not {type(frame).__name__}")
     names = list(frame.columns)
@@ -40,7 +42,9 @@ def frame_columns(frame, spell_key, mode, items):
     for name in names:
         column = frame[name]
         dtype = column.dtype
-        if dtype == object:
+        if name == date_column and dtype.kind == "M":
+            column = column.dt.strftime("%Y-%m-%d").astype(object)
+        elif dtype == object:
             pass
         elif isinstance(dtype, pd.CategoricalDtype) or types.is_string_dtype(dtype):
             column = column.astype(object)

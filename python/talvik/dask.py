@@ -3,14 +3,15 @@
     import talvik.dask
     grouped = talvik.dask.group(episodes, tables="/shared/tables/2024/", mode="APC")
     talvik.dask.to_csv(grouped, "grouped-*.csv")  # as `talvik group --format csv` writes
+    priced = talvik.dask.group(episodes, mode="APC", tariffs=talvik.DEMO_TARIFFS)
 
 Every spell is grouped inside one partition: unless the frame is indexed by
 the spell key with known divisions (or partitioned=True says its partitions
 already hold whole spells), it is shuffled on the spell key first, and the
 rows of each partition are put back in their input order, so that
 consecutive rows with the same key form a spell exactly as in
-`talvik group`. Each worker process prepares a table set once per folder and
-groups its partitions with Grouper.group_frame.
+`talvik group`. Each worker process prepares a table set once per folder (and
+tariff set) and groups its partitions with Grouper.group_frame.
 """
 
 import threading
@@ -23,37 +24,41 @@ from ._frames import csv_cells
 
 # Where a row stood in the input, while the frame is shuffled.
 _POSITION = "__talvik_position"
-# Worker processes keep their prepared sets here, one per folder.
+# Worker processes keep their prepared sets here, one per folder, tariff set
+# and date column.
 _GROUPERS = {}
 _GROUPERS_LOCK = threading.Lock()
 
 
-def grouper_for(tables):
-    """This process's Grouper for the folder, prepared on first use."""
+def grouper_for(tables, tariffs=None, date_column=None):
+    """This process's Grouper for the folder (pricing with the tariff set and
+    date column, when given), prepared on first use."""
     folder = _prefix(tables)
+    key = (folder, tariffs, date_column)
     with _GROUPERS_LOCK:
-        grouper = _GROUPERS.get(folder)
+        grouper = _GROUPERS.get(key)
         if grouper is None:
-            grouper = _GROUPERS[folder] = Grouper(folder)
+            grouper = _GROUPERS[key] = Grouper(folder, tariffs=tariffs, date_column=date_column)
         return grouper
 
 
-def _prepare_here(tables):
-    grouper_for(tables)
+def _prepare_here(tables, tariffs, date_column):
+    grouper_for(tables, tariffs, date_column)
 
 
-def prepare(client, tables=None):
-    """Prepares the tables on every worker of a distributed Client now, rather
-    than with the first partition each groups."""
-    client.run(_prepare_here, tables)
+def prepare(client, tables=None, tariffs=None, date_column=None):
+    """Prepares the tables (and loads the tariff set) on every worker of a
+    distributed Client now, rather than with the first partition each
+    groups."""
+    client.run(_prepare_here, tables, tariffs, date_column)
 
 
-def _group_partition(partition, tables, mode, spell_key, episode_key, jobs, keep_columns,
-                     reorder):
+def _group_partition(partition, tables, tariffs, date_column, mode, spell_key, episode_key, jobs,
+                     keep_columns, reorder):
     if reorder:
         partition = partition.sort_values(_POSITION, kind="stable")
         positions = partition.pop(_POSITION).to_numpy()
-    grouper = grouper_for(tables)
+    grouper = grouper_for(tables, tariffs, date_column)
 
     def grouped(rows):
         return grouper.group_frame(rows, mode, spell_key, episode_key, jobs, keep_columns)
@@ -87,12 +92,15 @@ def _with_positions(frame):
 
 
 def group(frame, tables=None, mode=None, spell_key="SpellId", episode_key="EpisodeId", jobs=1,
-          partitioned=False, meta=None, keep_columns=False):
+          partitioned=False, meta=None, keep_columns=False, tariffs=None, date_column=None):
     """Groups a Dask DataFrame of episodes; a Dask DataFrame of the results.
 
     The result has the columns and types of Grouper.group_frame (with
     keep_columns=True the input's columns that are no data item, as
-    `talvik group --keep-columns all` keeps them) and each row keeps the
+    `talvik group --keep-columns all` keeps them; with tariffs=DIR, a tariff
+    set every worker can read, the price columns of
+    `talvik group --tariffs DIR`, each spell priced on the date in its
+    column date_column or the set's one period) and each row keeps the
     input's index; rows come partition by partition, in input order within
     each spell. tables is a folder every worker can read (the demonstration
     tables when None); jobs is the threads per partition. Each spell is
@@ -103,7 +111,7 @@ def group(frame, tables=None, mode=None, spell_key="SpellId", episode_key="Episo
     """
     if not isinstance(frame, dd.DataFrame):
         raise TypeError(f"talvik.dask.group takes a Dask DataFrame, not {type(frame).__name__}")
-    local = grouper_for(tables)
+    local = grouper_for(tables, tariffs, date_column)
     if frame.index.name == spell_key and spell_key not in frame.columns:
         # Sorted on the spell key: each spell lies in one partition already.
         partitioned = partitioned or frame.known_divisions
@@ -113,7 +121,8 @@ def group(frame, tables=None, mode=None, spell_key="SpellId", episode_key="Episo
         meta = local.group_frame(frame._meta, mode, spell_key, episode_key,
                                  keep_columns=keep_columns)
         meta = meta.astype({name: bool for name in ("Spell.Success", "Success")})
-    arguments = (local.tables, mode, spell_key, episode_key, jobs, keep_columns)
+    arguments = (local.tables, local.tariffs, local.date_column, mode, spell_key, episode_key,
+                 jobs, keep_columns)
     if partitioned:
         return frame.map_partitions(_group_partition, *arguments, False, meta=meta)
     # The spell key's values spread over the partitions, then the input order.

@@ -53,3 +53,18 @@ def test_frame_indexed_by_the_spell_key(client, command, tmp_path):
         assert first == header
         written += lines
     assert sorted(written) == sorted(rows)
+
+
+def test_cluster_prices_as_the_command(client, command, tmp_path):
+    # The result's columns, known before anything is computed, end with the
+    # price columns, and each partition is priced as the command prices.
+    frame = apc_spells(5000)
+    expected = group_csv_text(command, frame, tmp_path, "--mode", "APC", "--tariffs",
+                              talvik.DEMO_TARIFFS)
+    episodes = dd.from_pandas(frame, npartitions=3, sort=False)
+    grouped = talvik.dask.group(episodes, mode="APC", tariffs=talvik.DEMO_TARIFFS)
+    assert list(grouped.columns) == expected.splitlines()[0].split(",")
+    assert list(grouped.columns[-3:]) == ["Price.Total", "Price.Setting", "Price.Flags"]
+    assert (grouped.dtypes[-3:] == object).all()
+    result = client.compute(grouped).result(timeout=240)
+    assert talvik.to_csv(result.sort_index()) == expected

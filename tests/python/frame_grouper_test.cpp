@@ -3,17 +3,21 @@
 // abandoned half way ends its threads and the next frame groups in full; a
 // frame gets no more threads, each with a table set, than the cores allow and
 // its batches need. InputRows writes its cells as the CSV lines they came from
-// (quoted where they must be); OutputCodes gives every row's cell back.
+// (quoted where they must be); OutputCodes gives every row's cell back. Given
+// a tariff set, the threads price as one CsvGrouper prices.
 #include "frame_grouper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/batch/csv_grouper.h"
+#include "host/batch/record_pricing.h"
 #include "host/csv/csv_codec.h"
+#include "host/pricing/tariff_set.h"
 #include "host/tables/table_set.h"
 
 namespace talvik::python {
@@ -69,18 +73,24 @@ std::string Lines(const OutputCodes& codes) {
   return lines;
 }
 
-// What one CsvGrouper writes for all the lines at once.
-std::string GroupedAlone(host::TableSet& tables, const std::string& lines) {
+// What one CsvGrouper writes for all the lines at once; priced with
+// `pricing`, when given, on the dates in the column `dateColumn`.
+std::string GroupedAlone(host::TableSet& tables, const std::string& lines,
+                         const std::string& header = kHeader,
+                         host::RecordPricing* pricing = nullptr, int dateColumn = -1) {
   FrameGrouper frames(tables);
   host::CsvInputOptions options;
   options.spellKeyRequired = true;
+  options.carry = host::CsvInputOptions::Carry::kNone;  // as a frame's
   host::CsvInputLayout input;
   std::string error;
   std::vector<std::string> notes;
-  EXPECT_TRUE(input.build(kHeader, options, error, notes)) << error;
-  const host::CsvOutputLayout output(input, frames.catalog(), frames.catalog().find("EM"));
+  EXPECT_TRUE(input.build(header, options, error, notes)) << error;
+  host::CsvOutputLayout output(input, frames.catalog(), frames.catalog().find("EM"));
+  if (pricing) output.addPriceColumns();
   host::CsvGrouper grouper(tables.processor(), input, output, frames.catalog(), "EM",
                            host::kMaxLineBytes);
+  grouper.priceWith(pricing, dateColumn);
   host::Batch batch;
   batch.firstLine = 2;
   batch.text = lines;
@@ -127,6 +137,65 @@ TEST(FrameGrouperTest, BatchesOnThreadsComeBackInOrder) {
     ASSERT_TRUE(frames.finish(warnings, error)) << error;
     EXPECT_EQ(grouped, expected) << "jobs " << jobs;
   }
+}
+
+// Each thread prices the spells it groups, on the dates of a column that is
+// no data item, to the cells one priced CsvGrouper writes.
+TEST(FrameGrouperTest, PricesOnItsThreadsAsOneCsvGrouper) {
+  host::TableSet tables(TALVIK_DEMO_TABLES);
+  ASSERT_TRUE(tables.prepare());
+  std::vector<host::TariffFault> faults;
+  const std::unique_ptr<host::TariffSet> tariffs =
+      host::TariffSet::load(TALVIK_DEMO_TARIFFS, faults);
+  ASSERT_TRUE(tariffs) << faults.front().text();
+  const std::string header = std::string(kHeader) + ",Seen";
+  std::vector<std::string> spells = Spells(300);
+  for (size_t n = 0; n < spells.size(); ++n) {
+    std::string& spell = spells[n];
+    const std::string seen = n % 5 == 0 ? ",2023-01-01" : ",2021-04-01";
+    for (size_t at = spell.find('\n'); at != std::string::npos; at = spell.find('\n', at + 12)) {
+      spell.insert(at, seen);
+    }
+  }
+  std::string all;
+  for (const std::string& spell : spells) all += spell;
+  host::PricingOptions options;
+  options.dateItem = "Seen";
+  options.explained = false;
+  host::RecordPricing pricing({tariffs.get()}, options);
+  const std::string expected = GroupedAlone(tables, all, header, &pricing, 5);
+  ASSERT_NE(expected.find(",435.00,emergency,"), std::string::npos);
+  ASSERT_NE(expected.find(",,emergency,no-row-on-date"), std::string::npos);
+
+  FrameGrouper frames(tables, tariffs.get(), "Seen");
+  std::vector<std::string> columns;
+  std::vector<bool> known;
+  std::string error;
+  ASSERT_TRUE(frames.start(header, {"EM", "SpellId", "EpisodeId", 3}, columns, known, error))
+      << error;
+  ASSERT_GE(columns.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(columns.end() - 3, columns.end()),
+            (std::vector<std::string>{"Price.Total", "Price.Setting", "Price.Flags"}));
+  std::string grouped;
+  OutputCodes piece;
+  uint64_t line = 2;
+  for (size_t n = 0; n < spells.size(); n += 25) {
+    std::string batch;
+    for (size_t s = n; s < n + 25; ++s) batch += spells[s];
+    const uint64_t first = line;
+    line += static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
+    frames.submit(Rows(frames, first, batch));
+    while (frames.next(piece, false)) grouped += Lines(piece);
+  }
+  frames.close();
+  while (frames.next(piece, true)) grouped += Lines(piece);
+  std::string warnings;
+  ASSERT_TRUE(frames.finish(warnings, error)) << error;
+  EXPECT_EQ(grouped, expected);
+
+  // Without the column the dates are in, the frame is refused.
+  EXPECT_FALSE(frames.start(kHeader, {"EM", "SpellId", "EpisodeId", 1}, columns, known, error));
+  EXPECT_NE(error.find("date_column Seen is no column"), std::string::npos) << error;
 }
 
 TEST(FrameGrouperTest, AnAbandonedFrameEndsItsThreads) {
