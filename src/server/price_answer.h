@@ -3,10 +3,10 @@
 // spell the price against the length of stay (StayCurve):
 //
 //   {"Tariffs":"demo","Title":"Talvik demonstration tariffs 2021/22",
-//    "Price":{"Currency":"XTS","Setting":"non-elective",...,"Total":"3970.00",
+//    "Price":{"Currency":"XTS","Setting":"non-elective",...,"Total":"4108.95",
 //             "Components":[...]},
 //    "Stays":{"Stay":14,"TrimDays":10,"ShortStayDays":1,
-//             "Points":[{"Stay":0,"Total":"1460.00"},...]}}
+//             "Points":[{"Stay":0,"Total":"1511.10"},...]}}
 //
 // "Stays" is left out when the price does not hang on the stay, and so are
 // "TrimDays" and "ShortStayDays" when the row has none.
