@@ -1,12 +1,15 @@
 // The grouping page: loads the schema and the table sets the server holds,
 // keeps one record per grouping method (spell items, episodes, the selected
 // episode, the last result), builds the form for the chosen method and sends
-// the record for grouping, with one set or with two side by side.
+// the record for grouping, with one set or with two side by side, and with a
+// tariff set chosen has each result priced.
 import {
   buildRequest, copyEpisode, describeSchema, itemNames, newEpisode, newSpell, placeErrors,
 } from './fields.js';
 import { renderSideBySide } from './compare.js';
+import { el } from './dom.js';
 import { renderFields, renderTabs } from './form.js';
+import { pricePanel } from './price.js';
 import { renderResult } from './result.js';
 import { splitExplanation, whyPanel } from './why.js';
 import { describeFields, wordsFor } from './words.js';
@@ -17,6 +20,8 @@ const page = {
   tablesRow: document.getElementById('tables-row'),
   tables: document.getElementById('tables'),
   compareWith: document.getElementById('compare-with'),
+  tariffsRow: document.getElementById('tariffs-row'),
+  tariffs: document.getElementById('tariffs'),
   spellFields: document.getElementById('spell-fields'),
   episodes: document.getElementById('episodes'),
   tabs: document.getElementById('episode-tabs'),
@@ -53,8 +58,9 @@ function record() {
       extraSpell: '',
       extraEpisode: '',
       result: null,       // the last grouping: request, response, explanations, words,
-                          // placed errors, tables, and the other set's {tables, words,
-                          // response, explanations} when side by side
+                          // placed errors, tables, price (null without a tariff set),
+                          // and the other set's {tables, words, response,
+                          // explanations, price} when side by side
       fieldErrors: true,  // whether its errors still match the episodes shown
     });
   }
@@ -154,6 +160,7 @@ function renderResultPanel() {
       words: side.words,
       explanations: side.explanations,
     });
+    if (side.price) container.append(pricePanel(side.price));
     container.append(whyPanel(request, side.response, side.explanations, side.words));
   };
   page.result.classList.toggle('comparing', Boolean(other));
@@ -220,6 +227,7 @@ page.mode.addEventListener('change', () => {
 
 page.tables.addEventListener('change', markChanged);
 page.compareWith.addEventListener('change', markChanged);
+page.tariffs.addEventListener('change', markChanged);
 
 // The response to the request under the set `tables` ('' for the server's
 // only one).
@@ -236,6 +244,26 @@ async function groupWith(tables, request, explained = false) {
   return answer.json();
 }
 
+// What POST /api/price answers for the request under the set `tables`,
+// priced with `tariffs`; null without a tariff set, {error} when the server
+// refused it, so that the result still shows.
+async function priceWith(tables, tariffs, request) {
+  if (!tariffs) return null;
+  const query = new URLSearchParams({ tariffs });
+  if (tables) query.set('tables', tables);
+  try {
+    const answer = await fetch(`api/price?${query}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+      body: JSON.stringify(request),
+    });
+    if (!answer.ok) return { error: `the server answered ${answer.status}: ${(await answer.text()).trim()}` };
+    return await answer.json();
+  } catch (error) {
+    return { error: error.message };
+  }
+}
+
 async function group() {
   if (grouping || !mode) return;
   const current = record();
@@ -243,21 +271,25 @@ async function group() {
                                { spell: current.extraSpell, episode: current.extraEpisode });
   const tables = page.tablesRow.hidden ? '' : page.tables.value;
   const otherTables = page.tablesRow.hidden || page.compareWith.value === tables ? '' : page.compareWith.value;
+  const tariffs = page.tariffsRow.hidden ? '' : page.tariffs.value;
   grouping = true;
   page.form.setAttribute('aria-busy', 'true');
   setStatus('Grouping…');
   try {
     // Both sets explain their result, each in its own words.
-    const [explained, words, otherExplained, otherWords] = await Promise.all([
+    const [explained, words, price, otherExplained, otherWords, otherPrice] = await Promise.all([
       groupWith(tables, request, true),
       wordsFor(tables),
+      priceWith(tables, tariffs, request),
       otherTables ? groupWith(otherTables, request, true) : null,
       otherTables ? wordsFor(otherTables) : null,
+      otherTables ? priceWith(otherTables, tariffs, request) : null,
     ]);
     const { response, explanations } = splitExplanation(explained);
     const placed = placeErrors(mode, response, current.episodes.length);
-    const other = otherExplained ? { tables: otherTables, words: otherWords, ...splitExplanation(otherExplained) } : null;
-    current.result = { request, response, explanations, words, placed, tables, other, stale: false };
+    const other = otherExplained
+      ? { tables: otherTables, words: otherWords, price: otherPrice, ...splitExplanation(otherExplained) } : null;
+    current.result = { request, response, explanations, words, placed, tables, price, other, stale: false };
     current.fieldErrors = true;
     renderEpisodes();
     renderResultPanel();
@@ -310,8 +342,30 @@ async function loadTables() {
   page.tablesRow.hidden = false;
 }
 
+// The tariff sets the server prices with, for the tariff selector: "none"
+// first, so that a result is priced only when a set is chosen. Without any
+// the selector stays hidden.
+async function loadTariffs() {
+  let listed = [];
+  try {
+    const answer = await fetch('api/tariffs', { headers: { Accept: 'application/json' } });
+    if (answer.ok) listed = (await answer.json()).Tariffs ?? [];
+  } catch {
+    // the page works without prices
+  }
+  if (listed.length === 0) return;
+  const none = el('option', { text: 'none (no price)', attrs: { value: '' } });
+  page.tariffs.replaceChildren(none, ...listed.map((set) => el('option', {
+    text: set.Title ? `${set.Name}: ${set.Title}` : set.Name,
+    attrs: { value: set.Name },
+  })));
+  const wanted = new URLSearchParams(window.location.search).get('tariffs');
+  page.tariffs.value = listed.some((set) => set.Name === wanted) ? wanted : '';
+  page.tariffsRow.hidden = false;
+}
+
 async function start() {
-  await loadTables();
+  await Promise.all([loadTables(), loadTariffs()]);
   let schema;
   const wordsLoaded = wordsFor(page.tablesRow.hidden ? '' : page.tables.value);
   try {

@@ -1,6 +1,7 @@
 // talvik serve: the grouping page. Coders and analysts fill in one record in a
 // form built from the schema, group it and see every HRG, output item and error
-// beside the form. The page and its HTTP API are served from the command itself.
+// beside the form, and with a tariff set its price. The page and its HTTP API are served from the
+// command itself.
 #include <malloc.h>
 
 #include <chrono>
@@ -11,18 +12,24 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_messages.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/prepared_input.h"
 #include "cli/shutdown_signal.h"
 #include "host/explain/code_descriptions.h"
 #include "host/explain/descriptions_document.h"
+#include "host/pricing/pricer.h"
+#include "host/pricing/tariff_set.h"
 #include "host/tables/episode_limit.h"
 #include "host/tables/mode_catalog.h"
 #include "host/tables/preparation_report.h"
 #include "host/tables/table_location.h"
 #include "server/allowed_hosts.h"
 #include "server/grouping_server.h"
+#include "server/named_folder.h"
 #include "server/served_table_sets.h"
+#include "server/served_tariff_sets.h"
 #include "server/server_limits.h"
 
 namespace talvik::cli {
@@ -31,6 +38,8 @@ namespace {
 
 struct ServeOptions {
   std::vector<std::string> tables;
+  std::vector<std::string> tariffs;
+  std::string dateColumn;
   std::string descriptions;
   std::string host = "127.0.0.1";
   int port = 8080;
@@ -47,6 +56,7 @@ const char kFooterStart[] = R"(The page
 
 HTTP API
   GET  /api/schema   the schema document (what talvik schema --compact prints)
+                     of the set ?tables=NAME picks
   GET  /api/tables   the table sets: {"Tables":[{"Name":"demo"},...]}
   POST /api/group    one request as CS_Process takes it (Content-Type:
                      application/json; see Limits); the answer is the response
@@ -57,6 +67,15 @@ HTTP API
                      record with its "Explain" member
   GET  /api/descriptions  {"Items": data item words, "Codes": the words for the
                      HRGs, flags and rule sets of the set ?tables=NAME picks}
+  GET  /api/tariffs  the tariff sets: {"Tariffs":[{"Name":"demo","Title":...,
+                     "Currency":"XTS"},...]}
+  POST /api/price    one request as /api/group takes it, grouped by the set
+                     ?tables=NAME picks and priced with the tariff set
+                     ?tariffs=NAME names: {"Tariffs":NAME,"Title":...,"Price":
+                     the price as talvik group --tariffs --explain writes it,
+                     "Stays": for an admitted spell, its total at each length
+                     of stay with the trim point}; /api/group and /api/explain
+                     answer as they do without --tariffs
 
 Table sets
   --tables NAME=DIR serves the tables in DIR as NAME; give it several times to
@@ -64,6 +83,16 @@ Table sets
   set, and show a record's result under two sets side by side with what
   differs marked. A bare --tables DIR is named after its last folder; without
   --tables the demonstration tables are served as "demo".
+
+Prices
+  --tariffs NAME=DIR (repeatable; a bare DIR is named after its last folder)
+  serves the tariff set in DIR as NAME. The page then has a tariff selector
+  and shows the price of each result beside it, component by component with
+  its arithmetic (or every reason there is none), and a chart of the price
+  against the length of stay with the trim point and the record's stay
+  marked. A set with a fault is refused at start, each fault with its file and
+  line (see talvik tariffs check); one that prices several periods needs
+  --date-column, the item that holds each record's activity date.
 
 Running it for a team
   On a shared machine, listen on an address the coders reach and name the host
@@ -84,8 +113,9 @@ const char kFooterEnd[] = R"(It stops on SIGINT (Ctrl-C) or SIGTERM.
 Exit status
   0  stopped by a signal
   2  the command was used wrongly
-  3  the tables did not prepare, or a table file is damaged (see talvik
-     tables check; --allow-damaged-tables)
+  3  the tables did not prepare, a table file is damaged (see talvik
+     tables check; --allow-damaged-tables), or a tariff set has faults (see
+     talvik tariffs check)
   4  the address could not be listened on)";
 
 // What a client may cost, from the limits the server applies.
@@ -139,6 +169,7 @@ ExitStatus RunServe(const ServeOptions& options) {
   mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Before any thread exists, so that the signals reach only the waiter.
   ShutdownSignal signals;
+  const CommandMessages messages("talvik serve");
   std::vector<server::TableSetChoice> choices;
   std::string error;
   if (!server::ParseTableSetChoices(options.tables, choices, error)) {
@@ -153,6 +184,33 @@ ExitStatus RunServe(const ServeOptions& options) {
       return kTablesFailed;
     }
     if (!warning.empty()) std::cerr << "talvik serve: warning: " << warning << "\n";
+  }
+
+  std::vector<server::NamedFolder> tariffChoices;
+  if (!server::ParseNamedFolders(options.tariffs, "--tariffs", "tariff set", tariffChoices,
+                                 error)) {
+    return messages.fail(kUsage, error);
+  }
+  if (!options.dateColumn.empty() && tariffChoices.empty()) {
+    return messages.fail(kUsage,
+                         "--date-column says where the activity date is for pricing: give "
+                         "--tariffs too");
+  }
+  std::vector<std::string> tariffDirectories;
+  for (const server::NamedFolder& choice : tariffChoices) {
+    tariffDirectories.push_back(choice.directory);
+  }
+  std::vector<std::unique_ptr<host::TariffSet>> loaded;
+  if (const ExitStatus status =
+          LoadTariffSets(tariffDirectories, options.dateColumn, messages, loaded);
+      status != kSuccess) {
+    return status;
+  }
+  host::PricingOptions pricing;
+  pricing.dateItem = options.dateColumn;
+  server::ServedTariffSets tariffs;
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    tariffs.add(tariffChoices[i].name, std::move(loaded[i]), pricing);
   }
 
   server::ServerLimits limits;
@@ -176,7 +234,7 @@ ExitStatus RunServe(const ServeOptions& options) {
     }
     descriptions.emplace(choice.name, host::DescriptionsDocument(codes));
   }
-  server::GroupingServer server(tables, limits,
+  server::GroupingServer server(tables, tariffs, limits,
                                 server::AllowedHosts(options.host, options.allowedHosts),
                                 std::move(descriptions));
   const int port = server.bind(options.host, options.port);
@@ -217,6 +275,14 @@ void AddServeCommand(CLI::App& app, ExitStatus& status) {
                    "NAME=DIR or DIR: a reference-data directory to serve, repeatable "
                    "(default: the demonstration tables)")
       ->allow_extra_args(false);
+  command
+      ->add_option("--tariffs", options->tariffs,
+                   "NAME=DIR or DIR: a tariff set to price with on the page, repeatable")
+      ->allow_extra_args(false);
+  command->add_option("--date-column", options->dateColumn,
+                      "The item that holds each record's activity date, on which its prices "
+                      "are taken (YYYYMMDD or YYYY-MM-DD): of the grouped spell or of the "
+                      "request's first episode (default: each tariff set's one period)");
   command->add_option("--descriptions", options->descriptions,
                       "CSV of code and description for HRGs, flags and rule sets, for every "
                       "set (default: each table directory's Descriptions.csv, when it has one)");

@@ -11,9 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/pricing/grouped_record.h"
+#include "host/pricing/pricing_request.h"
 #include "host/tables/episode_limit.h"
 #include "server/media_type.h"
 #include "server/page_assets.h"
+#include "server/price_answer.h"
+#include "server/stay_curve.h"
 #include "server/table_set_query.h"
 
 namespace talvik::server {
@@ -92,10 +96,11 @@ std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB
 
 }  // namespace
 
-GroupingServer::GroupingServer(ServedTableSets& tables, const ServerLimits& limits,
-                               AllowedHosts hosts,
+GroupingServer::GroupingServer(ServedTableSets& tables, const ServedTariffSets& tariffs,
+                               const ServerLimits& limits, AllowedHosts hosts,
                                std::map<std::string, std::string, std::less<>> descriptions)
     : tables_(tables),
+      tariffs_(tariffs),
       limits_(limits),
       hosts_(std::move(hosts)),
       descriptions_(std::move(descriptions)),
@@ -159,14 +164,28 @@ void GroupingServer::route() {
     return admit(request, response);
   });
 
-  get("/api/schema", [this](const httplib::Request&, httplib::Response& response) {
+  get("/api/schema", [this](const httplib::Request& request, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(tables_.first().schema(), std::string(kJson));
+    const TableSetQuery query = ParseTableSetQuery(request.target);
+    if (!query.problem.empty()) {
+      SetText(response, 400, query.problem + "; this server serves " + tables_.names() + "\n");
+      return;
+    }
+    if (TableSetGate* tables = tablesNamed(query.name, response)) {
+      response.set_content(tables->schema(), std::string(kJson));
+    }
   });
   get("/api/tables", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(tables_.listing(), std::string(kJson));
   });
+  get("/api/tariffs", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(tariffs_.listing(), std::string(kJson));
+  });
+  post("/api/price",
+       [this](const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& reader) { answerPrice(request, response, reader); });
   post("/api/group", [this](const httplib::Request& request, httplib::Response& response,
                             const httplib::ContentReader& reader) {
     answerGroup(request, response, reader, false);
@@ -212,13 +231,12 @@ void GroupingServer::route() {
       });
 }
 
-void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader, bool explained) {
+bool GroupingServer::receive(const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& reader, std::string& body) const {
   response.set_header("Cache-Control", "no-store");
   // The body is read here rather than by the library, which bounds only bodies
   // of announced length. Beyond the limit it is read on for a while and
   // dropped, so that the client gets to read the refusal.
-  std::string body;
   size_t received = 0;
   const bool read = reader([&](const char* data, size_t length) {
     received += length;
@@ -228,55 +246,109 @@ void GroupingServer::answerGroup(const httplib::Request& request, httplib::Respo
   if (received > limits_.maxRequestBytes || response.status == 413) {
     SetText(response, 413, "413 Payload Too Large\n");
     response.set_header("Connection", "close");
-    return;
+    return false;
   }
   if (!read) {
     SetText(response, 400, "The request could not be read\n");
     response.set_header("Connection", "close");
-    return;
+    return false;
   }
   if (!IsMediaType(request.get_header_value("Content-Type"), "application/json")) {
     // Also keeps other sites' forms out: they cannot send this type without
     // asking first, and the server never says yes.
     SetText(response, 415, "A grouping request is sent as application/json\n");
-    return;
+    return false;
   }
   // The plug-in reads a NUL-terminated text and would group only what comes
   // before an embedded NUL.
   if (body.find('\0') != std::string::npos) {
     SetText(response, 400, "A grouping request holds no NUL character\n");
-    return;
+    return false;
   }
+  return true;
+}
+
+TableSetGate* GroupingServer::tablesNamed(const std::string& name, httplib::Response& response) {
+  TableSetGate* tables = tables_.find(name);
+  if (!tables) {
+    SetText(response, 404,
+            "No table set of that name: this server serves " + tables_.names() + "\n");
+  }
+  return tables;
+}
+
+bool GroupingServer::withinEpisodeLimit(const std::string& body,
+                                        httplib::Response& response) const {
+  const host::EpisodeLimit episodes(limits_.maxEpisodes);
+  if (!episodes.exceededBy(body.c_str())) return true;
+  SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
+  return false;
+}
+
+void GroupingServer::refuseTooLong(const TableSetGate::Grouped& grouped, bool explained,
+                                   httplib::Response& response) const {
+  // The request was within every limit: the refusal says so, lest a 413 of
+  // an explanation be read as a request too large.
+  SetJsonError(response, 413,
+               std::string(explained ? "The explained response" : "The response") + " would be " +
+                   std::to_string(grouped.length) + " bytes long, more than the " +
+                   Megabytes(limits_.maxResponseBytes) + " this server answers with" +
+                   (explained ? ": it is the response, not the request, that is too large" : ""));
+}
+
+void GroupingServer::answerGroup(const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader, bool explained) {
+  std::string body;
+  if (!receive(request, response, reader, body)) return;
   const TableSetQuery query = ParseTableSetQuery(request.target);
   if (!query.problem.empty()) {
     SetText(response, 400, query.problem + "; this server serves " + tables_.names() + "\n");
     return;
   }
-  TableSetGate* tables = tables_.find(query.name);
-  if (!tables) {
-    SetText(response, 404,
-            "No table set of that name: this server serves " + tables_.names() + "\n");
-    return;
-  }
-  const host::EpisodeLimit episodes(limits_.maxEpisodes);
-  if (episodes.exceededBy(body.c_str())) {
-    SetJsonError(response, 413, "The spell " + episodes.problem() + " here (--max-episodes)");
-    return;
-  }
+  TableSetGate* tables = tablesNamed(query.name, response);
+  if (!tables || !withinEpisodeLimit(body, response)) return;
   TableSetGate::Grouped grouped = explained ? tables->explain(body, limits_.maxResponseBytes)
                                             : tables->group(body, limits_.maxResponseBytes);
-  if (grouped.tooLong) {
-    // The request was within every limit: the refusal says so, lest a 413 of
-    // an explanation be read as a request too large.
-    SetJsonError(response, 413,
-                 std::string(explained ? "The explained response" : "The response") + " would be " +
-                     std::to_string(grouped.length) + " bytes long, more than the " +
-                     Megabytes(limits_.maxResponseBytes) + " this server answers with" +
-                     (explained ? ": it is the response, not the request, that is too large" : ""));
-    return;
-  }
+  if (grouped.tooLong) return refuseTooLong(grouped, explained, response);
   response.body = std::move(grouped.response);
   response.set_header("Content-Type", std::string(kJson));
+}
+
+void GroupingServer::answerPrice(const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) {
+  std::string body;
+  if (!receive(request, response, reader, body)) return;
+  const PriceQuery query = ParsePriceQuery(request.target);
+  const std::string served = tariffs_.empty()
+                                 ? "this server serves no tariff set (talvik serve --tariffs)"
+                                 : "this server serves the tariff sets " + tariffs_.names();
+  if (!query.problem.empty()) {
+    SetText(response, 400, query.problem + "; " + served + "\n");
+    return;
+  }
+  if (query.tariffs.empty()) {
+    SetText(response, 400,
+            "A request to price names its tariff set with ?tariffs=NAME; " + served + "\n");
+    return;
+  }
+  const ServedTariffSet* tariffs = tariffs_.find(query.tariffs);
+  if (!tariffs) {
+    SetText(response, 404, "No tariff set of that name: " + served + "\n");
+    return;
+  }
+  TableSetGate* tables = tablesNamed(query.tables, response);
+  if (!tables || !withinEpisodeLimit(body, response)) return;
+  // Grouped as POST /api/group groups it, with the stay that pricing reads.
+  const TableSetGate::Grouped grouped = tables->group(
+      host::RequestWithPricingItems(body), limits_.maxResponseBytes + host::kMostStayItemBytes);
+  if (grouped.tooLong) return refuseTooLong(grouped, false, response);
+  host::GroupedRecordReader recordReader(host::PricedItems(*tariffs->tariffs, tariffs->options));
+  host::GroupedRecord record;
+  recordReader.read(body, grouped.response, record);
+  const host::PriceResult price = tariffs->pricer->price(record);
+  response.set_content(
+      PriceAnswer(*tariffs, price, PriceAgainstStay(*tariffs->pricer, record, price)),
+      std::string(kJson));
 }
 
 int GroupingServer::bind(const std::string& host, int port) { return server_.bindTo(host, port); }

@@ -1,10 +1,15 @@
 // GroupingServer: the HTTP side of talvik serve. It answers
-//   GET  /api/schema  the schema document of the prepared table sets,
+//   GET  /api/schema  the schema document of the set that ?tables=NAME picks
+//                     (default: the first),
 //   GET  /api/tables  the names of the table sets, the default first,
 //   POST /api/group   one request as CS_Process takes it, answered with the
 //                     response as CS_Process writes it, by the set that
 //                     ?tables=NAME picks (default: the first),
 //   POST /api/explain the same, answered as CS_ProcessExplained writes it,
+//   GET  /api/tariffs the names of the tariff sets, in the order given,
+//   POST /api/price   one request as /api/group takes it, grouped by the set
+//                     that ?tables=NAME picks and priced with the tariff set
+//                     ?tariffs=NAME names (PriceAnswer),
 //   GET  /api/descriptions  words for the data items and for the HRGs, flags
 //                     and rule sets of the set that ?tables=NAME picks,
 //   GET  /, /app.js.. the grouping page, from the files built into the command,
@@ -24,6 +29,7 @@
 #include "server/allowed_hosts.h"
 #include "server/http_server.h"
 #include "server/served_table_sets.h"
+#include "server/served_tariff_sets.h"
 #include "server/server_limits.h"
 
 namespace talvik::server {
@@ -32,7 +38,8 @@ class GroupingServer {
  public:
   // `descriptions` holds the document /api/descriptions answers with for each
   // set, by the set's name.
-  GroupingServer(ServedTableSets& tables, const ServerLimits& limits, AllowedHosts hosts,
+  GroupingServer(ServedTableSets& tables, const ServedTariffSets& tariffs,
+                 const ServerLimits& limits, AllowedHosts hosts,
                  std::map<std::string, std::string, std::less<>> descriptions);
   GroupingServer(const GroupingServer&) = delete;
   GroupingServer& operator=(const GroupingServer&) = delete;
@@ -55,10 +62,22 @@ class GroupingServer {
   const std::vector<std::string>* allowedMethods(const std::string& path) const;
   httplib::Server::HandlerResponse admit(const httplib::Request& request,
                                          httplib::Response& response) const;
+  // Reads a grouping request's body into `body`; false when it is refused,
+  // the refusal then in `response`.
+  bool receive(const httplib::Request& request, httplib::Response& response,
+               const httplib::ContentReader& reader, std::string& body) const;
+  // The set of that name, or null with the refusal in `response`.
+  TableSetGate* tablesNamed(const std::string& name, httplib::Response& response);
+  bool withinEpisodeLimit(const std::string& body, httplib::Response& response) const;
+  void refuseTooLong(const TableSetGate::Grouped& grouped, bool explained,
+                     httplib::Response& response) const;
   void answerGroup(const httplib::Request& request, httplib::Response& response,
                    const httplib::ContentReader& reader, bool explained);
+  void answerPrice(const httplib::Request& request, httplib::Response& response,
+                   const httplib::ContentReader& reader);
 
   ServedTableSets& tables_;
+  const ServedTariffSets& tariffs_;
   const ServerLimits limits_;
   const AllowedHosts hosts_;
   const std::map<std::string, std::string, std::less<>> descriptions_;

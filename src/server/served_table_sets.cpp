@@ -8,7 +8,6 @@
 
 #include "host/tables/preparation_report.h"
 #include "host/tables/table_location.h"
-#include "host/tables/table_set_name.h"
 
 namespace talvik::server {
 
@@ -22,28 +21,7 @@ bool ParseTableSetChoices(const std::vector<std::string>& options,
                           std::vector<TableSetChoice>& choices, std::string& error) {
   choices.clear();
   if (options.empty()) choices.push_back({std::string(kDemoName), ""});
-  for (const std::string& option : options) {
-    const host::TableSetNaming naming = host::ReadTableSetNaming(option);
-    const bool named = naming.named;
-    TableSetChoice choice{std::string(naming.name), std::string(naming.directory)};
-    if (choice.directory.empty()) {
-      error = "--tables " + option + " names no directory";
-      return false;
-    }
-    if (!host::IsTableSetName(choice.name)) {
-      error = "--tables " + option + ": a table set's name is letters, digits, '-', '_' and '.'" +
-              (named ? "" : "; name it with NAME=DIR");
-      return false;
-    }
-    for (const TableSetChoice& other : choices) {
-      if (other.name == choice.name) {
-        error = "two table sets are named " + choice.name + "; name them with NAME=DIR";
-        return false;
-      }
-    }
-    choices.push_back(std::move(choice));
-  }
-  return true;
+  return ParseNamedFolders(options, "--tables", "table set", choices, error);
 }
 
 bool ServedTableSets::add(const TableSetChoice& choice, bool allowDamaged, std::string& error,

@@ -11,21 +11,17 @@
 #include <vector>
 
 #include "host/tables/table_set.h"
+#include "server/named_folder.h"
 #include "server/table_set_gate.h"
 
 namespace talvik::server {
 
 // What --tables gives: a set's name and its directory ("" for the
 // demonstration tables).
-struct TableSetChoice {
-  std::string name;
-  std::string directory;
-};
+using TableSetChoice = NamedFolder;
 
-// "NAME=DIR" names the set; a bare DIR is named after its last folder, and no
-// --tables at all is the demonstration tables, named "demo". False, with
-// `error` set, when a name is empty, holds other than letters, digits, '-',
-// '_' and '.', or is given twice.
+// Each --tables as ParseNamedFolders reads it; no --tables at all is the
+// demonstration tables, named "demo".
 bool ParseTableSetChoices(const std::vector<std::string>& options,
                           std::vector<TableSetChoice>& choices, std::string& error);
 

@@ -1,7 +1,10 @@
 #include "server/table_set_query.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 namespace talvik::server {
 
@@ -36,39 +39,63 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-}  // namespace
+// A parameter a query may give, once: its name and what it names, for a
+// message ("table set").
+struct QueryParameter {
+  std::string_view name;
+  std::string_view names;
+  std::string* value;  // percent-decoded; left empty when not given
+};
 
-TableSetQuery ParseTableSetQuery(std::string_view target) {
-  TableSetQuery query;
+// Reads `target`'s query into the parameters; what is wrong with it, or "".
+std::string ReadQuery(std::string_view target, std::initializer_list<QueryParameter> parameters,
+                      std::string_view taken) {
   const size_t mark = target.find('?');
-  if (mark == std::string_view::npos) return query;
+  if (mark == std::string_view::npos) return "";
   std::string_view rest = target.substr(mark + 1);
   rest = rest.substr(0, rest.find('#'));
-  bool named = false;
+  std::vector<std::string_view> given;
   while (!rest.empty()) {
     const size_t amp = rest.find('&');
     const std::string_view parameter = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     if (parameter.empty()) continue;  // "?tables=a&" or "?&tables=a"
     const size_t equals = parameter.find('=');
-    if (parameter.substr(0, equals) != "tables" || equals == std::string_view::npos) {
-      query.problem = "the query gives " + Shown(parameter) + ": only ?tables=NAME is taken";
-      return query;
+    const std::string_view name = parameter.substr(0, equals);
+    const QueryParameter* known = nullptr;
+    for (const QueryParameter& candidate : parameters) {
+      if (candidate.name == name) known = &candidate;
     }
-    if (named) {
-      query.problem = "the query gives ?tables= twice";
-      return query;
+    if (known == nullptr || equals == std::string_view::npos) {
+      return "the query gives " + Shown(parameter) + ": only " + std::string(taken) + " taken";
     }
-    named = true;
-    if (!PercentDecode(parameter.substr(equals + 1), query.name)) {
-      query.problem = "?tables= holds a % that escapes no character";
-      return query;
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      return "the query gives ?" + std::string(name) + "= twice";
     }
-    if (query.name.empty()) {
-      query.problem = "?tables= names no table set";
-      return query;
+    given.push_back(name);
+    if (!PercentDecode(parameter.substr(equals + 1), *known->value)) {
+      return "?" + std::string(name) + "= holds a % that escapes no character";
+    }
+    if (known->value->empty()) {
+      return "?" + std::string(name) + "= names no " + std::string(known->names);
     }
   }
+  return "";
+}
+
+}  // namespace
+
+TableSetQuery ParseTableSetQuery(std::string_view target) {
+  TableSetQuery query;
+  query.problem = ReadQuery(target, {{"tables", "table set", &query.name}}, "?tables=NAME is");
+  return query;
+}
+
+PriceQuery ParsePriceQuery(std::string_view target) {
+  PriceQuery query;
+  query.problem = ReadQuery(
+      target, {{"tables", "table set", &query.tables}, {"tariffs", "tariff set", &query.tariffs}},
+      "?tables=NAME and ?tariffs=NAME are");
   return query;
 }
 

@@ -16,6 +16,7 @@
 #include "server/allowed_hosts.h"
 #include "server/grouping_server.h"
 #include "server/served_table_sets.h"
+#include "server/served_tariff_sets.h"
 #include "server/server_limits.h"
 #include "support/serve_test_support.h"
 
@@ -167,7 +168,7 @@ class InProcessServer {
     std::string warning;
     if (!tables_.add({"demo", TALVIK_DEMO_TABLES}, false, error, warning)) return;
     server_ = std::make_unique<server::GroupingServer>(
-        tables_, limits, server::AllowedHosts("127.0.0.1", {}),
+        tables_, tariffs_, limits, server::AllowedHosts("127.0.0.1", {}),
         std::map<std::string, std::string, std::less<>>{{"demo", "{}"}});
     port_ = server_->bind("127.0.0.1", 0);
     if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
@@ -181,6 +182,7 @@ class InProcessServer {
 
  private:
   server::ServedTableSets tables_;
+  server::ServedTariffSets tariffs_;
   std::unique_ptr<server::GroupingServer> server_;
   int port_ = -1;
   std::thread thread_;
