@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "host/pricing/pricing_request.h"
 #include "model/item_names.h"
 
@@ -26,10 +30,26 @@ enum class Step { kDecline, kRead, kStopped };
 // control character, which JSON does not allow unescaped.
 bool StopsString(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
-// The first byte from `at` on that stops a string, or `end`: eight bytes at a
-// time, since nearly every byte of a text is in a string. (For each test, the
+// The first byte from `at` on that stops a string, or `end`: sixteen bytes at
+// a time where the machine compares so many at once, else eight, since
+// nearly every byte of a text is in a string. (For each eight-byte test, the
 // lowest byte flagged is exact; bytes above it may be flagged wrongly.)
 const char* StringStop(const char* at, const char* end) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  while (end - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // A byte is a control character when it is its own minimum with 0x1F.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highestControl), bytes);
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return at + std::countr_zero(mask);
+    at += 16;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
   while (end - at >= 8) {
