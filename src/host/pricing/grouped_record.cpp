@@ -302,7 +302,11 @@ void ClearRecord(GroupedRecord& record) {
 const std::string* GroupedRecord::item(std::string_view name) const {
   for (const Items* items : {&responseItems, &requestItems}) {
     for (const auto& [known, value] : *items) {
-      if (known == name) return &value;
+      // The wanted names are often of one length: their first letters part
+      // them before a comparison of the whole.
+      if (known.size() == name.size() && (name.empty() || known[0] == name[0]) && known == name) {
+        return &value;
+      }
     }
   }
   return nullptr;
