@@ -65,9 +65,21 @@ void RecordPricing::appendPriceMember(const PriceResult& price, std::string& out
 }
 
 void RecordPricing::appendPriceJson(const PriceResult& price, std::string& out) const {
+  // Most records of an extract share their terms with the record before.
+  WrittenTerms& terms = writtenTerms_;
+  if (!terms.known || terms.setting != price.setting || terms.date != price.date ||
+      terms.provider != price.provider) {
+    terms.json.clear();
+    AppendPriceTerms(price, manifest(), terms.json);
+    terms.setting = price.setting;
+    terms.date = price.date;
+    terms.provider = price.provider;
+    terms.known = true;
+  }
+  out += terms.json;
   // Without explanations, what the record is paid; with them, how.
-  AppendPriceJson(price, manifest(), out,
-                  explained_ ? PriceDetail::kComponents : PriceDetail::kTotal);
+  AppendPriceAfterTerms(price, manifest(), out,
+                        explained_ ? PriceDetail::kComponents : PriceDetail::kTotal);
 }
 
 void RecordPricing::noteSpellPrice() {

@@ -102,6 +102,16 @@ class RecordPricing {
   bool stayAdded_ = false;
   bool keepAmounts_ = false;
   std::vector<RecordAmounts> amounts_;
+  // The terms of the price member written last, as JSON, for the next one
+  // of the same terms (every price has the first set's currency).
+  struct WrittenTerms {
+    bool known = false;
+    std::string setting;
+    std::string date;
+    std::string provider;
+    std::string json;
+  };
+  mutable WrittenTerms writtenTerms_;
 };
 
 }  // namespace talvik::host

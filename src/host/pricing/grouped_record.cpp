@@ -243,6 +243,21 @@ class ResponseHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, R
   bool stopped_ = false;
 };
 
+// One reading of `text` in place in `copy`, with `mostDepth` levels of
+// nesting at most; true when it read the text or stopped where it had what it
+// wanted. `tooDeep` tells whether it gave up for the nesting.
+template <class Handler, unsigned kFlags>
+bool ReadInPlace(std::string_view text, std::string& copy, const WantedItems& wanted,
+                 size_t mostDepth, GroupedRecord& record, bool& tooDeep) {
+  copy.assign(text);
+  Handler handler(wanted, mostDepth, record);
+  rapidjson::InsituStringStream stream(copy.data());
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
+  tooDeep = handler.wentTooDeep();
+  return !result.IsError() || handler.stopped();
+}
+
 // Reads `text` in place in `copy`, so that the reader hands over names and
 // values where they stand instead of copying each to a stack of its own:
 // recursing, unless the text nests too deep for that. `clear` empties what a
@@ -250,23 +265,14 @@ class ResponseHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, R
 template <class Handler>
 bool ReadJson(std::string_view text, std::string& copy, const WantedItems& wanted,
               GroupedRecord& record, void (*clear)(GroupedRecord&)) {
-  {
-    copy.assign(text);
-    Handler handler(wanted, kMostRecursiveDepth, record);
-    rapidjson::InsituStringStream stream(copy.data());
-    rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
-    if (!result.IsError() || handler.stopped()) return true;
-    if (!handler.wentTooDeep()) return false;
+  bool tooDeep = false;
+  if (ReadInPlace<Handler, kParseFlags>(text, copy, wanted, kMostRecursiveDepth, record, tooDeep)) {
+    return true;
   }
+  if (!tooDeep) return false;
   clear(record);
-  copy.assign(text);
-  Handler handler(wanted, std::numeric_limits<size_t>::max(), record);
-  rapidjson::InsituStringStream stream(copy.data());
-  rapidjson::Reader reader;
-  const rapidjson::ParseResult result =
-      reader.Parse<kParseFlags | rapidjson::kParseIterativeFlag>(stream, handler);
-  return !result.IsError() || handler.stopped();
+  return ReadInPlace<Handler, kParseFlags | rapidjson::kParseIterativeFlag>(
+      text, copy, wanted, std::numeric_limits<size_t>::max(), record, tooDeep);
 }
 
 void ClearRequestPart(GroupedRecord& record) {
@@ -284,19 +290,30 @@ void ClearResponsePart(GroupedRecord& record) {
   record.responseItems.clear();
 }
 
+// Empties the record for a reading, keeping its storage.
+void ClearRecord(GroupedRecord& record) {
+  record.problem.clear();
+  ClearRequestPart(record);
+  ClearResponsePart(record);
+}
+
 }  // namespace
 
 const std::string* GroupedRecord::item(std::string_view name) const {
   for (const Items* items : {&responseItems, &requestItems}) {
     for (const auto& [known, value] : *items) {
-      if (known == name) return &value;
+      // The wanted names are often of one length: their first letters part
+      // them before a comparison of the whole.
+      if (known.size() == name.size() && (name.empty() || known[0] == name[0]) && known == name) {
+        return &value;
+      }
     }
   }
   return nullptr;
 }
 
-GroupedRecordReader::GroupedRecordReader(std::vector<std::string> wanted)
-    : wanted_(std::move(wanted)) {}
+GroupedRecordReader::GroupedRecordReader(const std::vector<std::string>& wanted)
+    : wanted_(wanted) {}
 
 void GroupedRecord::keep(Items& items, std::string_view name, std::string_view value) {
   for (const auto& [known, unused] : items) {
@@ -307,24 +324,19 @@ void GroupedRecord::keep(Items& items, std::string_view name, std::string_view v
 
 void GroupedRecordReader::read(std::string_view request, std::string_view response,
                                GroupedRecord& record) {
-  record.problem.clear();
-  ClearRequestPart(record);
-  ClearResponsePart(record);
-  if (ScanGroupedTexts(request, response, WantedItems(wanted_), record)) return;
+  ClearRecord(record);
+  if (ScanGroupedTexts(request, response, wanted_, record)) return;
   readThoroughly(request, response, record);
 }
 
 void GroupedRecordReader::readThoroughly(std::string_view request, std::string_view response,
                                          GroupedRecord& record) {
-  record.problem.clear();
-  ClearRequestPart(record);
-  ClearResponsePart(record);
-  const WantedItems wanted(wanted_);
-  if (!ReadJson<RequestHandler>(request, text_, wanted, record, ClearRequestPart)) {
+  ClearRecord(record);
+  if (!ReadJson<RequestHandler>(request, text_, wanted_, record, ClearRequestPart)) {
     record.problem = "the request is not JSON";
     return;
   }
-  if (!ReadJson<ResponseHandler>(response, text_, wanted, record, ClearResponsePart)) {
+  if (!ReadJson<ResponseHandler>(response, text_, wanted_, record, ClearResponsePart)) {
     record.problem = "the response is not JSON";
   }
 }

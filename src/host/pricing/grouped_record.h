@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/pricing/pricing_request.h"
+#include "host/pricing/wanted_items.h"
 
 namespace talvik::host {
 
@@ -53,7 +54,7 @@ class GroupedRecordReader {
  public:
   // `wanted`: the items to keep of the response's spell and of the request's
   // first episode.
-  explicit GroupedRecordReader(std::vector<std::string> wanted);
+  explicit GroupedRecordReader(const std::vector<std::string>& wanted);
 
   // Reads `request` and the `response` grouped from it into `record`, reusing
   // its storage. `record.problem` says what could not be read. One call at a
@@ -65,7 +66,7 @@ class GroupedRecordReader {
   void readThoroughly(std::string_view request, std::string_view response, GroupedRecord& record);
 
  private:
-  std::vector<std::string> wanted_;
+  WantedItems wanted_;
   std::string text_;
 };
 

@@ -1,197 +1,13 @@
 #include "host/pricing/grouped_text_scanner.h"
 
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
+#include "host/pricing/json_cursor.h"
 #include "host/pricing/pricing_request.h"
 #include "model/item_names.h"
 
 namespace talvik::host {
 namespace {
 
-// Values nested deeper than this, where the scan skips them, are declined.
-constexpr int kMostDepth = 16;
-// Longer numbers, and those with an exponent, are declined: RapidJSON may
-// refuse them.
-constexpr size_t kLongestNumber = 15;
 constexpr std::string_view kEpisodesPrefix = "Episodes";
-
-// How a part of a text was read: declined, read to its end, or read as far as
-// anything is wanted of it.
-enum class Step { kDecline, kRead, kStopped };
-
-// Whether a string's scan stops at `c`: its closing quote, an escape, or a
-// control character, which JSON does not allow unescaped.
-bool StopsString(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
-
-// The first byte from `at` on that stops a string, or `end`: eight bytes at a
-// time, since nearly every byte of a text is in a string. (For each test, the
-// lowest byte flagged is exact; bytes above it may be flagged wrongly.)
-const char* StringStop(const char* at, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  while (end - at >= 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    const uint64_t quotes = bytes ^ (kOnes * '"');
-    const uint64_t escapes = bytes ^ (kOnes * '\\');
-    const uint64_t flagged = (((quotes - kOnes) & ~quotes) | ((escapes - kOnes) & ~escapes) |
-                              ((bytes - kOnes * 0x20) & ~bytes)) &
-                             kHighBits;
-    if (flagged != 0) return at + (std::countr_zero(flagged) >> 3);
-    at += 8;
-  }
-  while (at < end && !StopsString(*at)) ++at;
-  return at;
-}
-
-// A cursor over one text; each reading returns false to decline.
-class Cursor {
- public:
-  explicit Cursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
-
-  // The next character after blanks, '\0' at the end.
-  [[gnu::always_inline]] char next() {
-    // Compact texts, the usual ones, have no blanks.
-    if (at_<end_&& static_cast<unsigned char>(*at_)> ' ') return *at_;
-    while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
-    return at_ < end_ ? *at_ : '\0';
-  }
-  bool take(char c) {
-    if (next() != c) return false;
-    ++at_;
-    return true;
-  }
-  bool atEnd() { return next() == '\0' && at_ == end_; }
-
-  // A string that escapes nothing, its text between the quotes.
-  [[gnu::always_inline]] bool string(std::string_view& text) {
-    if (!take('"')) return false;
-    const char* stop = StringStop(at_, end_);
-    if (stop == end_ || *stop != '"') return false;
-    text = std::string_view(at_, static_cast<size_t>(stop - at_));
-    at_ = stop + 1;
-    return true;
-  }
-
-  // A number as RapidJSON reads it, its text: -?(0|[1-9][0-9]*)(.[0-9]+)?
-  bool number(std::string_view& text) {
-    next();
-    const char* begin = at_;
-    if (at_ < end_ && *at_ == '-') ++at_;
-    if (at_ < end_ && *at_ == '0') {
-      ++at_;
-    } else if (!digits()) {
-      return false;
-    }
-    if (at_ < end_ && *at_ == '.') {
-      ++at_;
-      if (!digits()) return false;
-    }
-    if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) return false;
-    text = std::string_view(begin, static_cast<size_t>(at_ - begin));
-    return text.size() <= kLongestNumber;
-  }
-
-  // true, false or null; `value` tells which of the first two.
-  bool literal(bool& value) {
-    next();
-    for (std::string_view word :
-         {std::string_view("true"), std::string_view("false"), std::string_view("null")}) {
-      if (static_cast<size_t>(end_ - at_) >= word.size() &&
-          std::string_view(at_, word.size()) == word) {
-        at_ += word.size();
-        value = word == "true";
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // A string or a number, its text; false (without declining) for another
-  // kind of value, which the cursor has not moved past.
-  bool isText() {
-    const char c = next();
-    return c == '"' || c == '-' || (c >= '0' && c <= '9');
-  }
-  [[gnu::always_inline]] bool text(std::string_view& value) {
-    return next() == '"' ? string(value) : number(value);
-  }
-
-  // Skips one value of any kind.
-  bool skip(int depth = 0) {
-    std::string_view ignored;
-    bool flag = false;
-    switch (next()) {
-      case '"':
-        return string(ignored);
-      case 't':
-      case 'f':
-      case 'n':
-        return literal(flag);
-      case '{': {
-        if (depth >= kMostDepth) return false;
-        ++at_;
-        if (take('}')) return true;
-        do {
-          if (!string(ignored) || !take(':') || !skip(depth + 1)) return false;
-        } while (take(','));
-        return take('}');
-      }
-      case '[': {
-        if (depth >= kMostDepth) return false;
-        ++at_;
-        if (take(']')) return true;
-        do {
-          if (!skip(depth + 1)) return false;
-        } while (take(','));
-        return take(']');
-      }
-      default:
-        return number(ignored);
-    }
-  }
-
-  // Reads the members of the object at the cursor through `member(name)`,
-  // which reads the value and says how it went.
-  template <class Member>
-  Step members(Member&& member) {
-    if (!take('{')) return Step::kDecline;
-    if (take('}')) return Step::kRead;
-    do {
-      std::string_view name;
-      if (!string(name) || !take(':')) return Step::kDecline;
-      const Step step = member(name);
-      if (step != Step::kRead) return step;
-    } while (take(','));
-    return take('}') ? Step::kRead : Step::kDecline;
-  }
-  // The same for the elements of the array at the cursor.
-  template <class Element>
-  Step elements(Element&& element) {
-    if (!take('[')) return Step::kDecline;
-    if (take(']')) return Step::kRead;
-    do {
-      const Step step = element();
-      if (step != Step::kRead) return step;
-    } while (take(','));
-    return take(']') ? Step::kRead : Step::kDecline;
-  }
-
- private:
-  bool digits() {
-    const char* begin = at_;
-    while (at_ < end_ && *at_ >= '0' && *at_ <= '9') ++at_;
-    return at_ > begin;
-  }
-
-  const char* at_;
-  const char* const end_;
-};
-
-Step Skipped(Cursor& cursor) { return cursor.skip() ? Step::kRead : Step::kDecline; }
 
 // The request's first "Group" and the wanted items of the first episode of
 // its first "Spell", as RequestHandler of grouped_record.cpp reads them: it
@@ -203,19 +19,20 @@ class RequestScan {
       : cursor_(text), wanted_(wanted), record_(record) {}
 
   bool run() {
-    const Step step = cursor_.members([this](std::string_view name) { return rootMember(name); });
-    return step == Step::kStopped || (step == Step::kRead && cursor_.atEnd());
+    const JsonStep step =
+        cursor_.members([this](std::string_view name) { return rootMember(name); });
+    return step == JsonStep::kStopped || (step == JsonStep::kRead && cursor_.atEnd());
   }
 
  private:
-  Step rootMember(std::string_view name) {
+  JsonStep rootMember(std::string_view name) {
     if (name == "Group" && !groupSeen_) {
       groupSeen_ = true;
-      if (!cursor_.isText()) return Skipped(cursor_);
+      if (!cursor_.isText()) return cursor_.skipped();
       std::string_view mode;
-      if (!cursor_.text(mode)) return Step::kDecline;
+      if (!cursor_.text(mode)) return JsonStep::kDecline;
       record_.mode = mode;
-      return Step::kRead;
+      return JsonStep::kRead;
     }
     if (name == "Spell" && !spellSeen_) {
       spellSeen_ = true;
@@ -223,36 +40,36 @@ class RequestScan {
         return cursor_.members([this](std::string_view key) { return spellMember(key); });
       }
     }
-    return Skipped(cursor_);
+    return cursor_.skipped();
   }
 
-  Step spellMember(std::string_view name) {
-    if (!name.starts_with(kEpisodesPrefix) || cursor_.next() != '[') return Skipped(cursor_);
+  JsonStep spellMember(std::string_view name) {
+    if (!name.starts_with(kEpisodesPrefix) || cursor_.next() != '[') return cursor_.skipped();
     return cursor_.elements([this] { return episode(); });
   }
 
-  Step episode() {
-    if (episodeSeen_ || cursor_.next() != '{') return Skipped(cursor_);
+  JsonStep episode() {
+    if (episodeSeen_ || cursor_.next() != '{') return cursor_.skipped();
     episodeSeen_ = true;
-    const Step step =
+    const JsonStep step =
         cursor_.members([this](std::string_view name) { return episodeMember(name); });
-    if (step != Step::kRead) return step;
+    if (step != JsonStep::kRead) return step;
     // RapidJSON's reading stops here once the method is known; when it is
     // not, it goes on to a place this scan does not follow.
-    return groupSeen_ ? Step::kStopped : Step::kDecline;
+    return groupSeen_ ? JsonStep::kStopped : JsonStep::kDecline;
   }
 
-  Step episodeMember(std::string_view name) {
-    if (!cursor_.isText()) return Skipped(cursor_);
+  JsonStep episodeMember(std::string_view name) {
+    if (!cursor_.isText()) return cursor_.skipped();
     std::string_view value;
-    if (!cursor_.text(value)) return Step::kDecline;
-    if (!wanted_.contains(name)) return Step::kRead;
+    if (!cursor_.text(value)) return JsonStep::kDecline;
+    if (!wanted_.contains(name)) return JsonStep::kRead;
     GroupedRecord::keep(record_.requestItems, name, value);
-    return record_.requestItems.size() == wanted_.size() && groupSeen_ ? Step::kStopped
-                                                                       : Step::kRead;
+    return record_.requestItems.size() == wanted_.size() && groupSeen_ ? JsonStep::kStopped
+                                                                       : JsonStep::kRead;
   }
 
-  Cursor cursor_;
+  JsonCursor cursor_;
   const WantedItems& wanted_;
   GroupedRecord& record_;
   bool groupSeen_ = false;
@@ -273,17 +90,18 @@ class ResponseScan {
         record_(record) {}
 
   bool run() {
-    const Step step = cursor_.members([this](std::string_view name) { return rootMember(name); });
-    return step == Step::kStopped || (step == Step::kRead && cursor_.atEnd());
+    const JsonStep step =
+        cursor_.members([this](std::string_view name) { return rootMember(name); });
+    return step == JsonStep::kStopped || (step == JsonStep::kRead && cursor_.atEnd());
   }
 
  private:
-  Step rootMember(std::string_view name) {
-    if (spellOnly_ && name == "Episodes") return Step::kStopped;
+  JsonStep rootMember(std::string_view name) {
+    if (spellOnly_ && name == "Episodes") return JsonStep::kStopped;
     const char next = cursor_.next();
     if (cursor_.isText()) {
       std::string_view value;
-      if (!cursor_.text(value)) return Step::kDecline;
+      if (!cursor_.text(value)) return JsonStep::kDecline;
       if (name == items::kHrg.text()) {
         record_.hrg = value;
       } else if (name == kStayItem) {
@@ -291,62 +109,62 @@ class ResponseScan {
         notePlace(name, value);
       }
       if (wanted_.contains(name)) GroupedRecord::keep(record_.responseItems, name, value);
-      return Step::kRead;
+      return JsonStep::kRead;
     }
     if (next == 't' || next == 'f') {
       bool value = false;
-      if (!cursor_.literal(value)) return Step::kDecline;
+      if (!cursor_.literal(value)) return JsonStep::kDecline;
       if (name == "Success") record_.success = value;
-      return Step::kRead;
+      return JsonStep::kRead;
     }
     if (next == '[' && name == "Episodes") {
       return cursor_.elements([this] { return episode(); });
     }
     if (next == '[' && name == items::kUnbundledHrg.text()) return strings(record_.unbundled);
-    return Skipped(cursor_);
+    return cursor_.skipped();
   }
 
-  Step episode() {
-    if (cursor_.next() != '{') return Skipped(cursor_);
+  JsonStep episode() {
+    if (cursor_.next() != '{') return cursor_.skipped();
     GroupedEpisode& episode = record_.episodes.emplace_back();
     return cursor_.members(
         [this, &episode](std::string_view name) { return episodeMember(name, episode); });
   }
 
-  Step episodeMember(std::string_view name, GroupedEpisode& episode) {
+  JsonStep episodeMember(std::string_view name, GroupedEpisode& episode) {
     const char next = cursor_.next();
     if (cursor_.isText()) {
       std::string_view value;
-      if (!cursor_.text(value)) return Step::kDecline;
+      if (!cursor_.text(value)) return JsonStep::kDecline;
       if (name == items::kHrg.text()) {
         episode.hrg = value;
       } else if (name == items::kCalcCcDays.text()) {
         episode.criticalCareDays = std::string(value);
       }
-      return Step::kRead;
+      return JsonStep::kRead;
     }
     if (next == 't' || next == 'f') {
       bool value = false;
-      if (!cursor_.literal(value)) return Step::kDecline;
+      if (!cursor_.literal(value)) return JsonStep::kDecline;
       if (name == "Success") episode.success = value;
-      return Step::kRead;
+      return JsonStep::kRead;
     }
     if (next == '[' && name == items::kUnbundledHrg.text()) return strings(episode.unbundled);
-    return Skipped(cursor_);
+    return cursor_.skipped();
   }
 
   // An "UnbundledHRG" list: its strings and numbers, true, false and null
   // passed over; anything nested inside is declined.
-  Step strings(std::vector<std::string>& list) {
+  JsonStep strings(std::vector<std::string>& list) {
     return cursor_.elements([this, &list] {
       if (cursor_.isText()) {
         std::string_view value;
-        if (!cursor_.text(value)) return Step::kDecline;
+        if (!cursor_.text(value)) return JsonStep::kDecline;
         list.emplace_back(value);
-        return Step::kRead;
+        return JsonStep::kRead;
       }
       bool ignored = false;
-      return cursor_.literal(ignored) ? Step::kRead : Step::kDecline;
+      return cursor_.literal(ignored) ? JsonStep::kRead : JsonStep::kDecline;
     });
   }
 
@@ -365,7 +183,7 @@ class ResponseScan {
   }
 
   const std::string_view text_;
-  Cursor cursor_;
+  JsonCursor cursor_;
   const WantedItems& wanted_;
   const bool spellOnly_;
   GroupedRecord& record_;

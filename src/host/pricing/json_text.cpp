@@ -24,9 +24,23 @@ constexpr EscapeTable kEscape;
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t plain = 0;
+  while (plain < text.size() && kEscape.letter[static_cast<unsigned char>(text[plain])] == 0) {
+    ++plain;
+  }
+  // Nearly every text escapes nothing: written in one piece, quotes and all.
+  if (plain == text.size()) {
+    const size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* to = out.data() + at;
+    to[0] = '"';
+    text.copy(to + 1, text.size());
+    to[text.size() + 1] = '"';
+    return;
+  }
   out += '"';
   size_t run = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = plain; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const char letter = kEscape.letter[byte];
     if (letter == 0) continue;

@@ -23,6 +23,11 @@ void Member(std::string& out, std::string_view name, std::string_view value, boo
 
 void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out,
                      PriceDetail detail) {
+  AppendPriceTerms(price, manifest, out);
+  AppendPriceAfterTerms(price, manifest, out, detail);
+}
+
+void AppendPriceTerms(const PriceResult& price, const TariffManifest& manifest, std::string& out) {
   // Each name is written with the punctuation around it in one piece: this
   // runs once for every record a command prices.
   out += "{\"Currency\":";
@@ -39,6 +44,10 @@ void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, s
     out += ",\"Provider\":";
     AppendJsonString(out, price.provider);
   }
+}
+
+void AppendPriceAfterTerms(const PriceResult& price, const TariffManifest& manifest,
+                           std::string& out, PriceDetail detail) {
   if (price.total) {
     out += ",\"Total\":\"";
     price.total->appendPlain(out, manifest.decimals);

@@ -32,6 +32,13 @@ enum class PriceDetail { kTotal, kComponents };
 std::string PriceJson(const PriceResult& price, const TariffManifest& manifest);
 void AppendPriceJson(const PriceResult& price, const TariffManifest& manifest, std::string& out,
                      PriceDetail detail = PriceDetail::kComponents);
+// The same in two parts: the price's terms, the object up to its total
+// ({"Currency":...,"Setting":...,"Date":...,"Provider":...), which a writer
+// of many prices may keep and write again for the next price of the same
+// terms; and the rest of it.
+void AppendPriceTerms(const PriceResult& price, const TariffManifest& manifest, std::string& out);
+void AppendPriceAfterTerms(const PriceResult& price, const TariffManifest& manifest,
+                           std::string& out, PriceDetail detail = PriceDetail::kComponents);
 
 // "elective on 2021-04-01: base price of FF26B (elective) = 1,200.00; 2 days
 // beyond ...; total 1,700.00 XTS", or "no price: <reasons>".

@@ -1,6 +1,7 @@
 #include "host/pricing/pricer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 
@@ -371,8 +372,9 @@ class RecordPricing {
     for (const SettingRule* rule : rules) {
       bool holds = true;
       for (const SettingCondition& condition : rule->conditions) {
-        const std::string* value = record_.item(condition.item);
-        holds = holds && value != nullptr && condition.matches(*value);
+        const std::string* value = ruleItem(condition.item);
+        holds = value != nullptr && condition.matches(*value);
+        if (!holds) break;
       }
       if (holds) {
         result_.setting = rule->setting;
@@ -396,6 +398,17 @@ class RecordPricing {
     }
     problem(NoPriceReason::kNoSetting,
             "no setting rule of " + record_.mode + " holds for " + values);
+  }
+
+  // An item the setting rules read, looked up in the record once: the rules
+  // of a mode mostly name the same few items.
+  const std::string* ruleItem(std::string_view name) {
+    for (size_t i = 0; i < ruleItemsKnown_; ++i) {
+      if (ruleItems_[i].first == name) return ruleItems_[i].second;
+    }
+    const std::string* value = record_.item(name);
+    if (ruleItemsKnown_ < ruleItems_.size()) ruleItems_[ruleItemsKnown_++] = {name, value};
+    return value;
   }
 
   void chooseDate() {
@@ -491,6 +504,8 @@ class RecordPricing {
   const int decimals_;
   PriceResult& result_;
   size_t used_ = 0;  // components of this record in result_.components
+  std::array<std::pair<std::string_view, const std::string*>, 8> ruleItems_;
+  size_t ruleItemsKnown_ = 0;  // of ruleItems_
   std::optional<TariffDate> date_;
 };
 

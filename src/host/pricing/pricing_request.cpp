@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/pricing/json_cursor.h"
+
 namespace talvik::host {
 namespace {
 
@@ -93,29 +95,95 @@ class OwnListFinder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Own
   rapidjson::SizeType elements_ = 0;
 };
 
+// What OwnListFinder finds of a request, found by hand on a text that
+// escapes nothing: the same answer, or none when the cursor declines the text.
+class OwnListScan {
+ public:
+  explicit OwnListScan(std::string_view request) : cursor_(request) {}
+
+  // Whether the scan is sure of its answer: then `found()` (kNone: the text is
+  // a JSON object without the list), `closing()` and `empty()` are
+  // OwnListFinder's.
+  bool run() {
+    const JsonStep step =
+        cursor_.members([this](std::string_view name) { return rootMember(name); });
+    return step == JsonStep::kStopped || (step == JsonStep::kRead && cursor_.atEnd());
+  }
+  OwnListFinder::Found found() const { return found_; }
+  size_t closing() const { return closing_; }
+  bool empty() const { return elements_ == 0; }
+
+ private:
+  JsonStep rootMember(std::string_view name) {
+    if (named_ || name != kExtraSpellItems) return cursor_.skipped();
+    named_ = true;
+    if (cursor_.next() != '[') {
+      // RapidJSON stops at any other value once it has read it, or at an
+      // object as it opens; a value it cannot read stops it all the same, and
+      // the request is left as it is either way.
+      found_ = OwnListFinder::Found::kNotAList;
+      return JsonStep::kStopped;
+    }
+    const JsonStep step = cursor_.elements([this] { return element(); });
+    if (step != JsonStep::kRead) return step;
+    found_ = OwnListFinder::Found::kList;
+    closing_ = cursor_.offset() - 1;  // at the bracket that closes the list
+    return JsonStep::kStopped;
+  }
+  JsonStep element() {
+    ++elements_;
+    if (cursor_.next() != '"') return cursor_.skipped();
+    std::string_view text;
+    if (!cursor_.string(text)) return JsonStep::kDecline;
+    if (text != kStayItem) return JsonStep::kRead;
+    found_ = OwnListFinder::Found::kListWithStay;
+    return JsonStep::kStopped;
+  }
+
+  JsonCursor cursor_;
+  bool named_ = false;
+  OwnListFinder::Found found_ = OwnListFinder::Found::kNone;
+  size_t closing_ = 0;
+  size_t elements_ = 0;
+};
+
 // Appends the request with its own "ExtraSpellItems" holding the stay item
 // too, written into the text where the list closes; or, when it has no such
-// member (the name is only a value's), with one of its own.
-bool AppendAddedToOwnList(std::string_view request, size_t open, std::string& out) {
-  // The reader wants the text to end in a NUL, which the grouper's texts do
-  // not always.
-  const std::string text(request);
-  rapidjson::StringStream stream(text.c_str());
-  OwnListFinder finder(stream);
-  rapidjson::Reader reader;
-  // Without recursion, so that no request can exhaust the stack.
-  const rapidjson::ParseResult result =
-      reader.Parse<rapidjson::kParseIterativeFlag>(stream, finder);
-  switch (finder.found()) {
+// member (the name is only a value's), with one of its own. `escapes`: the
+// request escapes a character somewhere, and is read with RapidJSON.
+bool AppendAddedToOwnList(std::string_view request, size_t open, bool escapes, std::string& out) {
+  OwnListFinder::Found found = OwnListFinder::Found::kNone;
+  size_t closing = 0;
+  bool empty = false;
+  bool valid = true;  // when nothing is found: the text is JSON
+  OwnListScan scan(request);
+  if (!escapes && scan.run()) {
+    found = scan.found();
+    closing = scan.closing();
+    empty = scan.empty();
+  } else {
+    // The reader wants the text to end in a NUL, which the grouper's texts do
+    // not always.
+    const std::string text(request);
+    rapidjson::StringStream stream(text.c_str());
+    OwnListFinder finder(stream);
+    rapidjson::Reader reader;
+    // Without recursion, so that no request can exhaust the stack.
+    valid = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, finder).IsError();
+    found = finder.found();
+    closing = finder.closing();
+    empty = finder.empty();
+  }
+  switch (found) {
     case OwnListFinder::Found::kList:
-      out.append(request.substr(0, finder.closing()));
-      out += finder.empty() ? "\"" : ",\"";
+      out.append(request.substr(0, closing));
+      out += empty ? "\"" : ",\"";
       out += kStayItem;
       out += '"';
-      out.append(request.substr(finder.closing()));
+      out.append(request.substr(closing));
       return true;
     case OwnListFinder::Found::kNone:
-      if (!result.IsError()) {
+      if (valid) {
         AppendAsked(request, open, out);
         return true;
       }
@@ -156,9 +224,8 @@ bool AppendRequestWithPricingItems(std::string_view request, std::string& out) {
   // Nearly every request has no list of its own and escapes nothing: the
   // member is put first, without reading the request. One that escapes a
   // character may name its list so too ("Extra\u0053pellItems"), and is read.
-  if (HoldsListName(request) || request.find('\\') != std::string_view::npos) {
-    return AppendAddedToOwnList(request, open, out);
-  }
+  const bool escapes = request.find('\\') != std::string_view::npos;
+  if (escapes || HoldsListName(request)) return AppendAddedToOwnList(request, open, escapes, out);
   AppendAsked(request, open, out);
   return true;
 }

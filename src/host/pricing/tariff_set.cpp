@@ -43,7 +43,10 @@ TariffSet::TariffSet(TariffContents contents) : contents_(std::move(contents)) {
   for (const UnbundledPrice& row : contents_.unbundled) unbundled_[row.hrg].push_back(&row);
   for (const ProviderFactor& row : contents_.factors) factors_[row.provider].push_back(&row);
   for (const SettingRule& rule : contents_.settings) {
-    rules_[rule.mode].push_back(&rule);
+    auto mode = std::find_if(rules_.begin(), rules_.end(),
+                             [&](const auto& entry) { return entry.first == rule.mode; });
+    if (mode == rules_.end()) mode = rules_.insert(rules_.end(), {rule.mode, {}});
+    mode->second.push_back(&rule);
     for (const SettingCondition& condition : rule.conditions) {
       if (std::find(ruleItems_.begin(), ruleItems_.end(), condition.item) == ruleItems_.end()) {
         ruleItems_.push_back(condition.item);
@@ -85,8 +88,10 @@ TariffLookup<ProviderFactor> TariffSet::factor(std::string_view provider, Tariff
 
 const std::vector<const SettingRule*>& TariffSet::rulesOf(std::string_view mode) const {
   static const std::vector<const SettingRule*> kNone;
-  const auto* rules = RowsOf(rules_, mode);
-  return rules == nullptr ? kNone : *rules;
+  for (const auto& [known, rules] : rules_) {
+    if (known == mode) return rules;
+  }
+  return kNone;
 }
 
 std::vector<const PriceRow*> TariffSet::pricesOf(std::string_view hrg) const {

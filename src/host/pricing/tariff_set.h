@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/pricing/tariff_date.h"
@@ -75,7 +76,9 @@ class TariffSet {
   Index<PriceRow> prices_;
   Index<UnbundledPrice> unbundled_;
   Index<ProviderFactor> factors_;
-  Index<SettingRule> rules_;
+  // By mode, in the order the modes first appear: a handful, looked up once a
+  // record, which a comparison of a few short names does faster than a hash.
+  std::vector<std::pair<std::string, std::vector<const SettingRule*>>> rules_;
   std::vector<std::string> ruleItems_;
   std::optional<DateRange> singlePeriod_;
 };

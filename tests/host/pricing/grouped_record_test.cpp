@@ -168,6 +168,51 @@ TEST(PricingRequestTest, AsksForTheStay) {
   EXPECT_EQ(out, R"(kept:{"ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"}[1])");
 }
 
+// A request that escapes nothing is searched for its own list by hand, one
+// that escapes a character with RapidJSON: the two find the same, on lists
+// of every kind and on damaged requests. The escaped twin of a request names
+// its first member "\u0041" where the request names it "A".
+TEST(PricingRequestTest, OwnListsFoundByHandAsRapidJsonFindsThem) {
+  const std::string plain = R"("A":0,)";
+  const std::string escaped = R"("\u0041":0,)";
+  auto twinOf = [&](std::string text) {
+    const size_t at = text.find(plain);
+    return at == std::string::npos ? text : text.replace(at, plain.size(), escaped);
+  };
+  const std::vector<std::string> bodies = {
+      R"("Group":"APC","ExtraSpellItems":["AgeType"],"Spell":{}})",
+      R"("ExtraSpellItems" : [ "AgeType" , 7, null, {"a":["SpellReportingEpiDur"]} ] })",
+      R"("ExtraSpellItems":[],"x":1})",
+      R"("ExtraSpellItems":["SpellReportingEpiDur"],"Group":"APC"})",
+      R"("ExtraSpellItems":{"a":1},"Group":"APC"})",
+      R"("ExtraSpellItems":12,"Group":"APC"})",
+      R"("Spell":{"ExtraSpellItems":[]},"n":[1.5,-0,true,false]})",
+      R"("Spell":{"ExtraSpellItems":[]},"n":1e5})",
+      R"("ExtraSpellItems":[[["x"]]],"ExtraSpellItems":[]})",
+  };
+  std::mt19937 random(11);
+  const char bytes[] = "{}[],:\" 0-.etfn\x01";
+  for (const std::string& body : bodies) {
+    for (int i = 0; i < 400; ++i) {
+      std::string request = "{" + plain + body;
+      for (int changes = i == 0 ? 0 : 1 + static_cast<int>(random() % 2); changes > 0; --changes) {
+        // Damage after the twin's member, which stays as it is.
+        const size_t at = 1 + plain.size() + random() % body.size();
+        if (at >= request.size()) continue;
+        if (random() % 2) {
+          request[at] = bytes[random() % (sizeof bytes - 1)];
+        } else {
+          request.erase(at, 1 + random() % 4);
+        }
+      }
+      // One without the name is asked without being read, either way.
+      if (request.find("ExtraSpellItems") == std::string::npos) continue;
+      EXPECT_EQ(twinOf(RequestWithPricingItems(request)), RequestWithPricingItems(twinOf(request)))
+          << request;
+    }
+  }
+}
+
 TEST(PricingRequestTest, TakesTheStayOutOfTheResponseAgain) {
   struct Case {
     const char* response;

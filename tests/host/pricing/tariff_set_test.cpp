@@ -53,6 +53,32 @@ TEST(TariffSetTest, SoundSetLoadsWithoutFaults) {
   EXPECT_EQ(set->singlePeriod()->text(), "2021-04-01 to 2022-03-31");
 }
 
+// A mode's rules are tried in file order, whatever the other modes' rows
+// between them.
+TEST(TariffSetTest, EachModeKeepsItsRulesInFileOrder) {
+  TariffBodies bodies = Sound();
+  bodies.settings =
+      "Mode,Setting,Item,Values\n"
+      "APC,day-case,CLASSPAT,2\n"
+      "NAC,outpatient,,\n"
+      "APC,elective,CLASSPAT,1\n"
+      "ACC,critical-care,,\n"
+      "APC,non-elective,ADMIMETH,2*\n";
+  const TariffFolder folder(bodies);
+  std::vector<TariffFault> faults;
+  const std::unique_ptr<TariffSet> set = TariffSet::load(folder.path(), faults);
+  ASSERT_NE(set, nullptr);
+  auto settingsOf = [&](std::string_view mode) {
+    std::vector<std::string> settings;
+    for (const SettingRule* rule : set->rulesOf(mode)) settings.push_back(rule->setting);
+    return settings;
+  };
+  EXPECT_EQ(settingsOf("APC"), (std::vector<std::string>{"day-case", "elective", "non-elective"}));
+  EXPECT_EQ(settingsOf("NAC"), (std::vector<std::string>{"outpatient"}));
+  EXPECT_EQ(settingsOf("ACC"), (std::vector<std::string>{"critical-care"}));
+  EXPECT_TRUE(settingsOf("AP").empty());
+}
+
 TEST(TariffSetTest, EveryFaultIsRefusedWithItsFileAndLine) {
   struct Case {
     const char* what;
