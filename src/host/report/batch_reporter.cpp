@@ -216,13 +216,13 @@ void BatchReporter::countSpell(std::string_view mode, std::string_view request,
     const EpisodeInputs* inputs = reading_.inputs->find(method);
     findings =
         inputs == nullptr || MayHoldFindings(request, *inputs, reading_.csv != nullptr, scratch_);
-    // Most spells have no findings: their outlines suffice, but for an
-    // episode Id the grouper refused (which may want a leading zero).
-    if (inputs != nullptr && !findings && reading_.tariffs == nullptr && !continues &&
-        ReadResponseOutline(response, outline_) &&
+    // Most spells have no findings: their outlines suffice (the pricer reads
+    // the texts itself), but for an episode Id the grouper refused (which may
+    // want a leading zero).
+    if (inputs != nullptr && !findings && !continues && ReadResponseOutline(response, outline_) &&
         std::none_of(outline_.errors.begin(), outline_.errors.end(),
                      [](const OutlinedError& error) { return error.field == "Id"; })) {
-      counter_.count(method, outline_, lines, tally_, spellIndex_);
+      counter_.count(method, request, response, outline_, lines, tally_, spellIndex_);
       return;
     }
   }

@@ -120,6 +120,28 @@ TEST_F(BatchReporterTest, PricesEachSpellAndPlacesItsStayAgainstTheTrimPoint) {
   EXPECT_NE(index.find("stay,APC,"), std::string::npos);
 }
 
+// A spell with nothing a finding is about is counted from one pass over its
+// texts, one with a finding is read whole: both are priced alike.
+TEST_F(BatchReporterTest, PricesASpellAlikeWhetherReadWholeOrNot) {
+  std::vector<TariffFault> faults;
+  const std::unique_ptr<TariffSet> tariffs = TariffSet::load(TALVIK_DEMO_TARIFFS, faults);
+  ASSERT_TRUE(tariffs) << faults.front().text();
+  std::string withFinding = Good("S2");
+  withFinding.replace(withFinding.find("K358"), 4, "k358");  // read in capitals
+  const ReportTally plain = ReportJson(kGood + "\n", tariffs.get());
+  const ReportTally found = ReportJson(withFinding + "\n", tariffs.get());
+  ASSERT_TRUE(plain.findings().empty());
+  ASSERT_FALSE(found.findings().empty());
+  for (const ReportTally* tally : {&plain, &found}) {
+    ASSERT_EQ(tally->stays().size(), 1u);
+    EXPECT_EQ(tally->stays().begin()->first, (StayKey{"FF26B", "non-elective", 10, 1}));
+    EXPECT_EQ(tally->stays().begin()->second.days.at(12), 1u);
+    EXPECT_EQ(tally->paidTotals().priced, 1u);
+  }
+  EXPECT_EQ(plain.paidTotals().total.minor(), found.paidTotals().total.minor());
+  EXPECT_EQ(plain.paidTotals().excess.minor(), found.paidTotals().excess.minor());
+}
+
 TEST_F(BatchReporterTest, NamesTheMethodsAResponseFits) {
   for (const auto& [request, mode] : std::vector<std::pair<std::string, std::string>>{
            {kGood, "APC"},
