@@ -118,9 +118,15 @@ class Page {
     out_ << "</p>\n";
     if (context_.groupOutput) {
       out_ << "<p>The records are grouping results, not the records themselves: the findings "
-              "about how the extract is written need the records. A JSON response does not "
-              "name its grouping method; the method is the one whose output items fit it "
-              "(several, joined by /, when they fit equally).</p>\n";
+              "about how the extract is written need the records.</p>\n";
+    }
+    if (context_.methodsInferred) {
+      out_ << "<p><strong>The grouping methods are inferred.</strong> A JSON response does not "
+              "name its grouping method: each is counted under the method whose output items "
+              "fit its members best (several, joined by /, when they fit equally), which may be "
+              "wrong for a response that lacks items of its own method. For exact methods, "
+              "report on the records themselves or on <code>talvik group</code>'s CSV output, "
+              "whose rows name their method.</p>\n";
     }
     if (!context_.csvFolder.empty()) {
       out_ << "<p>Every table of this page is also in CSV in <code>" << Html(context_.csvFolder)
