@@ -50,26 +50,39 @@ void PriceCounter::count(std::string_view mode, std::string_view id, std::string
     return;
   }
   Money excess, factors;
+  // The spell's components summed per HRG (a base price and the days beyond
+  // trim are one HRG's), so that each HRG counts the spell once.
+  paid_.clear();
   for (const PriceComponent& component : result_.components) {
-    MoneyFigure paid;
-    paid.components = 1;
+    if (component.kind == PriceComponentKind::kProviderFactor) {
+      factors = Plus(factors, component.amount);
+      continue;
+    }
+    auto it = std::find_if(paid_.begin(), paid_.end(), [&component](const auto& hrgPaid) {
+      return hrgPaid.first == component.hrg;
+    });
+    if (it == paid_.end()) it = paid_.insert(paid_.end(), {component.hrg, MoneyFigure()});
+    MoneyFigure& paid = it->second;
+    ++paid.components;
     switch (component.kind) {
       case PriceComponentKind::kBase:
       case PriceComponentKind::kShortStay:
-        paid.core = component.amount;
+        paid.core = Plus(paid.core, component.amount);
         break;
       case PriceComponentKind::kExcessDays:
-        paid.excess = component.amount;
+        paid.excess = Plus(paid.excess, component.amount);
         excess = Plus(excess, component.amount);
         break;
       case PriceComponentKind::kUnbundled:
-        paid.unbundled = component.amount;
+        paid.unbundled = Plus(paid.unbundled, component.amount);
         break;
       case PriceComponentKind::kProviderFactor:
-        factors = Plus(factors, component.amount);
-        continue;
+        break;
     }
-    tally.countMoney(mode, component.hrg, paid);
+  }
+  for (const auto& [hrg, paid] : paid_) {
+    tally.countMoney(mode, hrg, paid, id, line);
+    index.add("money", mode, hrg, "", id, line);
   }
   tally.countPriced(*result_.total, excess, factors);
   countStay(mode, id, stay, line, tally, index);

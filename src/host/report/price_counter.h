@@ -5,6 +5,10 @@
 #ifndef TALVIK_HOST_REPORT_PRICE_COUNTER_H_
 #define TALVIK_HOST_REPORT_PRICE_COUNTER_H_
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "host/pricing/price_result.h"
 #include "host/pricing/pricer.h"
 #include "host/pricing/tariff_set.h"
@@ -35,6 +39,8 @@ class PriceCounter {
   const TariffSet& tariffs_;
   Pricer pricer_;
   PriceResult result_;
+  // The spell's, per HRG (named in result_): storage reused from spell to spell.
+  std::vector<std::pair<std::string_view, MoneyFigure>> paid_;
 };
 
 }  // namespace talvik::host

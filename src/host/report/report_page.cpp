@@ -371,12 +371,14 @@ class Page {
               "<th scope=\"col\" class=\"n\">Price</th>"
               "<th scope=\"col\" class=\"n\">Days beyond trim</th>"
               "<th scope=\"col\" class=\"n\">Unbundled</th><th scope=\"col\" class=\"n\">Total</th>"
+              "<th scope=\"col\" class=\"n\">Spells</th><th scope=\"col\">First spells</th>"
               "</tr></thead>\n<tbody>\n";
       for (const MoneyRow& row : rows) {
         out_ << "<tr><td>" << Html(*row.mode) << "</td>" << codeCell(*row.hrg) << "<td class=\"n\">"
              << money(row.figure->core) << "</td><td class=\"n\">" << money(row.figure->excess)
              << "</td><td class=\"n\">" << money(row.figure->unbundled) << "</td><td class=\"n\">"
-             << money(row.total) << "</td></tr>\n";
+             << money(row.total) << "</td><td class=\"n\">" << WithThousands(row.figure->spells)
+             << "</td>" << spellsCell(row.figure->examples, row.figure->spells) << "</tr>\n";
       }
       out_ << "</tbody>\n</table>\n";
     }

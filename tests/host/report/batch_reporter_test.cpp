@@ -113,6 +113,12 @@ TEST_F(BatchReporterTest, PricesEachSpellAndPlacesItsStayAgainstTheTrimPoint) {
   const MoneyFigure& paid = tally.money().at({"APC", "FF26B"});
   EXPECT_EQ(paid.core.minor(), 325000);
   EXPECT_EQ(paid.excess.minor(), 2 * 18000);
+  // Its base price and days beyond trim are one HRG's: the spell counts once.
+  EXPECT_EQ(paid.components, 2u);
+  EXPECT_EQ(paid.spells, 1u);
+  ASSERT_EQ(paid.examples.kept().size(), 1u);
+  EXPECT_EQ(paid.examples.kept()[0], (SpellExample{"S1", 1}));
+  EXPECT_NE(index.find("money,APC,FF26B,,S1,1\n"), std::string::npos) << index;
   EXPECT_EQ(tally.paidTotals().excess.minor(), 2 * 18000);
   EXPECT_EQ(paid.core.minor() + paid.excess.minor() + paid.unbundled.minor() +
                 tally.paidTotals().providerFactors.minor(),
