@@ -26,15 +26,16 @@ namespace {
 // Fewer ranked values than this say nothing of what a list is for.
 constexpr size_t kFewestRankedValues = 2;
 
-// The lists that rank every value of `others` and not `value`.
+// The lists that rank every value of `values` but `value`, and not `value`.
 std::vector<std::string> ListsRankingAllBut(const ReferenceData& data,
-                                            const std::set<std::string>& others,
+                                            const std::set<std::string>& values,
                                             const std::string& value) {
   std::vector<std::string> lists;
   for (const auto& [name, list] : data.lists()) {
     if (list.find(value) != list.end()) continue;
-    if (std::all_of(others.begin(), others.end(),
-                    [&list](const std::string& other) { return list.find(other) != list.end(); })) {
+    if (std::all_of(values.begin(), values.end(), [&list, &value](const std::string& other) {
+          return other == value || list.find(other) != list.end();
+        })) {
       lists.push_back(name);
     }
   }
@@ -150,19 +151,20 @@ UnreachableRows FindUnrankedRows(const ReferenceData& data, const std::vector<Ta
                                  const std::string& prefix, IProcessor& processor,
                                  const ModeInputs& inputs) {
   UnreachableRows unranked;
+  std::map<std::string_view, const TableRow*> byName;
+  std::map<std::pair<std::string_view, std::string_view>, std::set<std::string>> valuesOf;
+  for (const TableRow& row : rows) {
+    if (row.combination) continue;
+    byName.emplace(row.name, &row);
+    valuesOf[{row.hierarchy, row.item}].insert(row.value);
+  }
   for (const std::string& name : candidates) {
-    auto target = std::find_if(rows.begin(), rows.end(),
-                               [&name](const TableRow& row) { return row.name == name; });
-    if (target == rows.end() || target->combination) continue;
-    std::set<std::string> others;
-    for (const TableRow& row : rows) {
-      if (!row.combination && row.hierarchy == target->hierarchy && row.item == target->item &&
-          row.value != target->value) {
-        others.insert(row.value);
-      }
-    }
-    if (others.size() < kFewestRankedValues) continue;
-    for (const std::string& list : ListsRankingAllBut(data, others, target->value)) {
+    auto found = byName.find(name);
+    if (found == byName.end()) continue;
+    const TableRow* target = found->second;
+    const std::set<std::string>& values = valuesOf[{target->hierarchy, target->item}];
+    if (values.size() < kFewestRankedValues + 1) continue;  // the target's and the others
+    for (const std::string& list : ListsRankingAllBut(data, values, target->value)) {
       if (!FiresOnceRanked(data, *target, list, prefix, processor, inputs)) continue;
       unranked.emplace(
           name, std::string(kUnrankedReason) + ": " + list + " ranks every other " + target->item +
