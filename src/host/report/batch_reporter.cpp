@@ -376,11 +376,11 @@ void BatchReporter::countOutput(BatchResult& result) {
     previous = place.text;
     if (continues && gathered.IsObject()) {
       // Later rows of a CSV spell add their episode to the first row's response.
-      rapidjson::Value* into = nullptr;
-      if (auto it = gathered.FindMember("Episodes");
-          it != gathered.MemberEnd() && it->value.IsArray()) {
-        into = &it->value;
-      }
+      // Found by name, not by comparing member iterators, which clang finds
+      // ambiguous under C++20.
+      rapidjson::Value* into = gathered.HasMember("Episodes") && gathered["Episodes"].IsArray()
+                                   ? &gathered["Episodes"]
+                                   : nullptr;
       const rapidjson::Value* episodes = ArrayMember(row, "Episodes");
       if (into != nullptr && episodes != nullptr) {
         for (const auto& episode : episodes->GetArray()) {

@@ -31,12 +31,13 @@ std::vector<std::string> ListsRankingAllBut(const ReferenceData& data,
                                             const std::set<std::string>& values,
                                             const std::string& value) {
   std::vector<std::string> lists;
-  for (const auto& [name, list] : data.lists()) {
-    if (list.find(value) != list.end()) continue;
-    if (std::all_of(values.begin(), values.end(), [&list, &value](const std::string& other) {
-          return other == value || list.find(other) != list.end();
+  for (const auto& entry : data.lists()) {
+    const ValueList& ranks = entry.second;
+    if (ranks.find(value) != ranks.end()) continue;
+    if (std::all_of(values.begin(), values.end(), [&ranks, &value](const std::string& other) {
+          return other == value || ranks.find(other) != ranks.end();
         })) {
-      lists.push_back(name);
+      lists.push_back(entry.first);
     }
   }
   std::sort(lists.begin(), lists.end());
