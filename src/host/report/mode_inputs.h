@@ -15,6 +15,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "model/text_hash.h"
+
 namespace talvik::host {
 
 // What an item is to a method, as bits.
@@ -36,9 +38,11 @@ struct EpisodeInputs {
     return it == kinds.end() ? 0 : it->second;
   }
 
+  // The program's own text hash: names are short, and it reads them a word
+  // at a time.
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    size_t operator()(std::string_view name) const { return HashText(name); }
   };
   std::unordered_map<std::string, uint8_t, NameHash, std::equal_to<>> kinds;
 };
