@@ -8,7 +8,8 @@
 // then times `talvik group -q -j J` and `talvik report -q -j J` on it, each
 // the fastest of R runs (default 2), side by side, and reports the ratio
 // (target: report at most 1.5 x group); then the report with its CSV tables
-// and spell index (--csv) and with the demonstration tariffs (--tariffs).
+// and spell index (--csv) and with the demonstration tariffs (--tariffs),
+// each the fastest of R runs too.
 // Peak memory, the largest resident set of the command or its workers, is
 // measured for N/10 and N spells and should not grow with the input.
 #include <algorithm>
@@ -105,8 +106,12 @@ int main(int argc, char** argv) {
   const Run group = Fastest(GroupArgs(options.jobs, large, out), options.repeat);
   fs::remove(out);
   const Run report = Fastest(ReportArgs(options.jobs, large, page), options.repeat);
-  const Run withCsv = Fastest(ReportArgs(options.jobs, large, page, {"--csv", tables}), 1);
-  const Run priced = Fastest(ReportArgs(options.jobs, large, page, {"--tariffs", tariffs}), 1);
+  // Each the fastest of as many runs as the others: one run set beside the
+  // fastest of three would count the machine's noise against it.
+  const Run withCsv =
+      Fastest(ReportArgs(options.jobs, large, page, {"--csv", tables}), options.repeat);
+  const Run priced =
+      Fastest(ReportArgs(options.jobs, large, page, {"--tariffs", tariffs}), options.repeat);
   std::printf("\n%-30s %5s %9s %14s %9s %11s\n", "command", "jobs", "seconds", "spells/s", "CPU s",
               "peak MB");
   for (const auto& [name, run] : {std::pair{"talvik group", group},

@@ -25,9 +25,11 @@
 #include "host/report/batch_row_counter.h"
 #include "host/report/coverage_table.h"
 #include "host/report/fired_rows.h"
+#include "host/report/mode_inputs.h"
 #include "host/report/observing_processor.h"
 #include "host/report/row_reachability.h"
 #include "host/report/table_rows.h"
+#include "host/report/unranked_values.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_names.h"
 
@@ -81,7 +83,7 @@ ExitStatus RunCoverage(CoverageOptions options) {
   }
   const TableNames names(data);
   const std::vector<host::TableRow> rows = host::ListTableRows(data, names);
-  const host::UnreachableRows unreachable =
+  host::UnreachableRows unreachable =
       host::FindUnreachableRows(data, names, rows, in.sets.front()->directory());
 
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), in.input->size());
@@ -126,6 +128,21 @@ ExitStatus RunCoverage(CoverageOptions options) {
     progress.clear();
     if (!ran) return messages.fail(kInputOutputFailed, error);
     if (!in.input->error().empty()) return messages.fail(kInputOutputFailed, in.input->error());
+  }
+
+  // A row that never fired and that nothing above accounts for may have a
+  // value its step never reads, which only the grouper can show.
+  std::vector<std::string> unaccounted;
+  for (const host::TableRow& row : rows) {
+    auto it = fired.rows().find(row.name);
+    if ((it == fired.rows().end() || it->second.count == 0) && !unreachable.contains(row.name)) {
+      unaccounted.push_back(row.name);
+    }
+  }
+  host::ModeInputs inputs;
+  if (!unaccounted.empty() && inputs.parse(in.sets.front()->schema())) {
+    unreachable.merge(host::FindUnrankedRows(data, rows, unaccounted, in.sets.front()->directory(),
+                                             in.sets.front()->processor(), inputs));
   }
 
   if (!options.csv.empty()) {

@@ -153,6 +153,8 @@ struct InputRun {
   host::ReportTally tally;
   std::vector<std::string> warnings;
   bool groupOutput = false;
+  // JSON responses, which do not name their grouping method: it is inferred.
+  bool methodsInferred = false;
   std::string tablesDirectory;
 };
 
@@ -196,6 +198,7 @@ ExitStatus ReportOn(const ReportOptions& options, const std::string& input,
   host::Batch first;
   bool held = splitter.next(first);
   run.groupOutput = held && IsGroupOutput(in, first);
+  run.methodsInferred = run.groupOutput && !in.csv;
   const std::optional<host::CsvOutputLayout> rows = in.csvOutputLayout(false);
   host::ObservingProcessor observer(in.sets.front()->processor(),
                                     {.explained = false, .pricingItems = tariffs != nullptr});
@@ -338,6 +341,7 @@ ExitStatus RunReport(const ReportOptions& options) {
   context.tables = options.tables.empty() ? "the demonstration tables" : options.tables.front();
   context.date = LocalTime();
   context.groupOutput = run.groupOutput;
+  context.methodsInferred = run.methodsInferred || (baseline && baseline->methodsInferred);
   if (tariffs) {
     context.tariffs = tariffs->manifest().name.empty() ? options.tariffs : tariffs->manifest().name;
     context.currency = tariffs->manifest().currency;

@@ -18,6 +18,7 @@
 #include "host/report/request_generator.h"
 #include "host/report/row_reachability.h"
 #include "host/report/table_rows.h"
+#include "host/report/unranked_values.h"
 #include "refdata/reference_data.h"
 #include "refdata/table_names.h"
 
@@ -33,7 +34,9 @@ const char kFooter[] = R"(Output
   shows it). On standard output: how many rows they fire, every row no
   request can reach with why (shadowed by an earlier row, a rule that cannot
   hold, an unreferenced list: no grouping step reads the hierarchy by the
-  trigger item), and every row the generator did not reach.
+  trigger item, an unranked value: the step reads the hierarchy only by the
+  code ranked highest in a list that does not rank it), and every row the
+  generator did not reach.
 
 A test pack for a table set
   talvik testgen --tables DIR -o pack.jsonl
@@ -76,10 +79,17 @@ ExitStatus RunTestgen(const TestgenOptions& options) {
   }
   const TableNames names(data);
   const std::vector<host::TableRow> rows = host::ListTableRows(data, names);
-  const host::UnreachableRows unreachable =
-      host::FindUnreachableRows(data, names, rows, set.directory());
+  host::UnreachableRows unreachable = host::FindUnreachableRows(data, names, rows, set.directory());
   host::RequestGenerator generator(set.processor(), inputs);
-  const host::TestPack pack = generator.generate(rows, unreachable);
+  host::TestPack pack = generator.generate(rows, unreachable);
+  // A row the generator could not reach may have a value its step never
+  // reads, which only the grouper can show.
+  if (!pack.notReached.empty()) {
+    unreachable.merge(host::FindUnrankedRows(data, rows, pack.notReached, set.directory(),
+                                             set.processor(), inputs));
+    std::erase_if(pack.notReached,
+                  [&unreachable](const std::string& row) { return unreachable.contains(row); });
+  }
 
   std::string error;
   const std::unique_ptr<host::OutputFile> out = host::OutputFile::Open(options.output, error);

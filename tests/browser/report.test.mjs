@@ -74,6 +74,18 @@ function fullReport() {
   return page;
 }
 
+// The expected responses of every example, read as talvik group output: the
+// grouping methods inferred, which the page says.
+function groupOutputReport() {
+  const examples = path.join(root, 'examples');
+  const outputs = fs.readdirSync(examples).filter((name) => name.endsWith('.expected.jsonl')).sort();
+  const all = path.join(work, 'output.jsonl');
+  fs.writeFileSync(all, outputs.map((name) => fs.readFileSync(path.join(examples, name))).join(''));
+  const page = path.join(work, 'output.html');
+  report([all, '-o', page]);
+  return page;
+}
+
 async function openReport(t, file) {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
   const page = await context.newPage();
@@ -107,12 +119,23 @@ test('the report page has every section, its charts drawn', async (t) => {
   await page.screenshot({ path: path.join(artifacts, 'report.png'), fullPage: true });
 });
 
-test('the report page has no violation axe-core finds', async (t) => {
-  const page = await openReport(t, fullReport());
+async function axeViolations(page) {
   await page.addScriptTag({ path: axeSource });
   const results = await page.evaluate(() => window.axe.run(document));
-  const violations = results.violations.map(
-      (v) => `${v.id}: ${v.help} (${v.nodes.length}) ${v.nodes[0]?.html ?? ''}`);
-  assert.deepEqual(violations, []);
   assert.ok(results.passes.length > 10);
+  return results.violations.map(
+      (v) => `${v.id}: ${v.help} (${v.nodes.length}) ${v.nodes[0]?.html ?? ''}`);
+}
+
+test('the report page has no violation axe-core finds', async (t) => {
+  const page = await openReport(t, fullReport());
+  assert.deepEqual(await axeViolations(page), []);
+});
+
+test('the page of talvik group output says its methods are inferred, without a violation',
+     async (t) => {
+  const page = await openReport(t, groupOutputReport());
+  assert.ok((await page.locator('p strong').allTextContents())
+                .includes('The grouping methods are inferred.'));
+  assert.deepEqual(await axeViolations(page), []);
 });

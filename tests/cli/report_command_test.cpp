@@ -184,6 +184,8 @@ TEST(ReportCommandTest, TheExtractGivesItsKnownCountsAndTheSameFromGroupOutput) 
   }
   EXPECT_NE(ReadFile(dir / "g.html").find("the output of <code>talvik group</code>"),
             std::string::npos);
+  // Its rows name their method: nothing is inferred.
+  EXPECT_EQ(ReadFile(dir / "g.html").find("methods are inferred"), std::string::npos);
 }
 
 TEST(ReportCommandTest, JsonGroupOutputGivesTheSameHRGs) {
@@ -213,6 +215,10 @@ TEST(ReportCommandTest, JsonGroupOutputGivesTheSameHRGs) {
   }
   EXPECT_EQ(output, records);
   EXPECT_EQ(apcOutput, apc);
+  // The page says so of the responses, not of the records grouped.
+  EXPECT_NE(ReadFile(dir / "out.jsonl.html").find("The grouping methods are inferred"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "all.jsonl.html").find("methods are inferred"), std::string::npos);
 }
 
 TEST(ReportCommandTest, SpellsWhoseRowsAreApartAreAFindingToFix) {

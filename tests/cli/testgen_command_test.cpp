@@ -1,8 +1,9 @@
 // talvik testgen on both demonstration table sets: its requests fire every
-// row that coverage does not list as unreachable (but one the generator
-// cannot tell is unreachable, named below), they group without an error as a rule,
-// and with their expected responses they make a test pack that the set
-// passes under compare --expected.
+// row that coverage does not list as unreachable, testgen and coverage claim
+// the same rows unreachable (Core4 OPCS A402, which MTPH does not rank, among
+// them), the requests group without an error as a rule, and with their
+// expected responses they make a test pack that the set passes under
+// compare --expected.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,12 +16,6 @@
 namespace talvik::test {
 namespace {
 
-// The row the generator does not reach, and no reason it knows of: A402 is
-// not ranked in MTPH, the list by which the trauma step chooses the
-// procedure it reads, so no request reaches it; the tables do not say which
-// list a step ranks by.
-const std::set<std::string> kNotReachedYet = {"Core4 OPCS A402 #1"};
-
 class TestgenCommandTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(TestgenCommandTest, FiresEveryRowCoverageDoesNotListAsUnreachable) {
@@ -28,12 +23,13 @@ TEST_P(TestgenCommandTest, FiresEveryRowCoverageDoesNotListAsUnreachable) {
   const std::string tables = GetParam();
   const std::string pack = (dir / "pack.jsonl").string();
   const CommandResult generated = RunTalvik({"testgen", "--tables", tables, "-o", pack}, dir);
-  EXPECT_EQ(generated.status, 1) << generated.err;  // the rows not reached yet
+  EXPECT_EQ(generated.status, 0) << generated.err << generated.out.substr(0, 300);
   const CommandResult covered = RunTalvik(
       {"coverage", "-q", "--tables", tables, pack, "-o", (dir / "rows.csv").string()}, dir);
   ASSERT_EQ(covered.status, 0) << covered.err;
   std::set<std::string> neither;
   size_t rows = 0, unreachable = 0;
+  bool unranked = false;
   for (const std::string& line : Lines(ReadFile(dir / "rows.csv"))) {
     std::vector<std::string> cells;
     std::string error;
@@ -41,13 +37,13 @@ TEST_P(TestgenCommandTest, FiresEveryRowCoverageDoesNotListAsUnreachable) {
     if (cells[0] == "Table") continue;
     ++rows;
     unreachable += !cells[11].empty();
+    unranked = unranked ||
+               (cells[5] == "Core4 OPCS A402 #1" && cells[11].starts_with("an unranked value"));
     if (cells[9] == "0" && cells[11].empty()) neither.insert(cells[5]);
   }
   EXPECT_GT(rows, 3000u);
-  EXPECT_EQ(neither, kNotReachedYet);
-  for (const std::string& row : neither) {
-    EXPECT_NE(generated.out.find("\n  " + row + "\n"), std::string::npos) << row;
-  }
+  EXPECT_TRUE(neither.empty()) << *neither.begin();
+  EXPECT_TRUE(unranked);
   EXPECT_NE(generated.out.find("; " + std::to_string(unreachable) + " no request can reach"),
             std::string::npos)
       << generated.out.substr(0, 300);

@@ -216,13 +216,13 @@ void BatchReporter::countSpell(std::string_view mode, std::string_view request,
     const EpisodeInputs* inputs = reading_.inputs->find(method);
     findings =
         inputs == nullptr || MayHoldFindings(request, *inputs, reading_.csv != nullptr, scratch_);
-    // Most spells have no findings: their outlines suffice, but for an
-    // episode Id the grouper refused (which may want a leading zero).
-    if (inputs != nullptr && !findings && reading_.tariffs == nullptr && !continues &&
-        ReadResponseOutline(response, outline_) &&
+    // Most spells have no findings: their outlines suffice (the pricer reads
+    // the texts itself), but for an episode Id the grouper refused (which may
+    // want a leading zero).
+    if (inputs != nullptr && !findings && !continues && ReadResponseOutline(response, outline_) &&
         std::none_of(outline_.errors.begin(), outline_.errors.end(),
                      [](const OutlinedError& error) { return error.field == "Id"; })) {
-      counter_.count(method, outline_, lines, tally_, spellIndex_);
+      counter_.count(method, request, response, outline_, lines, tally_, spellIndex_);
       return;
     }
   }
@@ -376,12 +376,11 @@ void BatchReporter::countOutput(BatchResult& result) {
     previous = place.text;
     if (continues && gathered.IsObject()) {
       // Later rows of a CSV spell add their episode to the first row's response.
-      // Looked up by name rather than by iterator: clang finds comparing two
-      // non-const member iterators ambiguous under C++20's reversed operators.
-      rapidjson::Value* into = nullptr;
-      if (gathered.HasMember("Episodes") && gathered["Episodes"].IsArray()) {
-        into = &gathered["Episodes"];
-      }
+      // Found by name, not by comparing member iterators, which clang finds
+      // ambiguous under C++20.
+      rapidjson::Value* into = gathered.HasMember("Episodes") && gathered["Episodes"].IsArray()
+                                   ? &gathered["Episodes"]
+                                   : nullptr;
       const rapidjson::Value* episodes = ArrayMember(row, "Episodes");
       if (into != nullptr && episodes != nullptr) {
         for (const auto& episode : episodes->GetArray()) {

@@ -176,13 +176,13 @@ bool FindingDetector::acceptsId(const ReportedSpell& spell, size_t episode,
   bool accepted = false;
   if (!NestsDeeperThan(spell.requestText, kWrittenLevels) && request.IsObject() &&
       request.HasMember("Spell") && request["Spell"].IsObject()) {
-    // Looked up by name rather than by iterator: clang finds comparing two
-    // non-const member iterators ambiguous under C++20's reversed operators.
-    rapidjson::Value* episodes = nullptr;
-    if (rapidjson::Value& spellValue = request["Spell"];
-        spellValue.HasMember("Episodes") && spellValue["Episodes"].IsArray()) {
-      episodes = &spellValue["Episodes"];
-    }
+    // Found by name, not by comparing member iterators, which clang finds
+    // ambiguous under C++20.
+    rapidjson::Value& spellObject = request["Spell"];
+    rapidjson::Value* episodes =
+        spellObject.HasMember("Episodes") && spellObject["Episodes"].IsArray()
+            ? &spellObject["Episodes"]
+            : nullptr;
     if (episodes != nullptr && episode < episodes->Size() &&
         (*episodes)[static_cast<rapidjson::SizeType>(episode)].IsObject()) {
       rapidjson::Value& asked = (*episodes)[static_cast<rapidjson::SizeType>(episode)];

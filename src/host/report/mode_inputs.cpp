@@ -2,7 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cctype>
+
+#include "model/text_hash.h"
 
 namespace talvik::host {
 
@@ -25,6 +28,36 @@ bool NamedAsDate(std::string_view name) {
 }
 
 }  // namespace
+
+size_t ItemKinds::slotOf(std::string_view name) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = static_cast<size_t>(HashText(name)) & mask;
+  while (!slots_[slot].name.empty() && slots_[slot].name != name) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void ItemKinds::set(const std::string& name, uint8_t kind) {
+  if (name.empty()) return;
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, 2 * old.size()), Slot());
+    used_ = 0;
+    for (Slot& kept : old) {
+      if (!kept.name.empty()) set(kept.name, kept.kind);
+    }
+  }
+  Slot& slot = slots_[slotOf(name)];
+  if (slot.name.empty()) {
+    slot.name = name;
+    ++used_;
+  }
+  slot.kind = kind;
+}
+
+uint8_t ItemKinds::of(std::string_view name) const {
+  if (slots_.empty()) return 0;
+  return slots_[slotOf(name)].kind;
+}
 
 bool ModeInputs::parse(std::string_view schema) {
   modes_.clear();
@@ -63,9 +96,9 @@ bool ModeInputs::parse(std::string_view schema) {
       if (IsTrue(field, "uppercase")) inputs.codeLists.insert(text);
       if (IsTrue(field, "required")) inputs.required.insert(text);
       if (IsTrue(field, "date") || NamedAsDate(text)) inputs.dates.insert(text);
-      inputs.kinds[text] =
-          static_cast<uint8_t>(kReadItem | (inputs.codeLists.contains(text) ? kCodeListItem : 0) |
-                               (inputs.dates.contains(text) ? kDateItem : 0));
+      inputs.kinds.set(text, static_cast<uint8_t>(
+                                 kReadItem | (inputs.codeLists.contains(text) ? kCodeListItem : 0) |
+                                 (inputs.dates.contains(text) ? kDateItem : 0)));
     }
   }
   return true;

@@ -8,17 +8,37 @@
 #define TALVIK_HOST_REPORT_MODE_INPUTS_H_
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace talvik::host {
 
 // What an item is to a method, as bits.
 enum InputKind : uint8_t { kReadItem = 1, kCodeListItem = 2, kDateItem = 4 };
+
+// The InputKind bits of a method's items by name, for the look at every
+// request's names: open addressing in a table at most half full, so that a
+// name is found in a probe or two, by the program's own text hash.
+class ItemKinds {
+ public:
+  // Sets the bits of `name`, which is not empty.
+  void set(const std::string& name, uint8_t kind);
+  // 0 for a name the method does not read.
+  uint8_t of(std::string_view name) const;
+
+ private:
+  struct Slot {
+    std::string name;  // empty: free
+    uint8_t kind = 0;
+  };
+  size_t slotOf(std::string_view name) const;
+
+  std::vector<Slot> slots_;  // a power of two in size, or none
+  size_t used_ = 0;
+};
 
 struct EpisodeInputs {
   std::set<std::string, std::less<>> items;
@@ -31,16 +51,9 @@ struct EpisodeInputs {
 
   // The InputKind bits of `name` (0: the method does not read it), in one
   // lookup, for the look at every request.
-  uint8_t kindOf(std::string_view name) const {
-    auto it = kinds.find(name);
-    return it == kinds.end() ? 0 : it->second;
-  }
+  uint8_t kindOf(std::string_view name) const { return kinds.of(name); }
 
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, uint8_t, NameHash, std::equal_to<>> kinds;
+  ItemKinds kinds;
 };
 
 class ModeInputs {

@@ -30,7 +30,9 @@ unsigned ObservingProcessor::Process(int32_t unused, const char* request, char* 
                                      unsigned outputSize) {
   const char* asked = request;
   if (options_.pricingItems && request != nullptr) {
-    asked_ = RequestWithPricingItems(request);
+    // Into storage kept from call to call: one request a spell.
+    asked_.clear();
+    AppendRequestWithPricingItems(request, asked_);
     asked = asked_.c_str();
   }
   const unsigned count = options_.explained

@@ -29,8 +29,14 @@ PriceCounter::PriceCounter(const TariffSet& tariffs)
 
 void PriceCounter::count(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index) {
   if (spell.request == nullptr || spell.response == nullptr) return;
-  pricer_.price(spell.requestText, spell.responseText, result_);
-  const uint64_t line = spell.lineOf(0);
+  count(spell.mode, spell.id, spell.requestText, spell.responseText,
+        TextMember(*spell.response, std::string(kStayItem).c_str()), spell.lineOf(0), tally, index);
+}
+
+void PriceCounter::count(std::string_view mode, std::string_view id, std::string_view request,
+                         std::string_view response, std::string_view stay, uint64_t line,
+                         ReportTally& tally, SpellIndex& index) {
+  pricer_.price(request, response, result_);
   if (!result_.priced()) {
     // A reason once per spell, however many episodes give it.
     std::vector<NoPriceReason> said;
@@ -38,40 +44,53 @@ void PriceCounter::count(const ReportedSpell& spell, ReportTally& tally, SpellIn
       if (std::find(said.begin(), said.end(), problem.reason) != said.end()) continue;
       said.push_back(problem.reason);
       const std::string_view reason = NoPriceReasonName(problem.reason);
-      tally.countUnpriced(spell.mode, reason, spell.id, line);
-      index.add("unpriced", spell.mode, reason, "", spell.id, line);
+      tally.countUnpriced(mode, reason, id, line);
+      index.add("unpriced", mode, reason, "", id, line);
     }
     return;
   }
   Money excess, factors;
+  // The spell's components summed per HRG (a base price and the days beyond
+  // trim are one HRG's), so that each HRG counts the spell once.
+  paid_.clear();
   for (const PriceComponent& component : result_.components) {
-    MoneyFigure paid;
-    paid.components = 1;
+    if (component.kind == PriceComponentKind::kProviderFactor) {
+      factors = Plus(factors, component.amount);
+      continue;
+    }
+    auto it = std::find_if(paid_.begin(), paid_.end(), [&component](const auto& hrgPaid) {
+      return hrgPaid.first == component.hrg;
+    });
+    if (it == paid_.end()) it = paid_.insert(paid_.end(), {component.hrg, MoneyFigure()});
+    MoneyFigure& paid = it->second;
+    ++paid.components;
     switch (component.kind) {
       case PriceComponentKind::kBase:
       case PriceComponentKind::kShortStay:
-        paid.core = component.amount;
+        paid.core = Plus(paid.core, component.amount);
         break;
       case PriceComponentKind::kExcessDays:
-        paid.excess = component.amount;
+        paid.excess = Plus(paid.excess, component.amount);
         excess = Plus(excess, component.amount);
         break;
       case PriceComponentKind::kUnbundled:
-        paid.unbundled = component.amount;
+        paid.unbundled = Plus(paid.unbundled, component.amount);
         break;
       case PriceComponentKind::kProviderFactor:
-        factors = Plus(factors, component.amount);
-        continue;
+        break;
     }
-    tally.countMoney(spell.mode, component.hrg, paid);
+  }
+  for (const auto& [hrg, paid] : paid_) {
+    tally.countMoney(mode, hrg, paid, id, line);
+    index.add("money", mode, hrg, "", id, line);
   }
   tally.countPriced(*result_.total, excess, factors);
-  countStay(spell, tally, index);
+  countStay(mode, id, stay, line, tally, index);
 }
 
-void PriceCounter::countStay(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index) {
+void PriceCounter::countStay(std::string_view mode, std::string_view id, std::string_view stayText,
+                             uint64_t line, ReportTally& tally, SpellIndex& index) {
   // Only a record priced on its stay has one: an admitted spell.
-  const std::string_view stayText = TextMember(*spell.response, std::string(kStayItem).c_str());
   int64_t stay = 0;
   const auto [end, error] =
       std::from_chars(stayText.data(), stayText.data() + stayText.size(), stay);
@@ -92,9 +111,8 @@ void PriceCounter::countStay(const ReportedSpell& spell, ReportTally& tally, Spe
                             : StayBand::kWithin;
   const StayKey key{row->hrg, row->setting, row->trimDays.value_or(-1),
                     row->shortStayDays.value_or(-1)};
-  const uint64_t line = spell.lineOf(0);
-  tally.countStay(key, band, stay, spell.id, line);
-  index.add("stay", spell.mode, key.hrg + " " + key.setting, StayBandName(band), spell.id, line);
+  tally.countStay(key, band, stay, id, line);
+  index.add("stay", mode, key.hrg + " " + key.setting, StayBandName(band), id, line);
 }
 
 }  // namespace talvik::host

@@ -5,6 +5,10 @@
 #ifndef TALVIK_HOST_REPORT_PRICE_COUNTER_H_
 #define TALVIK_HOST_REPORT_PRICE_COUNTER_H_
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "host/pricing/price_result.h"
 #include "host/pricing/pricer.h"
 #include "host/pricing/tariff_set.h"
@@ -21,13 +25,22 @@ class PriceCounter {
 
   // A spell with its request (one the report grouped).
   void count(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index);
+  // The same from the texts alone, for a spell counted from its outline:
+  // `stay` is the response's stay item (empty when it has none), `line` the
+  // line the spell begins on.
+  void count(std::string_view mode, std::string_view id, std::string_view request,
+             std::string_view response, std::string_view stay, uint64_t line, ReportTally& tally,
+             SpellIndex& index);
 
  private:
-  void countStay(const ReportedSpell& spell, ReportTally& tally, SpellIndex& index);
+  void countStay(std::string_view mode, std::string_view id, std::string_view stayText,
+                 uint64_t line, ReportTally& tally, SpellIndex& index);
 
   const TariffSet& tariffs_;
   Pricer pricer_;
   PriceResult result_;
+  // The spell's, per HRG (named in result_): storage reused from spell to spell.
+  std::vector<std::pair<std::string_view, MoneyFigure>> paid_;
 };
 
 }  // namespace talvik::host

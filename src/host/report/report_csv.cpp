@@ -199,7 +199,8 @@ bool Stays(const std::string& folder, const ReportTally& tally, std::string& err
 bool MoneyTable(const std::string& folder, const ReportTally& tally,
                 const ReportPageContext& context, std::string& error) {
   CsvFile file(folder, "money.csv");
-  Header(file, {"Method", "HRG", "Price", "ExcessDays", "Unbundled", "Total"});
+  Header(file,
+         {"Method", "HRG", "Price", "ExcessDays", "Unbundled", "Total", "Spells", "FirstSpells"});
   file.end();
   const int decimals = context.decimals;
   for (const MoneyRow& row : MoneyRows(tally)) {
@@ -208,7 +209,9 @@ bool MoneyTable(const std::string& folder, const ReportTally& tally,
         .cell(row.figure->core.plain(decimals))
         .cell(row.figure->excess.plain(decimals))
         .cell(row.figure->unbundled.plain(decimals))
-        .cell(row.total.plain(decimals));
+        .cell(row.total.plain(decimals))
+        .cell(row.figure->spells)
+        .cell(Spells(row.figure->examples));
     file.end();
   }
   const PaidTotals& totals = tally.paidTotals();
@@ -217,14 +220,18 @@ bool MoneyTable(const std::string& folder, const ReportTally& tally,
       .cell("")
       .cell("")
       .cell("")
-      .cell(totals.providerFactors.plain(decimals));
+      .cell(totals.providerFactors.plain(decimals))
+      .cell("")
+      .cell("");
   file.end();
   file.cell("")
       .cell("(all)")
       .cell("")
       .cell(totals.excess.plain(decimals))
       .cell("")
-      .cell(totals.total.plain(decimals));
+      .cell(totals.total.plain(decimals))
+      .cell(totals.priced)
+      .cell("");
   file.end();
   if (!file.close(error)) return false;
   CsvFile unpriced(folder, "unpriced.csv");

@@ -118,9 +118,15 @@ class Page {
     out_ << "</p>\n";
     if (context_.groupOutput) {
       out_ << "<p>The records are grouping results, not the records themselves: the findings "
-              "about how the extract is written need the records. A JSON response does not "
-              "name its grouping method; the method is the one whose output items fit it "
-              "(several, joined by /, when they fit equally).</p>\n";
+              "about how the extract is written need the records.</p>\n";
+    }
+    if (context_.methodsInferred) {
+      out_ << "<p><strong>The grouping methods are inferred.</strong> A JSON response does not "
+              "name its grouping method: each is counted under the method whose output items "
+              "fit its members best (several, joined by /, when they fit equally), which may be "
+              "wrong for a response that lacks items of its own method. For exact methods, "
+              "report on the records themselves or on <code>talvik group</code>'s CSV output, "
+              "whose rows name their method.</p>\n";
     }
     if (!context_.csvFolder.empty()) {
       out_ << "<p>Every table of this page is also in CSV in <code>" << Html(context_.csvFolder)
@@ -365,12 +371,14 @@ class Page {
               "<th scope=\"col\" class=\"n\">Price</th>"
               "<th scope=\"col\" class=\"n\">Days beyond trim</th>"
               "<th scope=\"col\" class=\"n\">Unbundled</th><th scope=\"col\" class=\"n\">Total</th>"
+              "<th scope=\"col\" class=\"n\">Spells</th><th scope=\"col\">First spells</th>"
               "</tr></thead>\n<tbody>\n";
       for (const MoneyRow& row : rows) {
         out_ << "<tr><td>" << Html(*row.mode) << "</td>" << codeCell(*row.hrg) << "<td class=\"n\">"
              << money(row.figure->core) << "</td><td class=\"n\">" << money(row.figure->excess)
              << "</td><td class=\"n\">" << money(row.figure->unbundled) << "</td><td class=\"n\">"
-             << money(row.total) << "</td></tr>\n";
+             << money(row.total) << "</td><td class=\"n\">" << WithThousands(row.figure->spells)
+             << "</td>" << spellsCell(row.figure->examples, row.figure->spells) << "</tr>\n";
       }
       out_ << "</tbody>\n</table>\n";
     }

@@ -37,6 +37,9 @@ struct ReportPageContext {
   // The records are `talvik group` output: nothing was grouped, and no
   // findings about the input can be made.
   bool groupOutput = false;
+  // The records (or the baseline's) are JSON responses, which do not name
+  // their grouping method: each method shown is inferred from the members.
+  bool methodsInferred = false;
   // With a tariff set: its name and how its money is written.
   std::string tariffs;
   std::string currency;

@@ -148,6 +148,13 @@ class FieldReader {
 
 Money Plus(Money a, Money b) { return Money::fromMinor(a.minor() + b.minor()); }
 
+void AddMoney(MoneyFigure& figure, const MoneyFigure& paid) {
+  figure.core = Plus(figure.core, paid.core);
+  figure.excess = Plus(figure.excess, paid.excess);
+  figure.unbundled = Plus(figure.unbundled, paid.unbundled);
+  figure.components += paid.components;
+}
+
 }  // namespace
 
 std::string_view StayBandName(StayBand band) {
@@ -207,12 +214,12 @@ void ReportTally::countStay(const StayKey& key, StayBand band, int64_t stay, std
   ++figure.days[static_cast<size_t>(stay < 0 ? 0 : stay > last ? last : stay)];
 }
 
-void ReportTally::countMoney(std::string_view mode, std::string_view hrg, const MoneyFigure& paid) {
+void ReportTally::countMoney(std::string_view mode, std::string_view hrg, const MoneyFigure& paid,
+                             std::string_view spell, uint64_t line) {
   MoneyFigure& figure = money_[{std::string(mode), std::string(hrg)}];
-  figure.core = Plus(figure.core, paid.core);
-  figure.excess = Plus(figure.excess, paid.excess);
-  figure.unbundled = Plus(figure.unbundled, paid.unbundled);
-  figure.components += paid.components;
+  AddMoney(figure, paid);
+  ++figure.spells;
+  figure.examples.add(spell, line);
 }
 
 void ReportTally::countPriced(Money total, Money excess, Money providerFactors) {
@@ -305,6 +312,8 @@ std::string ReportTally::encode() const {
     AppendNumber(out, figure.excess.minor());
     AppendNumber(out, figure.unbundled.minor());
     AppendNumber(out, static_cast<int64_t>(figure.components));
+    AppendNumber(out, static_cast<int64_t>(figure.spells));
+    AppendExamples(out, figure.examples);
     out += '\n';
   }
   for (const auto& [key, figure] : unpriced_) {
@@ -425,11 +434,13 @@ bool ReportTally::decode(std::string_view text) {
         MoneyFigure part;
         if (!fields.text(key.first) || !fields.text(key.second) || !fields.money(part.core) ||
             !fields.money(part.excess) || !fields.money(part.unbundled) ||
-            !fields.number(part.components)) {
+            !fields.number(part.components) || !fields.number(part.spells)) {
           break;
         }
-        countMoney(key.first, key.second, part);
-        read = true;
+        MoneyFigure& figure = money_[key];
+        AddMoney(figure, part);
+        figure.spells += part.spells;
+        read = fields.examples(figure.examples);
         break;
       }
       case 'U': {

@@ -82,12 +82,14 @@ struct StayFigure {
 };
 
 // What a tariff set paid an HRG: its core price (base or short stay), the
-// days beyond its trim point and its unbundled units.
+// days beyond its trim point and its unbundled units, and the spells paid it.
 struct MoneyFigure {
   Money core;
   Money excess;
   Money unbundled;
   uint64_t components = 0;
+  uint64_t spells = 0;
+  SpellExamples examples;
 };
 
 struct UnpricedFigure {
@@ -119,7 +121,9 @@ class ReportTally {
                     uint64_t line, bool firstInSpell);
   void countStay(const StayKey& key, StayBand band, int64_t stay, std::string_view spell,
                  uint64_t line);
-  void countMoney(std::string_view mode, std::string_view hrg, const MoneyFigure& paid);
+  // What one spell was paid for the HRG, all its components of it summed.
+  void countMoney(std::string_view mode, std::string_view hrg, const MoneyFigure& paid,
+                  std::string_view spell, uint64_t line);
   void countPriced(Money total, Money excess, Money providerFactors);
   void countUnpriced(std::string_view mode, std::string_view reason, std::string_view spell,
                      uint64_t line);

@@ -94,9 +94,9 @@ void SpellCounter::countHrgs(std::string_view mode, std::string_view spell,
   }
 }
 
-void SpellCounter::count(std::string_view mode, const ResponseOutline& outline,
-                         const std::vector<uint64_t>& lines, ReportTally& tally,
-                         SpellIndex& index) {
+void SpellCounter::count(std::string_view mode, std::string_view request, std::string_view response,
+                         const ResponseOutline& outline, const std::vector<uint64_t>& lines,
+                         ReportTally& tally, SpellIndex& index) {
   episodeHrgs_.assign(outline.episodeHrgs.begin(), outline.episodeHrgs.end());
   countHrgs(mode, outline.id, outline.hrg, episodeHrgs_, lines, tally, index);
   spellErrors_.clear();
@@ -104,6 +104,10 @@ void SpellCounter::count(std::string_view mode, const ResponseOutline& outline,
     const size_t episode = error.episode < 0 ? 0 : static_cast<size_t>(error.episode);
     const uint64_t line = lines.empty() ? 0 : lines[std::min(episode, lines.size() - 1)];
     countError(mode, outline.id, error.field, error.message, error.value, line, tally, index);
+  }
+  if (prices_) {
+    prices_->count(mode, outline.id, request, response, outline.stay,
+                   lines.empty() ? 0 : lines.front(), tally, index);
   }
 }
 

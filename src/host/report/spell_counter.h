@@ -43,8 +43,11 @@ class SpellCounter {
              bool continues = false);
   // A spell of method `mode` known to have nothing a finding is about, from
   // the outline of its response.
-  void count(std::string_view mode, const ResponseOutline& outline,
-             const std::vector<uint64_t>& lines, ReportTally& tally, SpellIndex& index);
+  // With a tariff set, the spell is priced from `request` and the `response`
+  // the outline was read from.
+  void count(std::string_view mode, std::string_view request, std::string_view response,
+             const ResponseOutline& outline, const std::vector<uint64_t>& lines, ReportTally& tally,
+             SpellIndex& index);
 
  private:
   // The spell's HRG when the method gives it one, else each episode's.

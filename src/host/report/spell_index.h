@@ -1,6 +1,7 @@
 // SpellIndex: the report's list of every spell behind every count, as CSV
 // rows the workers write and the command streams to a file in input order,
-// never held: Figure ("hrg", "error", "finding", "stay", "unpriced"), Method,
+// never held: Figure ("hrg", "error", "finding", "stay", "money",
+// "unpriced"), Method,
 // Key and Detail, which name the count as the report's CSV tables name it,
 // then the spell's Id and the input line it begins on.
 #ifndef TALVIK_HOST_REPORT_SPELL_INDEX_H_

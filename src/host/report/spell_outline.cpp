@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "host/pricing/pricing_request.h"
 #include "model/data_item_dictionary.h"
 #include "modes/dates.h"
 
@@ -22,10 +23,11 @@ struct Handler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Derived> {
 };
 
 // The members a response outline reads, told apart as their keys are read.
-enum class Member { kOther, kId, kHrg, kErrors, kEpisodes, kField, kMessage, kValue };
+enum class Member { kOther, kId, kHrg, kStay, kErrors, kEpisodes, kField, kMessage, kValue };
 
 Member MemberNamed(std::string_view key) {
   if (key == "HRG") return Member::kHrg;
+  if (key == kStayItem) return Member::kStay;
   if (key == "Id") return Member::kId;
   if (key == "Errors") return Member::kErrors;
   if (key == "Episodes") return Member::kEpisodes;
@@ -101,6 +103,7 @@ class ResponseHandler : public Handler<ResponseHandler> {
     if (depth == 1) {
       if (rootKey_ == Member::kId) outline_.id.assign(text, length);
       if (rootKey_ == Member::kHrg) outline_.hrg.assign(text, length);
+      if (rootKey_ == Member::kStay) outline_.stay.assign(text, length);
     } else if (depth == 3 && inEpisodes_ && episodeKey_ == Member::kHrg &&
                !outline_.episodeHrgs.empty()) {
       outline_.episodeHrgs.back().assign(text, length);

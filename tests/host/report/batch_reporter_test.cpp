@@ -113,11 +113,39 @@ TEST_F(BatchReporterTest, PricesEachSpellAndPlacesItsStayAgainstTheTrimPoint) {
   const MoneyFigure& paid = tally.money().at({"APC", "FF26B"});
   EXPECT_EQ(paid.core.minor(), 325000);
   EXPECT_EQ(paid.excess.minor(), 2 * 18000);
+  // Its base price and days beyond trim are one HRG's: the spell counts once.
+  EXPECT_EQ(paid.components, 2u);
+  EXPECT_EQ(paid.spells, 1u);
+  ASSERT_EQ(paid.examples.kept().size(), 1u);
+  EXPECT_EQ(paid.examples.kept()[0], (SpellExample{"S1", 1}));
+  EXPECT_NE(index.find("money,APC,FF26B,,S1,1\n"), std::string::npos) << index;
   EXPECT_EQ(tally.paidTotals().excess.minor(), 2 * 18000);
   EXPECT_EQ(paid.core.minor() + paid.excess.minor() + paid.unbundled.minor() +
                 tally.paidTotals().providerFactors.minor(),
             tally.paidTotals().total.minor());
   EXPECT_NE(index.find("stay,APC,"), std::string::npos);
+}
+
+// A spell with nothing a finding is about is counted from one pass over its
+// texts, one with a finding is read whole: both are priced alike.
+TEST_F(BatchReporterTest, PricesASpellAlikeWhetherReadWholeOrNot) {
+  std::vector<TariffFault> faults;
+  const std::unique_ptr<TariffSet> tariffs = TariffSet::load(TALVIK_DEMO_TARIFFS, faults);
+  ASSERT_TRUE(tariffs) << faults.front().text();
+  std::string withFinding = Good("S2");
+  withFinding.replace(withFinding.find("K358"), 4, "k358");  // read in capitals
+  const ReportTally plain = ReportJson(kGood + "\n", tariffs.get());
+  const ReportTally found = ReportJson(withFinding + "\n", tariffs.get());
+  ASSERT_TRUE(plain.findings().empty());
+  ASSERT_FALSE(found.findings().empty());
+  for (const ReportTally* tally : {&plain, &found}) {
+    ASSERT_EQ(tally->stays().size(), 1u);
+    EXPECT_EQ(tally->stays().begin()->first, (StayKey{"FF26B", "non-elective", 10, 1}));
+    EXPECT_EQ(tally->stays().begin()->second.days.at(12), 1u);
+    EXPECT_EQ(tally->paidTotals().priced, 1u);
+  }
+  EXPECT_EQ(plain.paidTotals().total.minor(), found.paidTotals().total.minor());
+  EXPECT_EQ(plain.paidTotals().excess.minor(), found.paidTotals().excess.minor());
 }
 
 TEST_F(BatchReporterTest, NamesTheMethodsAResponseFits) {

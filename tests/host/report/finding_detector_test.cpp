@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_tables.h"
 #include "host/report/spell_outline.h"
 #include "report_fixture.h"
 
@@ -122,6 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A table set whose diagnoses include one written with a dot groups it as
+// written: a finding to check, not one to fix.
+TEST_F(FindingDetectorTest, ADottedCodeTheTablesAcceptIsGroupedAsWrittenAndToCheck) {
+  test::PlainTables added;
+  added.validationLists = "ICD,E11.9\n";
+  const test::TableDirectory tables(DemoTablesWith(added));
+  const ReportTally tally =
+      ReportJsonWith(tables.prefix(), Apc("\"Id\":\"01\",\"Diagnosis\":[\"K358\",\"E11.9\"]"));
+  ASSERT_EQ(tally.findings().size(), 1u);
+  const auto& [key, figure] = *tally.findings().begin();
+  EXPECT_EQ(key,
+            (FindingKey{FindingKind::kDottedCode, "APC", "Diagnosis", FindingEffect::kRead, ""}));
+  EXPECT_EQ(SeverityOf(key), Severity::kShouldCheck);
+  EXPECT_EQ(figure.values.top(1).front().first, "E11.9");
+  // The grouper refused nothing: the spell was grouped.
+  EXPECT_TRUE(tally.errors().empty());
+}
 
 class CleanRecordTest : public ReportFixture {};
 

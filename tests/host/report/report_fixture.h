@@ -70,13 +70,31 @@ class ReportFixture : public testing::Test {
                   false);
   }
 
+  // The tally of `lines` grouped with the tables in `tables` in place of
+  // the demonstration tables.
+  static ReportTally ReportJsonWith(const std::string& tables, const std::string& lines) {
+    TableSet set(tables);
+    EXPECT_TRUE(set.prepare());
+    ModeCatalog catalog;
+    ModeInputs inputs;
+    EXPECT_TRUE(catalog.parse(set.schema()) && inputs.parse(set.schema()));
+    ObservingProcessor observer(set.processor(), {});
+    JsonLinesGrouper grouper(observer, catalog, kMaxLineBytes);
+    JsonLinesForm form(catalog);
+    return Report(lines, 1, &grouper, &observer, form, nullptr, nullptr, nullptr, false, &catalog,
+                  &inputs);
+  }
+
+  // `catalog` and `inputs` null: the demonstration tables'.
   static ReportTally Report(const std::string& lines, uint64_t firstLine, BatchGrouper* grouper,
                             ObservingProcessor* observer, const RecordForm& form,
                             const CsvInputLayout* layout, const TariffSet* tariffs,
-                            std::string* index, bool groupOutput) {
+                            std::string* index, bool groupOutput,
+                            const ModeCatalog* catalog = nullptr,
+                            const ModeInputs* inputs = nullptr) {
     ReportReading reading;
-    reading.catalog = catalog_;
-    reading.inputs = inputs_;
+    reading.catalog = catalog != nullptr ? catalog : catalog_;
+    reading.inputs = inputs != nullptr ? inputs : inputs_;
     reading.csv = layout;
     reading.form = &form;
     reading.groupOutput = groupOutput;

@@ -24,7 +24,7 @@ ReportTally Sample(const std::string& spell) {
   paid.core = Money::fromMinor(125000);
   paid.excess = Money::fromMinor(-50);
   paid.components = 2;
-  tally.countMoney("APC", "FF26B", paid);
+  tally.countMoney("APC", "FF26B", paid, spell, 2);
   tally.countPriced(Money::fromMinor(124950), Money::fromMinor(-50), Money());
   tally.countUnpriced("APC", "no-date", spell, 4);
   return tally;
@@ -49,6 +49,8 @@ TEST(ReportTallyTest, TextsOfSeveralTalliesDecodeAsTheirSumWithTheFirstExamples)
   EXPECT_EQ(stay.days[StayFigure::kStayBins - 1], 2u);  // the longest stays share the last bin
   EXPECT_EQ(sum.money().at({"APC", "FF26B"}).core.minor(), 250000);
   EXPECT_EQ(sum.money().at({"APC", "FF26B"}).excess.minor(), -100);
+  EXPECT_EQ(sum.money().at({"APC", "FF26B"}).spells, 2u);
+  EXPECT_EQ(sum.money().at({"APC", "FF26B"}).examples.kept()[1].spell, "second");
   EXPECT_EQ(sum.paidTotals().priced, 2u);
   EXPECT_EQ(sum.paidTotals().total.minor(), 249900);
   EXPECT_EQ(sum.unpriced().at({"APC", "no-date"}).count, 2u);

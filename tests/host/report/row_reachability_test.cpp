@@ -9,50 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "host/csv/csv_codec.h"
+#include "demo_tables.h"
 #include "host/report/fired_rows.h"
 #include "host/tables/response_buffer.h"
 #include "plugin/processor.h"
-#include "refdata/table_key.h"
-#include "refdata/table_layout.h"
-#include "refdata/table_reader.h"
-#include "support/table_fixture.h"
 
 namespace talvik::host {
 namespace {
-
-// The plain records of a demonstration table, as CSV lines, its header left out.
-std::string PlainDemoTable(const TableLayout& layout) {
-  TableReader reader;
-  std::string text;
-  if (!reader.open(std::string(TALVIK_DEMO_TABLES) + std::string(layout.fileName), kTableKey,
-                   {.skipFirstLine = layout.skipsFirstLine})) {
-    return text;
-  }
-  for (int32_t count; (count = reader.nextRecord()) > 0;) {
-    // The blanks that pad the cipher's last block are no record.
-    if (!layout.accepts(count)) continue;
-    std::string line;
-    for (const std::string& field : reader.fields()) {
-      if (!line.empty() || &field != &reader.fields()[0]) line += ',';
-      AppendCsvCell(line, field, ',');
-    }
-    text += line + "\n";
-  }
-  return text;
-}
-
-// The demonstration tables with rules and trigger rows added at their ends.
-test::PlainTables DemoWith(const std::string& ruleDefs, const std::string& triggers) {
-  test::PlainTables tables;
-  tables.validationLists = PlainDemoTable(kTableLayouts[kValidationListsTable]);
-  tables.lists = PlainDemoTable(kTableLayouts[kListsTable]);
-  tables.ruleDefs = PlainDemoTable(kTableLayouts[kRuleDefsTable]) + ruleDefs;
-  tables.triggers = PlainDemoTable(kTableLayouts[kTriggersTable]) + triggers;
-  tables.combinations = PlainDemoTable(kTableLayouts[kCombinationTable]);
-  tables.codes = PlainDemoTable(kTableLayouts[kCodeTable]);
-  return tables;
-}
 
 const std::string kApc =
     "{\"Group\":\"APC\",\"Spell\":{\"Id\":\"S\",\"Episodes\":[{\"Id\":\"01\",\"PROCODET\":\"X\","
@@ -63,15 +26,18 @@ const std::string kApc =
 class RowReachabilityTest : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::make_unique<test::TableDirectory>(
-        DemoWith("T_NEVER,DGVPInList,Procedure,1,99,,APC_CC_SCORE\n"
-                 "T_TOO_MUCH,SumDistinctValues,Diagnosis,2,3,50,APC_CC_SCORE\n",
-                 // After K358's own rows, the last of which always holds.
-                 "Core1,ICD,K358,APC_CHILD,FF99A,Shadowed,TRUE,\n"
-                 "Core1,ICD,K35Y,T_NEVER,FF99B,A rule that decides nothing,TRUE,\n"
-                 "Core1,ICD,K35Z,T_TOO_MUCH,FF99C,A sum its list cannot reach,TRUE,\n"
-                 "Core9,ICD,K358,TRUE,FF99D,A hierarchy no step reads,TRUE,\n"
-                 "ABP1,HRG7,ZZ99Z,TRUE,BP_NONE,An HRG no row gives,TRUE,\n"));
+    test::PlainTables added;
+    added.ruleDefs =
+        "T_NEVER,DGVPInList,Procedure,1,99,,APC_CC_SCORE\n"
+        "T_TOO_MUCH,SumDistinctValues,Diagnosis,2,3,50,APC_CC_SCORE\n";
+    // After K358's own rows, the last of which always holds.
+    added.triggers =
+        "Core1,ICD,K358,APC_CHILD,FF99A,Shadowed,TRUE,\n"
+        "Core1,ICD,K35Y,T_NEVER,FF99B,A rule that decides nothing,TRUE,\n"
+        "Core1,ICD,K35Z,T_TOO_MUCH,FF99C,A sum its list cannot reach,TRUE,\n"
+        "Core9,ICD,K358,TRUE,FF99D,A hierarchy no step reads,TRUE,\n"
+        "ABP1,HRG7,ZZ99Z,TRUE,BP_NONE,An HRG no row gives,TRUE,\n";
+    directory_ = std::make_unique<test::TableDirectory>(DemoTablesWith(added));
     ASSERT_TRUE(data_.load(directory_->prefix()));
     names_ = std::make_unique<TableNames>(data_);
     rows_ = ListTableRows(data_, *names_);
