@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/batch/batch_lines.h"
+#include "host/batch/stay_asking_response.h"
 #include "host/csv/csv_codec.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/error_text.h"
@@ -271,13 +272,15 @@ bool CsvGrouper::processRequest(std::string_view mode, size_t& fullLength) {
     fullLength = response_.fullLength();
     return fullLength <= kMaxResponseBytes;
   }
-  // The response is measured as it is without the stay item asked for.
-  const std::string_view response =
-      response_.process(request_.GetString(), kMaxResponseBytes + kMostStayItemBytes);
-  if (response_.fullLength() > response.size()) {
-    // Too long to hold, and so never written: measured again as it stands.
-    writeRequest(mode, false);
-    response_.process(request_.GetString(), kMaxResponseBytes);
+  bool asked = false;
+  const std::string_view response = ProcessAskingForStay(
+      response_, request_.GetString(), true,
+      [&] {
+        writeRequest(mode, false);
+        return request_.GetString();
+      },
+      asked);
+  if (!asked) {
     fullLength = response_.fullLength();
     return false;
   }

@@ -8,8 +8,8 @@
 
 #include "host/batch/batch_lines.h"
 #include "host/batch/request_sniffer.h"
+#include "host/batch/stay_asking_response.h"
 #include "host/batch/valid_utf8.h"
-#include "host/pricing/pricing_request.h"
 
 namespace talvik::host {
 
@@ -166,18 +166,11 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
 RecordPricing::Response JsonLinesGrouper::processPriced(const char* text, size_t length,
                                                         size_t& fullLength) {
   const std::string_view request(text, length);
-  const char* asked = pricing_->ask(request);
-  const bool stayAdded = pricing_->stayAdded();
-  // The response is measured as it is without the stay item pricing asked for.
-  std::string_view response =
-      response_.process(asked, kMaxResponseBytes + (stayAdded ? kMostStayItemBytes : 0));
-  bool asking = stayAdded;
-  if (response_.fullLength() > response.size()) {
-    // Too long to hold, and so never written: measured again as it stands.
-    response = response_.process(text, kMaxResponseBytes);
-    asking = false;
-  }
-  const RecordPricing::Response written = pricing_->price(request, response, asking);
+  const char* asking = pricing_->ask(request);
+  bool asked = false;
+  const std::string_view response = ProcessAskingForStay(
+      response_, asking, pricing_->stayAdded(), [&] { return text; }, asked);
+  const RecordPricing::Response written = pricing_->price(request, response, asked);
   fullLength = response_.fullLength() - (response.size() - written.size());
   return written;
 }
