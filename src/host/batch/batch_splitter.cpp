@@ -27,8 +27,8 @@ void BatchSplitter::append(Batch& batch, std::string_view text, uint64_t number,
 
 void BatchSplitter::noteSpell(Batch& batch, std::string_view text, uint64_t number) {
   // Unreadable lines take no part in spells, as in the grouper.
-  if (IsBlankLine(text) || !layout_->splitRow(text, cells_, problem_)) return;
-  const std::string& key = cells_[layout_->spellKeyColumn()];
+  if (IsBlankLine(text) || !layout_->readSpellKey(text, rowKey_, cells_, problem_)) return;
+  const std::string& key = rowKey_;
   if (spellKeyKnown_ && key == spellKey_) return;
   spellKeyKnown_ = true;
   spellKey_ = key;

@@ -71,6 +71,7 @@ class BatchSplitter {
   std::string key_;
   size_t extension_ = 0;  // rows of the last spell taken beyond the target
   std::vector<std::string> cells_;
+  std::string rowKey_;
   std::string problem_;
 
   // The key of the last readable row appended, and the spells begun lately.
