@@ -44,11 +44,14 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::string&
 
 InputFile::InputFile(int fd, std::string name, uint64_t size, bool readAhead)
     : name_(name), size_(size), decoded_(fd, std::move(name)), ahead_(readAhead) {
-  if (ahead_) thread_ = std::thread([this] { this->readAhead(); });
+  if (!ahead_) return;
+  thread_ = std::thread([this] { this->readAhead(); });
+  PauseAroundForks(*this);
 }
 
 InputFile::~InputFile() {
   if (!thread_.joinable()) return;
+  StopPausingAroundForks(*this);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -57,12 +60,45 @@ InputFile::~InputFile() {
   thread_.join();
 }
 
+bool InputFile::waitForRoom(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    if (stopping_) return false;
+    if (pausing_) {
+      parked_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return stopping_ || !pausing_; });
+      parked_ = false;
+      continue;
+    }
+    if (ready_.size() < kBlocksAhead) return true;
+    changed_.wait(lock);
+  }
+}
+
+void InputFile::pauseForFork() {
+  std::unique_lock lock(mutex_);
+  pausing_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return parked_; });
+}
+
+void InputFile::resumeAfterFork() {
+  {
+    std::lock_guard lock(mutex_);
+    pausing_ = false;
+  }
+  changed_.notify_all();
+}
+
 void InputFile::readAhead() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || ready_.size() < kBlocksAhead; });
-      if (stopping_) return;
+      if (!waitForRoom(lock)) {
+        parked_ = true;
+        changed_.notify_all();
+        return;
+      }
     }
     Block block;
     block.bytes.resize(kBlockBytes);
@@ -73,6 +109,8 @@ void InputFile::readAhead() {
     {
       std::lock_guard lock(mutex_);
       ready_.push_back(std::move(block));
+      // Ended: a fork no longer waits for it.
+      if (last) parked_ = true;
     }
     changed_.notify_all();
     if (last) return;

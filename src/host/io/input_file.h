@@ -4,6 +4,7 @@
 // calls and inflating run beside the command's splitting of the input rather
 // than on its core; standard input and pipes are read as they are asked for,
 // so that a run never waits on a thread blocked in a read that may not end.
+// The thread pauses while the process forks (see fork_pause.h).
 #ifndef TALVIK_HOST_IO_INPUT_FILE_H_
 #define TALVIK_HOST_IO_INPUT_FILE_H_
 
@@ -17,10 +18,11 @@
 
 #include "host/io/byte_source.h"
 #include "host/io/decoded_input.h"
+#include "host/io/fork_pause.h"
 
 namespace talvik::host {
 
-class InputFile final : public ByteSource {
+class InputFile final : public ByteSource, private ForkPausable {
  public:
   // `path` "-" is standard input. Null, with `error` set, when it cannot be opened.
   static std::unique_ptr<InputFile> Open(const std::string& path, std::string& error);
@@ -48,6 +50,11 @@ class InputFile final : public ByteSource {
 
   InputFile(int fd, std::string name, uint64_t size, bool readAhead);
   void readAhead();
+  // Waits, the lock held, until there is room for a block; false when the
+  // thread is to stop.
+  bool waitForRoom(std::unique_lock<std::mutex>& lock);
+  void pauseForFork() override;
+  void resumeAfterFork() override;
 
   std::string name_;
   uint64_t size_;
@@ -65,6 +72,8 @@ class InputFile final : public ByteSource {
   std::condition_variable changed_;
   std::deque<Block> ready_;
   bool stopping_ = false;
+  bool pausing_ = false;  // a fork is under way
+  bool parked_ = false;   // the thread waits at its safe point, or has ended
   std::thread thread_;
 };
 

@@ -15,9 +15,12 @@ constexpr size_t kMostWaiting = 8;
 }  // namespace
 
 WriteBehind::WriteBehind(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), thread_([this] { run(); }) {}
+    : fd_(fd), name_(std::move(name)), thread_([this] { run(); }) {
+  PauseAroundForks(*this);
+}
 
 WriteBehind::~WriteBehind() {
+  StopPausingAroundForks(*this);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -43,6 +46,21 @@ bool WriteBehind::finish() {
   return error_.empty();
 }
 
+void WriteBehind::pauseForFork() {
+  std::unique_lock lock(mutex_);
+  pausing_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return parked_; });
+}
+
+void WriteBehind::resumeAfterFork() {
+  {
+    std::lock_guard lock(mutex_);
+    pausing_ = false;
+  }
+  changed_.notify_all();
+}
+
 std::string WriteBehind::error() const {
   std::lock_guard lock(mutex_);
   return error_;
@@ -53,8 +71,22 @@ void WriteBehind::run() {
     std::string bytes;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-      if (stopping_) return;
+      for (;;) {
+        if (stopping_) {
+          parked_ = true;
+          changed_.notify_all();
+          return;
+        }
+        if (pausing_) {
+          parked_ = true;
+          changed_.notify_all();
+          changed_.wait(lock, [&] { return stopping_ || !pausing_; });
+          parked_ = false;
+          continue;
+        }
+        if (!waiting_.empty()) break;
+        changed_.wait(lock);
+      }
       bytes = std::move(waiting_.front());
       waiting_.pop_front();
       writing_ = true;

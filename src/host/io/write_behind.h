@@ -2,7 +2,8 @@
 // part of writing (taking the file's pages and copying into them, most of
 // what `talvik group` does beside the workers) runs beside the caller rather
 // than on its core. At most a few writes wait, so memory stays bounded and a
-// slow disk holds the caller back as a direct write would.
+// slow disk holds the caller back as a direct write would. The thread pauses
+// while the process forks (see fork_pause.h).
 #ifndef TALVIK_HOST_IO_WRITE_BEHIND_H_
 #define TALVIK_HOST_IO_WRITE_BEHIND_H_
 
@@ -12,14 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "host/io/fork_pause.h"
+
 namespace talvik::host {
 
-class WriteBehind {
+class WriteBehind final : private ForkPausable {
  public:
   // Writes to `fd`, which stays the caller's; `name` is what messages call it.
   WriteBehind(int fd, std::string name);
   // Drops what still waits: call finish() first to keep it.
-  ~WriteBehind();
+  ~WriteBehind() override;
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
@@ -32,6 +35,8 @@ class WriteBehind {
 
  private:
   void run();
+  void pauseForFork() override;
+  void resumeAfterFork() override;
 
   const int fd_;
   const std::string name_;
@@ -40,6 +45,8 @@ class WriteBehind {
   std::deque<std::string> waiting_;
   bool writing_ = false;  // the thread holds bytes taken from waiting_
   bool stopping_ = false;
+  bool pausing_ = false;  // a fork is under way
+  bool parked_ = false;   // the thread waits at its safe point, or has ended
   std::string error_;
   std::thread thread_;
 };
