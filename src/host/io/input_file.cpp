@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/io/quiet_thread.h"
+
 namespace talvik::host {
 
 namespace {
@@ -45,7 +47,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::string&
 InputFile::InputFile(int fd, std::string name, uint64_t size, bool readAhead)
     : name_(name), size_(size), decoded_(fd, std::move(name)), ahead_(readAhead) {
   if (!ahead_) return;
-  thread_ = std::thread([this] { this->readAhead(); });
+  thread_ = StartQuietThread([this] { this->readAhead(); });
   PauseAroundForks(*this);
 }
 

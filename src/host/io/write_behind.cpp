@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/io/quiet_thread.h"
+
 namespace talvik::host {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr size_t kMostWaiting = 8;
 }  // namespace
 
 WriteBehind::WriteBehind(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), thread_([this] { run(); }) {
+    : fd_(fd), name_(std::move(name)), thread_(StartQuietThread([this] { run(); })) {
   PauseAroundForks(*this);
 }
 
