@@ -180,18 +180,20 @@ struct Run {
   int status = -1;
 };
 
-inline Run RunCommand(const std::vector<std::string>& args) {
+// Runs the talvik command `program` (default: the one built beside) with `args`.
+inline Run RunCommand(const std::vector<std::string>& args,
+                      const std::string& program = TALVIK_CLI_PATH) {
   Run run;
   const auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
-    std::string program = TALVIK_CLI_PATH;
-    argv.push_back(program.data());
+    std::string path = program;
+    argv.push_back(path.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

@@ -2,7 +2,7 @@
 // one job and with every core, beside the cost of the CS_Process calls alone.
 //
 //   talvik_group_bench [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R]
-//                      [--no-csv] [--tariffs DIR]
+//                      [--no-csv] [--no-gzip] [--tariffs DIR] [--baseline COMMAND]
 //
 // Generates N spells (default 1,000,000) from the APC example requests
 // (examples/apc-*.jsonl of the source tree, or of --examples DIR), each
@@ -11,14 +11,19 @@
 //   - CS_Process alone: the same requests, read into memory in blocks, through
 //     the plug-in in this process on one core (only the calls are timed);
 //   - the command: `talvik group -q -j 1` and `-j J` (default: every core) on
-//     each file, writing to a file in DIR, timed from start to exit;
+//     each file, plain and gzip (`gzip -1`), writing a plain and a gzip file
+//     in DIR, timed from start to exit, the two job counts in turn R times
+//     (default 2), so that the machine's other work weighs on both alike;
 //   - peak memory: the largest resident set of the command or its workers, for
 //     N/10 and for N spells, which should not differ by much.
-// Each time is the fastest of R runs (default 2), since other work on the
-// machine only ever slows a run down. It reports records per second, the
-// command's cost beyond the calls with one job (target: at most 10 %), the
-// scaling with J jobs (target: at least 0.85 x J) and the load average of the
-// machine before and after. With --tariffs DIR it then runs `talvik group`
+// For each input and output it reports the fastest and the median of the R
+// runs: records per second with J jobs, the scaling (the time of one job over
+// that of J, run by run; target: at least 11 x with 15 jobs), the CPU time
+// per spell with J jobs over that with one (target: at most 1.25) and the CPU
+// time of one job over that of the CS_Process calls alone (target: at most
+// 1.1), and the load average of the machine before and after. --baseline
+// COMMAND runs another build of talvik in turn with this one, each
+// measurement of it on the line below. With --tariffs DIR it then runs `talvik group`
 // and `talvik group --tariffs DIR` in turn on each file, with one job and
 // with J, and reports the CPU time of pricing over grouping alone (target:
 // at most 1.1).
@@ -55,9 +60,41 @@ struct Options {
   std::string dir;
   std::string examples = std::string(TALVIK_SOURCE_DIR) + "examples";
   bool csv = true;
+  bool gzip = true;
   int repeat = 2;
   std::string tariffs;
+  std::string baseline;
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Fastest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// What R runs of one command on one input gave, with one job and with J.
+struct Scaling {
+  std::vector<double> seconds;    // with J jobs
+  std::vector<double> speedup;    // one job's time over J jobs', run by run
+  std::vector<double> cpuRatio;   // J jobs' CPU time over one job's
+  std::vector<double> oneJobCpu;  // one job's CPU time
+  bool failed = false;
+};
+
+void PrintScaling(const char* input, const char* output, const char* who, const Scaling& s,
+                  uint64_t spells, double alone) {
+  std::vector<double> overAlone;
+  for (double cpu : s.oneJobCpu) overAlone.push_back(cpu / alone);
+  std::printf(
+      "%-16s %-6s %-9s %11s %11s %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f%s\n", input, output, who,
+      Thousands(spells / Fastest(s.seconds)).c_str(), Thousands(spells / Median(s.seconds)).c_str(),
+      *std::max_element(s.speedup.begin(), s.speedup.end()), Median(s.speedup), Fastest(s.cpuRatio),
+      Median(s.cpuRatio), Fastest(overAlone), Median(overAlone), s.failed ? "  (failed)" : "");
+}
 
 // Seconds spent in CS_Process over every request of the file.
 double TimeCsProcess(const fs::path& json, uint64_t& successful) {
@@ -134,12 +171,16 @@ int main(int argc, char** argv) {
       options.repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-csv") {
       options.csv = false;
+    } else if (arg == "--no-gzip") {
+      options.gzip = false;
+    } else if (arg == "--baseline" && i + 1 < argc) {
+      options.baseline = argv[++i];
     } else if (arg == "--tariffs" && i + 1 < argc) {
       options.tariffs = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--spells N] [--jobs J] [--dir DIR] [--examples DIR] [--repeat R] "
-                   "[--no-csv] [--tariffs DIR]\n",
+                   "[--no-csv] [--no-gzip] [--tariffs DIR] [--baseline COMMAND]\n",
                    argv[0]);
       return 2;
     }
@@ -190,34 +231,59 @@ int main(int argc, char** argv) {
   std::printf("\nCS_Process alone, one core: %.2f s, %s spells/s (%s grouped successfully)\n",
               alone, Thousands(large.spells / alone).c_str(), Thousands(successful).c_str());
 
-  std::printf("\n%-12s %5s %9s %14s %9s %10s %11s\n", "talvik group", "jobs", "seconds", "spells/s",
-              "CPU s", "vs alone", "scaling");
   std::vector<std::pair<std::string, fs::path>> formats = {{"JSON lines", large.json}};
   if (options.csv) formats.push_back({"CSV", large.csv});
-  for (const auto& [format, path] : formats) {
-    double oneJob = 0;
-    for (int jobs : {1, options.jobs}) {
-      const fs::path out = dir / ("out" + path.extension().string());
-      Run run;
-      for (int r = 0; r < options.repeat; ++r) {
-        Run once = RunCommand(
-            {"group", "-q", "-j", std::to_string(jobs), path.string(), "-o", out.string()});
-        if (r == 0 || once.seconds < run.seconds) run = once;
+  std::vector<std::pair<std::string, fs::path>> inputs = formats;
+  if (options.gzip) {
+    for (const auto& [format, path] : formats) {
+      const fs::path packed = path.string() + ".gz";
+      const std::string command = "gzip -1 -c '" + path.string() + "' > '" + packed.string() + "'";
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "cannot run: %s\n", command.c_str());
+        return 1;
       }
-      fs::remove(out);
-      if (jobs == 1) oneJob = run.seconds;
-      char scaling[32] = "";
-      if (jobs != 1) {
-        std::snprintf(scaling, sizeof scaling, "%.2f x", oneJob / run.seconds);
-      }
-      std::printf("%-12s %5d %9.2f %14s %9.1f %+9.1f%% %11s%s\n", format.c_str(), jobs, run.seconds,
-                  Thousands(large.spells / run.seconds).c_str(), run.cpuSeconds,
-                  (run.seconds / alone - 1) * 100, scaling, run.status > 1 ? "  (failed)" : "");
+      inputs.push_back({format + " gz", packed});
     }
   }
-  std::printf("(target: one job at most +10 %% over CS_Process alone; %d jobs at least %.2f x)\n",
-              options.jobs, 0.85 * options.jobs);
-
+  std::vector<std::string> commands = {TALVIK_CLI_PATH};
+  if (!options.baseline.empty()) commands.push_back(options.baseline);
+  std::printf(
+      "\ntalvik group, %d runs each (one job and %d in turn; fastest and median):\n"
+      "%-16s %-6s %-9s %11s %11s %7s %7s %7s %7s %7s %7s\n",
+      options.repeat, options.jobs, "input", "output", "command", "spells/s", "median", "scaling",
+      "median", "CPU/sp", "median", "1j/CSP", "median");
+  for (const auto& [input, path] : inputs) {
+    const std::string extension =
+        path.string().ends_with(".csv") || path.string().ends_with(".csv.gz") ? ".csv" : ".jsonl";
+    for (const char* packed : {"", ".gz"}) {
+      if (!options.gzip && *packed) continue;
+      const fs::path out = dir / ("out" + extension + packed);
+      std::vector<Scaling> scalings(commands.size());
+      for (int r = 0; r < options.repeat; ++r) {
+        for (size_t c = 0; c < commands.size(); ++c) {
+          Run one = RunCommand({"group", "-q", "-j", "1", path.string(), "-o", out.string()},
+                               commands[c]);
+          Run many = RunCommand({"group", "-q", "-j", std::to_string(options.jobs), path.string(),
+                                 "-o", out.string()},
+                                commands[c]);
+          Scaling& s = scalings[c];
+          s.seconds.push_back(many.seconds);
+          s.speedup.push_back(one.seconds / many.seconds);
+          s.cpuRatio.push_back(many.cpuSeconds / one.cpuSeconds);
+          s.oneJobCpu.push_back(one.cpuSeconds);
+          s.failed = s.failed || one.status > 1 || many.status > 1;
+        }
+      }
+      fs::remove(out);
+      for (size_t c = 0; c < commands.size(); ++c) {
+        PrintScaling(input.c_str(), *packed ? "gzip" : "plain", c == 0 ? "this" : "baseline",
+                     scalings[c], large.spells, alone);
+      }
+    }
+  }
+  std::printf(
+      "(targets with 15 jobs: scaling at least 11 x, CPU per spell at most 1.25 x that of one "
+      "job, one job's CPU at most 1.1 x CS_Process alone)\n");
   std::printf("\npeak memory of the largest process, %d jobs:\n", options.jobs);
   for (const Size& size : sizes) {
     const fs::path out = dir / "out.jsonl";

@@ -128,11 +128,11 @@ class ResultWriter {
     return output_.write(compress_ ? host::GzipMember(row) : row);
   }
 
-  bool deliver(const host::BatchResult& result) {
+  bool deliver(host::BatchResult& result) {
     if (!result.warnings.empty()) warn(result.warnings);
     stats_.add(result.stats);
     progress_.update(stats_.records, input_.position());
-    return output_.write(result.output);
+    return output_.writeOwned(std::move(result.output));
   }
 
   void warn(std::string_view text) { warnings_.warn(text); }

@@ -1,11 +1,16 @@
 #include "cli/input_options.h"
 
+#include <algorithm>
+
 #include "host/batch/worker_pool.h"
 #include "host/tables/preparation_report.h"
 
 namespace talvik::cli {
 
-int InputOptions::workers() const { return jobs > 0 ? jobs : host::AvailableCores(); }
+int InputOptions::workers() const {
+  // The command's own core reads, splits and writes for the workers.
+  return jobs > 0 ? jobs : std::max(1, host::AvailableCores() - 1);
+}
 
 void AddInputFileOption(CLI::App& command, InputOptions& options) {
   command.add_option("input", options.input, "Input file (default: standard input)");
@@ -45,7 +50,8 @@ void AddCellOptions(CLI::App& command, InputOptions& options) {
 
 void AddJobsOption(CLI::App& command, InputOptions& options) {
   command.add_option("-j,--jobs", options.jobs,
-                     "Worker processes (default, or 0: one per available core)");
+                     "Worker processes (default, or 0: one per available core but one, which "
+                     "the command takes to read and write)");
 }
 
 void AddPricingOptions(CLI::App& command, std::vector<std::string>& tariffs,

@@ -41,7 +41,7 @@ struct InputOptions {
   // empty: the tariff set's one period.
   std::string dateColumn;
 
-  // The worker processes to fork: --jobs, or one per available core.
+  // The worker processes to fork: --jobs, or one per available core but one.
   int workers() const;
 };
 

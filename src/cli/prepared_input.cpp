@@ -42,7 +42,8 @@ ExitStatus CheckOptions(const InputOptions& options, const std::vector<std::stri
   } else {
     return messages.fail(kUsage, "unknown --format \"" + options.format + "\" (json or csv)");
   }
-  if (options.jobs < 0) return messages.fail(kUsage, "--jobs must be 1 or more (0: one per core)");
+  if (options.jobs < 0)
+    return messages.fail(kUsage, "--jobs must be 1 or more (0: one per core but one)");
   if (options.separator.size() != 1 || options.separator == "\"" || options.separator == "\n" ||
       options.separator == ";") {
     return messages.fail(

@@ -160,6 +160,46 @@ TEST(GroupRunTest, OneJobAndFourGiveTheSameOutput) {
   }
 }
 
+// Several megabytes, so that many batches are in flight in the shared slots
+// at once and the input is read ahead and the output written behind: each
+// form of input and output gives, with eight jobs, the bytes, warnings and
+// counts of one job.
+TEST(GroupRunTest, ManyJobsGiveWhatOneJobGivesInEveryForm) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {{"in.jsonl", MixedJsonLines(300)}, {"in.csv", MixedCsv(60000)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string plain = (dir / c.name).string();
+    const std::string extension = fs::path(c.name).extension().string();
+    ASSERT_GT(c.text.size(), 3u << 20);
+    WriteFile(plain, c.text);
+    WriteFile(plain + ".gz", Gzip(c.text));
+    const std::string reference = (dir / ("one" + extension)).string();
+    CommandResult one = RunTalvik({"group", "-j", "1", plain, "-o", reference}, dir);
+    ASSERT_EQ(one.status, 1) << one.err;  // the broken lines
+    const std::string expected = ReadFile(reference);
+    for (const std::string& input : {plain, plain + ".gz"}) {
+      for (const std::string& output : {"many" + extension, "many" + extension + ".gz"}) {
+        SCOPED_TRACE(input + " -> " + output);
+        CommandResult many =
+            RunTalvik({"group", "-j", "8", input, "-o", (dir / output).string()}, dir);
+        EXPECT_EQ(many.status, 1) << many.err;
+        const std::string written =
+            output.ends_with(".gz") ? Gunzip(dir / output) : ReadFile(dir / output);
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected) << "outputs differ";
+        EXPECT_EQ(SummaryCounts(many.err), SummaryCounts(one.err));
+        EXPECT_EQ(many.err.substr(0, many.err.find(" read in ")),
+                  one.err.substr(0, one.err.find(" read in ")));
+      }
+    }
+  }
+}
+
 // The worker processes of the command `parent`.
 std::vector<pid_t> Children(pid_t parent) {
   std::vector<pid_t> children;

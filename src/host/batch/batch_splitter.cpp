@@ -1,5 +1,7 @@
 #include "host/batch/batch_splitter.h"
 
+#include <algorithm>
+
 #include "host/io/byte_source.h"
 
 namespace talvik::host {
@@ -25,8 +27,8 @@ void BatchSplitter::append(Batch& batch, std::string_view text, uint64_t number,
 
 void BatchSplitter::noteSpell(Batch& batch, std::string_view text, uint64_t number) {
   // Unreadable lines take no part in spells, as in the grouper.
-  if (IsBlankLine(text) || !layout_->splitRow(text, cells_, problem_)) return;
-  const std::string& key = cells_[layout_->spellKeyColumn()];
+  if (IsBlankLine(text) || !layout_->readSpellKey(text, rowKey_, cells_, problem_)) return;
+  const std::string& key = rowKey_;
   if (spellKeyKnown_ && key == spellKey_) return;
   spellKeyKnown_ = true;
   spellKey_ = key;
@@ -46,22 +48,75 @@ bool BatchSplitter::next(Batch& batch) {
   lineStarts_.clear();
   keyKnown_ = false;
   extension_ = 0;
-  if (held_) {
-    append(batch, heldText_, heldNumber_, heldOversized_);
-    held_ = false;
-  }
+  for (const HeldLine& held : held_) append(batch, held.text, held.number, held.oversized);
+  held_.clear();
   Line line;
   while (lines_.next(line)) {
     if (batch.text.size() >= targetBytes_ && mayBegin(batch, line)) {
-      held_ = true;
-      heldText_.assign(line.text);
-      heldNumber_ = line.number;
-      heldOversized_ = line.oversized;
-      return true;
+      // A readable row with another key than the last begins a spell; a
+      // spell cut for its size keeps its rows before the cut.
+      bool beginsSpell = false;
+      if (layout_ && !line.oversized && !IsBlankLine(line.text)) {
+        // Before the new line is split: lastKey splits rows into the same cells.
+        const bool hasKey = lastKey(batch);
+        beginsSpell = layout_->splitRow(line.text, cells_, problem_) &&
+                      (!hasKey || cells_[layout_->spellKeyColumn()] != key_);
+      }
+      const size_t first =
+          beginsSpell ? firstOfSpell(batch, cells_[layout_->spellKeyColumn()]) : lineStarts_.size();
+      // A batch of nothing but the new spell's lost rows takes the spell too.
+      if (first > 0) {
+        holdFrom(batch, first);
+        held_.push_back({std::string(line.text), line.number, line.oversized});
+        return true;
+      }
     }
     append(batch, line.text, line.number, line.oversized);
   }
   return !lineStarts_.empty();
+}
+
+size_t BatchSplitter::firstOfSpell(const Batch& batch, const std::string& key) {
+  const std::string wanted = key;  // cells_ is split again below
+  const size_t keyColumn = static_cast<size_t>(layout_->spellKeyColumn());
+  size_t after = lineStarts_.size();  // the first of the unreadable lines at the end
+  std::vector<bool> named;            // of those from `after`: whether the key names the spell
+  for (size_t i = lineStarts_.size(); i-- > 0;) {
+    const uint64_t number = batch.firstLine + i;
+    const bool oversized = std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(),
+                                     number) != batch.oversizedLines.end();
+    const size_t end = (i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : batch.text.size()) - 1;
+    const std::string_view text(batch.text.data() + lineStarts_[i], end - lineStarts_[i]);
+    bool names = false;
+    if (!oversized && !IsBlankLine(text)) {
+      if (layout_->splitRow(text, cells_, problem_)) break;  // a readable row
+      names = cells_.size() > keyColumn && cells_[keyColumn] == wanted;
+    }
+    after = i;
+    named.insert(named.begin(), names);
+  }
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (named[i]) return after + i;
+  }
+  return lineStarts_.size();
+}
+
+void BatchSplitter::holdFrom(Batch& batch, size_t first) {
+  for (size_t i = first; i < lineStarts_.size(); ++i) {
+    const uint64_t number = batch.firstLine + i;
+    const auto oversized =
+        std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(), number);
+    HeldLine held{"", number, oversized != batch.oversizedLines.end()};
+    if (held.oversized) {
+      batch.oversizedLines.erase(oversized);
+    } else {
+      const size_t end = (i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : batch.text.size()) - 1;
+      held.text.assign(batch.text, lineStarts_[i], end - lineStarts_[i]);
+    }
+    held_.push_back(std::move(held));
+  }
+  if (first < lineStarts_.size()) batch.text.resize(lineStarts_[first]);
+  lineStarts_.resize(first);
 }
 
 bool BatchSplitter::lastKey(const Batch& batch) {

@@ -5,7 +5,10 @@
 // with a warning, so that memory stays bounded. A row that begins a spell
 // with the key of an earlier one, after other spells' rows, is warned of: the
 // two are grouped apart, as two spells with one Id (RecentSpellKeys bounds how
-// far back that is seen).
+// far back that is seen). Unreadable rows just before a spell, from the
+// first whose key cell names it, go to the batch of that spell, as the
+// grouper counts them to it: a row a spell lost is seen with the spell
+// wherever the batches end.
 #ifndef TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
 #define TALVIK_HOST_BATCH_BATCH_SPLITTER_H_
 
@@ -32,7 +35,20 @@ class BatchSplitter {
   bool next(Batch& batch);
 
  private:
+  // A line read that goes to the next batch.
+  struct HeldLine {
+    std::string text;
+    uint64_t number = 0;
+    bool oversized = false;
+  };
+
   void append(Batch& batch, std::string_view text, uint64_t number, bool oversized);
+  // Moves the lines of `batch` from the `first` on to the held lines.
+  void holdFrom(Batch& batch, size_t first);
+  // The first of the unreadable lines at the end of `batch` that belong to
+  // the spell with `key`: from the first whose key cell holds `key`. The
+  // number of lines when there is none.
+  size_t firstOfSpell(const Batch& batch, const std::string& key);
   // Notes the spell the row `text` belongs to, warning in `batch` when it
   // begins one with a key seen before other spells' rows.
   void noteSpell(Batch& batch, std::string_view text, uint64_t number);
@@ -46,10 +62,7 @@ class BatchSplitter {
   const size_t targetBytes_;
   const bool checksSpellOrder_;
 
-  bool held_ = false;  // a line read that begins the next batch
-  std::string heldText_;
-  uint64_t heldNumber_ = 0;
-  bool heldOversized_ = false;
+  std::vector<HeldLine> held_;  // lines read that begin the next batch
   std::string nextWarnings_;
 
   std::vector<size_t> lineStarts_;
@@ -58,6 +71,7 @@ class BatchSplitter {
   std::string key_;
   size_t extension_ = 0;  // rows of the last spell taken beyond the target
   std::vector<std::string> cells_;
+  std::string rowKey_;
   std::string problem_;
 
   // The key of the last readable row appended, and the spells begun lately.

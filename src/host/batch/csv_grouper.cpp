@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/batch/batch_lines.h"
+#include "host/batch/stay_asking_response.h"
 #include "host/csv/csv_codec.h"
 #include "host/csv/csv_episode_writer.h"
 #include "host/csv/error_text.h"
@@ -73,26 +75,19 @@ CsvGrouper::Row& CsvGrouper::addRow(uint64_t line) {
 }
 
 void CsvGrouper::group(Batch& batch, BatchResult& result) {
-  std::sort(batch.oversizedLines.begin(), batch.oversizedLines.end());
-  auto oversized = batch.oversizedLines.begin();
   const int keyColumn = input_.spellKeyColumn();
-  std::string_view rest = batch.text;
-  uint64_t line = batch.firstLine;
-  while (!rest.empty()) {
-    size_t newline = rest.find('\n');
-    std::string_view text = rest.substr(0, newline);
-    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-    const uint64_t number = line++;
-    while (oversized != batch.oversizedLines.end() && *oversized < number) ++oversized;
-    if (oversized != batch.oversizedLines.end() && *oversized == number) {
+  BatchLines lines(batch);
+  for (Line line; lines.next(line);) {
+    const uint64_t number = line.number;
+    if (line.oversized) {
       Row& row = addRow(number);
       row.cells.clear();
       row.problem = "is longer than " + std::to_string(maxLineBytes_) + " bytes";
       continue;
     }
-    if (IsBlankLine(text)) continue;
+    if (IsBlankLine(line.text)) continue;
     Row& row = addRow(number);
-    row.readable = input_.splitRow(text, row.cells, row.problem);
+    row.readable = input_.splitRow(line.text, row.cells, row.problem);
     if (!row.readable) continue;
     if (readableCount_ > 0) {
       const bool sameSpell =
@@ -117,27 +112,21 @@ void CsvGrouper::group(Batch& batch, BatchResult& result) {
 }
 
 void CsvGrouper::fail(const Batch& batch, std::string_view reason, BatchResult& result) {
-  std::string_view rest = batch.text;
-  uint64_t line = batch.firstLine;
   const int keyColumn = input_.spellKeyColumn();
   Row row;
   // The last readable row's spell key and number in its spell, to number
   // the rows as group() would.
   std::string key;
   size_t ordinal = 0;
-  while (!rest.empty()) {
-    size_t newline = rest.find('\n');
-    std::string_view text = rest.substr(0, newline);
-    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-    row.line = line++;
-    const bool oversized = std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(),
-                                     row.line) != batch.oversizedLines.end();
+  BatchLines lines(batch);
+  for (Line line; lines.next(line);) {
+    row.line = line.number;
     row.ordinal = 0;
-    if (oversized) {
+    if (line.oversized) {
       row.cells.clear();
-    } else if (IsBlankLine(text)) {
+    } else if (IsBlankLine(line.text)) {
       continue;
-    } else if (input_.splitRow(text, row.cells, row.problem)) {
+    } else if (input_.splitRow(line.text, row.cells, row.problem)) {
       const bool sameSpell = ordinal > 0 && keyColumn >= 0 && row.cells[keyColumn] == key;
       ordinal = sameSpell ? ordinal + 1 : 1;
       if (keyColumn >= 0) key = row.cells[keyColumn];
@@ -283,13 +272,15 @@ bool CsvGrouper::processRequest(std::string_view mode, size_t& fullLength) {
     fullLength = response_.fullLength();
     return fullLength <= kMaxResponseBytes;
   }
-  // The response is measured as it is without the stay item asked for.
-  const std::string_view response =
-      response_.process(request_.GetString(), kMaxResponseBytes + kMostStayItemBytes);
-  if (response_.fullLength() > response.size()) {
-    // Too long to hold, and so never written: measured again as it stands.
-    writeRequest(mode, false);
-    response_.process(request_.GetString(), kMaxResponseBytes);
+  bool asked = false;
+  const std::string_view response = ProcessAskingForStay(
+      response_, request_.GetString(), true,
+      [&] {
+        writeRequest(mode, false);
+        return request_.GetString();
+      },
+      asked);
+  if (!asked) {
     fullLength = response_.fullLength();
     return false;
   }

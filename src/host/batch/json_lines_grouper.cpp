@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/batch/batch_lines.h"
 #include "host/batch/request_sniffer.h"
+#include "host/batch/stay_asking_response.h"
 #include "host/batch/valid_utf8.h"
-#include "host/pricing/pricing_request.h"
 
 namespace talvik::host {
 
@@ -65,43 +66,32 @@ JsonLinesGrouper::JsonLinesGrouper(IProcessor& processor, const ModeCatalog& cat
 void JsonLinesGrouper::group(Batch& batch, BatchResult& result) {
   // Responses are about as long as their requests; growing the output is copying.
   result.output.reserve(batch.text.size() * 2);
-  std::sort(batch.oversizedLines.begin(), batch.oversizedLines.end());
-  auto oversized = batch.oversizedLines.begin();
-  char* cursor = batch.text.data();
-  char* const end = cursor + batch.text.size();
-  uint64_t line = batch.firstLine;
-  if (line == 1 && std::string_view(batch.text).starts_with(kByteOrderMark)) {
-    cursor += kByteOrderMark.size();
-  }
-  while (cursor < end) {
-    char* newline =
-        static_cast<char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
-    if (!newline) newline = end;  // a batch always ends in '\n'; this is a guard
-    const size_t length = static_cast<size_t>(newline - cursor);
-    while (oversized != batch.oversizedLines.end() && *oversized < line) ++oversized;
-    if (oversized != batch.oversizedLines.end() && *oversized == line) {
-      writeInputError(line, "is longer than " + std::to_string(maxLineBytes_) + " bytes", result);
-    } else if (!IsBlank(std::string_view(cursor, length))) {
-      if (newline < end) *newline = '\0';
-      groupLine(cursor, length, line, result);
+  BatchLines lines(batch);
+  for (Line line; lines.next(line);) {
+    if (line.oversized) {
+      writeInputError(line.number, "is longer than " + std::to_string(maxLineBytes_) + " bytes",
+                      result);
+      continue;
     }
-    cursor = newline + 1;
-    ++line;
+    if (line.number == 1 && line.text.starts_with(kByteOrderMark)) {
+      line.text.remove_prefix(kByteOrderMark.size());
+    }
+    if (IsBlank(line.text)) continue;
+    // The line in place, ended by a NUL over its '\n' for the plug-in (a
+    // batch always ends in '\n'; the end of the text is a guard).
+    char* text = batch.text.data() + (line.text.data() - batch.text.data());
+    if (text + line.text.size() < batch.text.data() + batch.text.size()) {
+      text[line.text.size()] = '\0';
+    }
+    groupLine(text, line.text.size(), line.number, result);
   }
 }
 
 void JsonLinesGrouper::fail(const Batch& batch, std::string_view reason, BatchResult& result) {
-  std::string_view rest = batch.text;
-  uint64_t line = batch.firstLine;
-  while (!rest.empty()) {
-    size_t newline = rest.find('\n');
-    std::string_view text = rest.substr(0, newline);
-    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-    const uint64_t number = line++;
-    const bool oversized = std::find(batch.oversizedLines.begin(), batch.oversizedLines.end(),
-                                     number) != batch.oversizedLines.end();
-    if (!oversized && IsBlank(text)) continue;
-    writeInputError(number, reason, result);
+  BatchLines lines(batch);
+  for (Line line; lines.next(line);) {
+    if (!line.oversized && IsBlank(line.text)) continue;
+    writeInputError(line.number, reason, result);
   }
 }
 
@@ -176,18 +166,11 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
 RecordPricing::Response JsonLinesGrouper::processPriced(const char* text, size_t length,
                                                         size_t& fullLength) {
   const std::string_view request(text, length);
-  const char* asked = pricing_->ask(request);
-  const bool stayAdded = pricing_->stayAdded();
-  // The response is measured as it is without the stay item pricing asked for.
-  std::string_view response =
-      response_.process(asked, kMaxResponseBytes + (stayAdded ? kMostStayItemBytes : 0));
-  bool asking = stayAdded;
-  if (response_.fullLength() > response.size()) {
-    // Too long to hold, and so never written: measured again as it stands.
-    response = response_.process(text, kMaxResponseBytes);
-    asking = false;
-  }
-  const RecordPricing::Response written = pricing_->price(request, response, asking);
+  const char* asking = pricing_->ask(request);
+  bool asked = false;
+  const std::string_view response = ProcessAskingForStay(
+      response_, asking, pricing_->stayAdded(), [&] { return text; }, asked);
+  const RecordPricing::Response written = pricing_->price(request, response, asked);
   fullLength = response_.fullLength() - (response.size() - written.size());
   return written;
 }

@@ -48,7 +48,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // The life of a worker process: batches in, results out, until the command
 // closes the pipe. It never returns, and never runs the command's exit code.
-[[noreturn]] void WorkerMain(int in, int out, const WorkerPool::Work& work) {
+[[noreturn]] void WorkerMain(int in, int out, const WorkerPool::Work& work,
+                             const SharedSlots& slots) {
   std::string frame;
   std::string reply;
   for (;;) {
@@ -58,11 +59,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
     std::memcpy(frame.data(), &length, sizeof length);
     if (!ReadExactly(in, frame.data() + sizeof length, length)) _exit(1);
     Batch batch;
-    if (!DecodeBatchFrame(frame, batch)) _exit(2);
+    FrameSlot slot{&slots};
+    if (!DecodeBatchFrame(frame, batch, &slot)) _exit(2);
     reply.clear();
     try {
       BatchResult result = work(batch);
-      AppendResultFrame(result, reply);
+      AppendResultFrame(result, reply, slot);
     } catch (...) {
       _exit(3);
     }
@@ -104,6 +106,9 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::start(int workers, std::string& error) {
   // A worker that dies must not take the command with it when it is written to.
   signal(SIGPIPE, SIG_IGN);
+  // Without shared memory every byte goes through the pipes, more slowly.
+  std::string unshared;
+  slots_.map(static_cast<size_t>(workers) * kBatchesPerWorker, unshared);
   workers_.resize(static_cast<size_t>(workers));
   for (Worker& worker : workers_) {
     if (!spawn(worker, error)) return false;
@@ -139,7 +144,7 @@ bool WorkerPool::spawn(Worker& worker, std::string& error) {
     }
     close(toWorker[1]);
     close(fromWorker[0]);
-    WorkerMain(toWorker[0], fromWorker[1], work_);
+    WorkerMain(toWorker[0], fromWorker[1], work_, slots_);
   }
   close(toWorker[0]);
   close(fromWorker[1]);
@@ -171,7 +176,8 @@ void WorkerPool::assign(Worker& worker, uint64_t taskId) {
   Task& task = tasks_.at(taskId);
   const uint64_t sequence = task.batch.sequence;
   task.batch.sequence = taskId;  // the frame names the task, which names the batch
-  AppendBatchFrame(task.batch, worker.outbox);
+  task.slot = slots_.take();
+  AppendBatchFrame(task.batch, worker.outbox, {&slots_, task.slot});
   task.batch.sequence = sequence;
   worker.tasks.push_back(taskId);
 }
@@ -213,13 +219,16 @@ bool WorkerPool::receive(Worker& worker, std::string& error) {
     const size_t frameSize = CompleteFrameSize(rest);
     if (frameSize == 0) break;
     BatchResult result;
-    if (!DecodeResultFrame(rest.substr(0, frameSize), result) || worker.tasks.empty() ||
-        worker.tasks.front() != result.sequence) {
+    const auto task = worker.tasks.empty() ? tasks_.end() : tasks_.find(worker.tasks.front());
+    const int slot = task == tasks_.end() ? -1 : task->second.slot;
+    if (!DecodeResultFrame(rest.substr(0, frameSize), result, {&slots_, slot}) ||
+        worker.tasks.empty() || worker.tasks.front() != result.sequence) {
       error = "a worker process answered out of turn";
       return false;
     }
     worker.received += frameSize;
     worker.tasks.pop_front();
+    releaseSlot(result.sequence);
     complete(result.sequence, std::move(result));
   }
   if (worker.received == worker.inbox.size()) {
@@ -239,6 +248,8 @@ bool WorkerPool::replace(Worker& worker, std::string& error) {
   worker.pid = -1;
   const std::string reason = DeathReason(status);
   std::deque<uint64_t> lost = std::move(worker.tasks);
+  // It writes in none of their slots any more.
+  for (uint64_t id : lost) releaseSlot(id);
   idleDeaths_ = lost.empty() ? idleDeaths_ + 1 : 0;
   if (idleDeaths_ >= kMaxIdleDeaths) {
     error = "worker processes keep stopping without work (" + reason + ")";
@@ -269,12 +280,19 @@ bool WorkerPool::replace(Worker& worker, std::string& error) {
   collected.remaining = pieces.size();
   for (size_t i = pieces.size(); i-- > 0;) {
     const uint64_t id = nextTask_++;
-    Task piece{sequence, static_cast<int>(i), std::move(pieces[i])};
+    Task piece{sequence, static_cast<int>(i), -1, std::move(pieces[i])};
     piece.batch.sequence = sequence;
     tasks_.emplace(id, std::move(piece));
     retry_.push_front(id);
   }
   return true;
+}
+
+void WorkerPool::releaseSlot(uint64_t taskId) {
+  auto it = tasks_.find(taskId);
+  if (it == tasks_.end()) return;
+  slots_.give(it->second.slot);
+  it->second.slot = -1;
 }
 
 void WorkerPool::complete(uint64_t taskId, BatchResult&& result) {

@@ -3,7 +3,8 @@
 // and none needs a lock. Batches go to whichever worker has room, at most
 // kBatchesPerWorker at a time, and results come back in input order; the
 // number of batches between reading and writing is bounded, so memory does
-// not grow with the input.
+// not grow with the input. Each batch in flight has a shared slot (see
+// shared_slots.h) its text and output travel in; the pipes carry the rest.
 //
 // A worker that dies (a fault in the grouper) is replaced. The batch it was
 // grouping is split into single spells, which are grouped one by one, so
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/batch/batch.h"
+#include "host/batch/shared_slots.h"
 
 namespace talvik::host {
 
@@ -70,6 +72,7 @@ class WorkerPool {
   struct Task {
     uint64_t sequence = 0;
     int piece = -1;  // index among the single spells of a split batch, or -1
+    int slot = -1;   // the shared slot, while a worker holds the task
     Batch batch;
   };
   struct Pieces {
@@ -86,11 +89,13 @@ class WorkerPool {
   bool receive(Worker& worker, std::string& error);
   bool replace(Worker& worker, std::string& error);
   void complete(uint64_t taskId, BatchResult&& result);
+  void releaseSlot(uint64_t taskId);
   Worker* roomiest();
 
   Work work_;
   Split split_;
   Fail fail_;
+  SharedSlots slots_;
   std::vector<Worker> workers_;
   std::map<uint64_t, Task> tasks_;  // in flight, by task id
   std::deque<uint64_t> retry_;      // tasks to send again

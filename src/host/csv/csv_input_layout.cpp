@@ -271,4 +271,30 @@ bool CsvInputLayout::splitRow(std::string_view line, std::vector<std::string>& c
   return readable;
 }
 
+bool CsvInputLayout::readSpellKey(std::string_view line, std::string& key,
+                                  std::vector<std::string>& cells, std::string& problem) const {
+  const size_t keyColumn = static_cast<size_t>(spellKey_);
+  if (line.find('"') != std::string_view::npos) {
+    if (!splitRow(line, cells, problem)) return false;
+    key = cells[keyColumn];
+    return true;
+  }
+  // Without quotes every separator ends a cell, as SplitCsvRow reads it.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (static_cast<size_t>(std::count(line.begin(), line.end(), separator_)) + 1 != header_.size()) {
+    return false;
+  }
+  size_t begin = 0;
+  for (size_t i = 0; i < keyColumn; ++i) begin = line.find(separator_, begin) + 1;
+  std::string_view cell = line.substr(begin, line.find(separator_, begin) - begin);
+  if (trimmed_[keyColumn]) {
+    const size_t end = cell.find_last_not_of(" \t");
+    cell = cell.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    const size_t start = cell.find_first_not_of(" \t");
+    cell.remove_prefix(start == std::string_view::npos ? cell.size() : start);
+  }
+  key.assign(cell);
+  return true;
+}
+
 }  // namespace talvik::host

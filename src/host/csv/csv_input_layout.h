@@ -109,6 +109,12 @@ class CsvInputLayout {
   // before a broken quote), trimmed as a readable row's are, so that the
   // row's key names its spell.
   bool splitRow(std::string_view line, std::vector<std::string>& cells, std::string& problem) const;
+  // Whether a row can be read, and then its spell key cell into `key`, as
+  // splitRow reads them, for a layout with a spell key column. A row without
+  // quotes is not split into cells for it, which makes it several times
+  // faster; `cells` and `problem` are room for the others.
+  bool readSpellKey(std::string_view line, std::string& key, std::vector<std::string>& cells,
+                    std::string& problem) const;
 
  private:
   // After the columns are read: the name each is carried under.

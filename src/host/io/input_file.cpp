@@ -6,21 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
+
+#include "host/io/quiet_thread.h"
 
 namespace talvik::host {
 
 namespace {
 
-// Large reads keep the number of system calls and inflate calls low.
-constexpr size_t kBufferSize = size_t{1} << 20;
-constexpr int kGzipWindowBits = 15 + 16;  // 15-bit window, gzip header and trailer
-constexpr unsigned char kGzipMagic[] = {0x1f, 0x8b};
-
-bool StartsGzipMember(const unsigned char* bytes, size_t count) {
-  return count >= 2 && bytes[0] == kGzipMagic[0] && bytes[1] == kGzipMagic[1];
-}
+// Large enough that the hand-over costs little beside the bytes; few enough
+// ahead that memory stays small.
+constexpr size_t kBlockBytes = size_t{1} << 20;
+constexpr size_t kBlocksAhead = 4;
 
 }  // namespace
 
@@ -34,126 +31,117 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, std::string&
   }
   struct stat status;
   uint64_t size = 0;
+  bool regular = false;
   if (fstat(fd, &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       close(fd);
       error = "cannot read " + name + ": it is a directory";
       return nullptr;
     }
-    if (S_ISREG(status.st_mode)) size = static_cast<uint64_t>(status.st_size);
+    regular = S_ISREG(status.st_mode);
+    if (regular) size = static_cast<uint64_t>(status.st_size);
   }
-  return std::unique_ptr<InputFile>(new InputFile(fd, name, size));
+  return std::unique_ptr<InputFile>(new InputFile(fd, name, size, regular));
 }
 
-InputFile::InputFile(int fd, std::string name, uint64_t size)
-    : fd_(fd), name_(std::move(name)), size_(size), buffer_(new unsigned char[kBufferSize]) {
-  stream_.next_in = buffer_.get();
-  stream_.avail_in = 0;
+InputFile::InputFile(int fd, std::string name, uint64_t size, bool readAhead)
+    : name_(name), size_(size), decoded_(fd, std::move(name)), ahead_(readAhead) {
+  if (!ahead_) return;
+  thread_ = StartQuietThread([this] { this->readAhead(); });
+  PauseAroundForks(*this);
 }
 
 InputFile::~InputFile() {
-  if (inflating_) inflateEnd(&stream_);
-  close(fd_);
-}
-
-bool InputFile::readFile(unsigned char* into, size_t length, size_t& got) {
-  got = 0;
-  while (got < length && !fileEnded_) {
-    const ssize_t n = ::read(fd_, into + got, std::min<size_t>(length - got, INT_MAX));
-    if (n < 0) {
-      fail(std::strerror(errno));
-      return false;
-    }
-    if (n == 0) fileEnded_ = true;
-    got += static_cast<size_t>(n);
-    fileBytesRead_ += static_cast<uint64_t>(n);
+  if (!thread_.joinable()) return;
+  StopPausingAroundForks(*this);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
-  return true;
+  changed_.notify_all();
+  thread_.join();
 }
 
-bool InputFile::fill(size_t wanted) {
-  if (buffered() >= wanted || fileEnded_) return true;
-  // The unused bytes move to the front, and the rest of the buffer is read.
-  std::memmove(buffer_.get(), stream_.next_in, buffered());
-  stream_.next_in = buffer_.get();
-  size_t got = 0;
-  const bool read = readFile(buffer_.get() + buffered(), kBufferSize - buffered(), got);
-  stream_.avail_in += static_cast<uInt>(got);
-  return read;
+bool InputFile::waitForRoom(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    if (stopping_) return false;
+    if (pausing_) {
+      parked_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return stopping_ || !pausing_; });
+      parked_ = false;
+      continue;
+    }
+    if (ready_.size() < kBlocksAhead) return true;
+    changed_.wait(lock);
+  }
+}
+
+void InputFile::pauseForFork() {
+  std::unique_lock lock(mutex_);
+  pausing_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return parked_; });
+}
+
+void InputFile::resumeAfterFork() {
+  {
+    std::lock_guard lock(mutex_);
+    pausing_ = false;
+  }
+  changed_.notify_all();
+}
+
+void InputFile::readAhead() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      if (!waitForRoom(lock)) {
+        parked_ = true;
+        changed_.notify_all();
+        return;
+      }
+    }
+    Block block;
+    block.bytes.resize(kBlockBytes);
+    block.bytes.resize(decoded_.read(block.bytes.data(), block.bytes.size()));
+    block.position = decoded_.position();
+    const bool last = block.bytes.empty();
+    if (last) block.error = decoded_.error();
+    {
+      std::lock_guard lock(mutex_);
+      ready_.push_back(std::move(block));
+      // Ended: a fork no longer waits for it.
+      if (last) parked_ = true;
+    }
+    changed_.notify_all();
+    if (last) return;
+  }
 }
 
 size_t InputFile::read(char* data, size_t size) {
-  if (!error_.empty() || size == 0) return 0;
-  if (form_ == Form::kUnknown) {
-    if (!fill(sizeof kGzipMagic)) return 0;
-    form_ = StartsGzipMember(stream_.next_in, buffered()) ? Form::kGzip : Form::kPlain;
-  }
-  return form_ == Form::kPlain ? readPlain(data, size) : readGzip(data, size);
-}
-
-size_t InputFile::readPlain(char* data, size_t size) {
-  if (buffered() > 0) {
-    const size_t n = std::min<size_t>(size, buffered());
-    std::memcpy(data, stream_.next_in, n);
-    stream_.next_in += n;
-    stream_.avail_in -= static_cast<uInt>(n);
-    return n;
-  }
-  size_t got = 0;
-  // Bytes read before a failure are returned; the failure, on the next read.
-  readFile(reinterpret_cast<unsigned char*>(data), std::min(size, kBufferSize), got);
-  return got;
-}
-
-bool InputFile::nextMember() {
-  memberOpen_ = false;
-  if (!fill(sizeof kGzipMagic)) return false;
-  if (buffered() == 0) return false;
-  if (!StartsGzipMember(stream_.next_in, buffered())) {
-    fail("the bytes from " + std::to_string(position()) +
-         " on follow the last gzip member and are not gzip (a plain file appended to a gzip "
-         "one?)");
-    return false;
-  }
-  if (inflateReset(&stream_) != Z_OK) {
-    fail("compressed data error");
-    return false;
-  }
-  memberOpen_ = true;
-  return true;
-}
-
-size_t InputFile::readGzip(char* data, size_t size) {
-  if (!inflating_) {
-    if (inflateInit2(&stream_, kGzipWindowBits) != Z_OK) {
-      fail("out of memory");
-      return 0;
+  if (!ahead_) return decoded_.read(data, size);
+  if (size == 0 || ended_) return 0;
+  if (used_ == current_.bytes.size()) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !ready_.empty(); });
+      current_ = std::move(ready_.front());
+      ready_.pop_front();
     }
-    inflating_ = true;
-    memberOpen_ = true;
-  }
-  stream_.next_out = reinterpret_cast<Bytef*>(data);
-  stream_.avail_out = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-  while (stream_.avail_out == static_cast<uInt>(std::min<size_t>(size, UINT_MAX))) {
-    if (!memberOpen_) break;  // the last member has ended
-    if (buffered() == 0 && !fill(1)) return 0;
-    if (buffered() == 0) {
-      fail("unexpected end of file");
-      return 0;
-    }
-    const int result = inflate(&stream_, Z_NO_FLUSH);
-    if (result == Z_STREAM_END) {
-      // What this member gave is returned; an error after it, on the next read.
-      if (!nextMember()) break;
-    } else if (result == Z_MEM_ERROR) {
-      fail("out of memory");
-      return 0;
-    } else if (result != Z_OK && result != Z_BUF_ERROR) {
-      fail(stream_.msg != nullptr ? stream_.msg : "compressed data error");
+    changed_.notify_all();
+    used_ = 0;
+    position_ = current_.position;
+    if (current_.bytes.empty()) {
+      ended_ = true;
+      error_ = current_.error;
       return 0;
     }
   }
-  return static_cast<size_t>(reinterpret_cast<char*>(stream_.next_out) - data);
+  const size_t n = std::min(size, current_.bytes.size() - used_);
+  std::memcpy(data, current_.bytes.data() + used_, n);
+  used_ += n;
+  return n;
 }
 
 }  // namespace talvik::host

@@ -1,21 +1,28 @@
 // InputFile: the input of `talvik group`, a file or standard input, expanded
-// through zlib when it is gzip (one member or several, one after the other);
-// plain input passes through unchanged. Bytes after the last gzip member that
-// are not gzip are an error, as a member cut short is, rather than an end.
+// when it is gzip (see DecodedInput). A regular file is read and expanded on
+// a thread of its own, a few blocks ahead of the reader, so that the system
+// calls and inflating run beside the command's splitting of the input rather
+// than on its core; standard input and pipes are read as they are asked for,
+// so that a run never waits on a thread blocked in a read that may not end.
+// The thread pauses while the process forks (see fork_pause.h).
 #ifndef TALVIK_HOST_IO_INPUT_FILE_H_
 #define TALVIK_HOST_IO_INPUT_FILE_H_
 
-#include <zlib.h>
-
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/io/byte_source.h"
+#include "host/io/decoded_input.h"
+#include "host/io/fork_pause.h"
 
 namespace talvik::host {
 
-class InputFile final : public ByteSource {
+class InputFile final : public ByteSource, private ForkPausable {
  public:
   // `path` "-" is standard input. Null, with `error` set, when it cannot be opened.
   static std::unique_ptr<InputFile> Open(const std::string& path, std::string& error);
@@ -24,46 +31,50 @@ class InputFile final : public ByteSource {
   InputFile& operator=(const InputFile&) = delete;
 
   size_t read(char* data, size_t size) override;
-  const std::string& error() const override { return error_; }
+  const std::string& error() const override { return ahead_ ? error_ : decoded_.error(); }
 
   // Bytes of the file consumed so far (compressed bytes for gzip input) and
   // the file's size, 0 when unknown (a pipe), for the progress bar.
-  uint64_t position() const { return fileBytesRead_ - buffered(); }
+  uint64_t position() const { return ahead_ ? position_ : decoded_.position(); }
   uint64_t size() const { return size_; }
   const std::string& name() const { return name_; }
 
  private:
-  enum class Form { kUnknown, kPlain, kGzip };
+  // Bytes read ahead, and the file's position after them; an empty block
+  // is the end of the input.
+  struct Block {
+    std::string bytes;
+    uint64_t position = 0;
+    std::string error;  // why the input ended, in the last block
+  };
 
-  InputFile(int fd, std::string name, uint64_t size);
-  // Reads from the file until `length` bytes are in `into` or the file ends;
-  // false, with error_ set, when reading fails.
-  bool readFile(unsigned char* into, size_t length, size_t& got);
-  // Tops the buffer up to at least `wanted` unused bytes, unless the file
-  // ends first; false when reading fails.
-  bool fill(size_t wanted);
-  size_t buffered() const { return stream_.avail_in; }
-  size_t readPlain(char* data, size_t size);
-  size_t readGzip(char* data, size_t size);
-  // At the end of a member: true when another one follows (and is started),
-  // false at the end of the file or, with error_ set, before bytes that are
-  // not gzip.
-  bool nextMember();
-  void fail(const std::string& why) { error_ = "cannot read " + name_ + ": " + why; }
+  InputFile(int fd, std::string name, uint64_t size, bool readAhead);
+  void readAhead();
+  // Waits, the lock held, until there is room for a block; false when the
+  // thread is to stop.
+  bool waitForRoom(std::unique_lock<std::mutex>& lock);
+  void pauseForFork() override;
+  void resumeAfterFork() override;
 
-  int fd_;
   std::string name_;
   uint64_t size_;
+  DecodedInput decoded_;  // read only by the thread while there is one
+  const bool ahead_;
+
+  // The reader's side: the block being used, how far, what it was told.
+  Block current_;
+  size_t used_ = 0;
+  bool ended_ = false;
+  uint64_t position_ = 0;
   std::string error_;
-  Form form_ = Form::kUnknown;
-  // The file's bytes read and not yet used are stream_.next_in, avail_in of
-  // them, inside buffer_.
-  std::unique_ptr<unsigned char[]> buffer_;
-  z_stream stream_{};
-  bool inflating_ = false;   // stream_ is initialised for inflate
-  bool memberOpen_ = false;  // inside a gzip member, which must end before the file does
-  bool fileEnded_ = false;
-  uint64_t fileBytesRead_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Block> ready_;
+  bool stopping_ = false;
+  bool pausing_ = false;  // a fork is under way
+  bool parked_ = false;   // the thread waits at its safe point, or has ended
+  std::thread thread_;
 };
 
 }  // namespace talvik::host

@@ -33,12 +33,35 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, std::strin
   return std::unique_ptr<OutputFile>(new OutputFile(fd, true, path, temporary));
 }
 
+OutputFile::OutputFile(int fd, bool owned, std::string name, std::string temporary)
+    : fd_(fd), owned_(owned), name_(std::move(name)), temporary_(std::move(temporary)) {
+  if (!temporary_.empty()) behind_ = std::make_unique<WriteBehind>(fd_, name_);
+}
+
 OutputFile::~OutputFile() {
+  behind_.reset();
   if (owned_ && fd_ >= 0) ::close(fd_);
   if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
+bool OutputFile::writeOwned(std::string bytes) {
+  if (!behind_) return write(bytes);
+  if (!error_.empty()) return false;
+  if (behind_->write(std::move(bytes))) return true;
+  error_ = behind_->error();
+  return false;
+}
+
+bool OutputFile::finishWriting() {
+  if (!behind_) return true;
+  const bool written = behind_->finish();
+  if (!written && error_.empty()) error_ = behind_->error();
+  behind_.reset();
+  return written;
+}
+
 bool OutputFile::write(std::string_view bytes) {
+  if (behind_) return writeOwned(std::string(bytes));
   if (!error_.empty()) return false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -53,6 +76,7 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::close() {
+  finishWriting();
   if (!owned_ || fd_ < 0) return error_.empty();
   int result = ::close(fd_);
   fd_ = -1;
@@ -68,6 +92,8 @@ bool OutputFile::close() {
 }
 
 std::string OutputFile::closeIncomplete() {
+  // What was handed over is in the file, as the message about it says.
+  finishWriting();
   if (!owned_) return name_;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -3,13 +3,17 @@
 // compress in parallel and this only writes bytes. A named file is written
 // under a temporary name beside it ("<path>.<pid>.part") and takes its own
 // name only when closed, so a run that fails or is interrupted never leaves a
-// file that looks complete, nor spoils one that was there before.
+// file that looks complete, nor spoils one that was there before. A named
+// regular file is written on a thread of its own (see WriteBehind); standard
+// output, devices and pipes are written directly.
 #ifndef TALVIK_HOST_IO_OUTPUT_FILE_H_
 #define TALVIK_HOST_IO_OUTPUT_FILE_H_
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "host/io/write_behind.h"
 
 namespace talvik::host {
 
@@ -23,6 +27,8 @@ class OutputFile {
   // False, with error set, when the bytes could not all be written; later
   // writes then do nothing.
   bool write(std::string_view bytes);
+  // The same for bytes the caller has no more use for, which saves a copy.
+  bool writeOwned(std::string bytes);
   // Closes a named file and gives it its name (standard output is only
   // flushed by the system); false when closing or renaming failed.
   bool close();
@@ -35,14 +41,16 @@ class OutputFile {
   ~OutputFile();
 
  private:
-  OutputFile(int fd, bool owned, std::string name, std::string temporary)
-      : fd_(fd), owned_(owned), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  OutputFile(int fd, bool owned, std::string name, std::string temporary);
+  // Waits for the writes behind and ends them; false when one failed.
+  bool finishWriting();
 
   int fd_;
   bool owned_;
   std::string name_;
   std::string temporary_;  // empty once the file has its own name or is left
   std::string error_;
+  std::unique_ptr<WriteBehind> behind_;
 };
 
 // True when both paths name the same existing file, so that writing the output

@@ -77,6 +77,53 @@ TEST(BatchWireTest, AFrameIsCompleteOnlyWhenAllOfItArrived) {
   EXPECT_EQ(CompleteFrameSize(wire + "next frame"), wire.size());
 }
 
+// Given a shared slot, the bulk travels in it and the frame carries only the
+// rest; bulk too large for the slot travels in the frame all the same, and
+// a frame naming a slot is refused by a reader without that slot.
+TEST(BatchWireTest, BulkTravelsInTheSlotWhenItFits) {
+  SharedSlots slots;
+  std::string error;
+  ASSERT_TRUE(slots.map(2, error)) << error;
+  const int index = slots.take();
+  ASSERT_GE(index, 0);
+  const FrameSlot slot{&slots, index};
+  for (const size_t size :
+       {size_t{0}, size_t{100000}, SharedSlots::kInputBytes + 1, SharedSlots::kOutputBytes + 1}) {
+    SCOPED_TRACE(size);
+    Batch sample = SampleBatch();
+    sample.text.assign(size, 'r');
+    std::string wire;
+    AppendBatchFrame(sample, wire, slot);
+    // The text left out of a frame leaves it a few dozen bytes long.
+    EXPECT_EQ(wire.size() < 1000, size <= SharedSlots::kInputBytes);
+    Batch batch;
+    FrameSlot named{&slots};
+    ASSERT_TRUE(DecodeBatchFrame(wire, batch, &named));
+    EXPECT_EQ(named.index, index);
+    EXPECT_EQ(batch.text, sample.text);
+    EXPECT_EQ(batch.warnings, sample.warnings);
+    EXPECT_FALSE(DecodeBatchFrame(wire, batch));
+
+    BatchResult answer = SampleResult();
+    answer.output.assign(size, 'o');
+    std::string reply;
+    AppendResultFrame(answer, reply, slot);
+    BatchResult result;
+    ASSERT_TRUE(DecodeResultFrame(reply, result, slot));
+    EXPECT_EQ(result.output, answer.output);
+    EXPECT_EQ(result.stats.encode(), answer.stats.encode());
+    EXPECT_EQ(reply.size() < 1000, size <= SharedSlots::kOutputBytes);
+    EXPECT_EQ(DecodeResultFrame(reply, result), size > SharedSlots::kOutputBytes);
+  }
+  // A slot beyond those mapped is refused.
+  std::string wire;
+  AppendBatchFrame(SampleBatch(), wire, slot);
+  SharedSlots unmapped;
+  Batch batch;
+  FrameSlot named{&unmapped};
+  EXPECT_FALSE(DecodeBatchFrame(wire, batch, &named));
+}
+
 TEST(BatchWireTest, DamagedFramesAreRefused) {
   std::string batchFrame, resultFrame;
   AppendBatchFrame(SampleBatch(), batchFrame);

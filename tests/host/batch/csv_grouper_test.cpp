@@ -1,6 +1,7 @@
 // CsvGrouper: a batch the grouper could not get through (its worker died on
 // it) is written as error rows that keep what could be read of each row: its
-// keys, its number in its spell and its line.
+// keys, its number in its spell and its line; and rows that could not be read
+// count to the same spells wherever the batches end.
 #include "host/batch/csv_grouper.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/batch/batch_splitter.h"
 #include "host/csv/csv_codec.h"
+#include "host/io/byte_source.h"
+#include "host/io/line_reader.h"
 #include "host/tables/table_set.h"
 
 namespace talvik::host {
@@ -65,6 +69,54 @@ TEST(CsvGrouperTest, RowsOfABatchThatFailedKeepTheirKeysNumbersAndLines) {
   }
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(result.stats.errorRecords, 5u);
+}
+
+// A row whose spell key can be read but not the rest (too few cells) is lost
+// to its spell, which is then not grouped: before the spell's first readable
+// row (B), between its rows (C, with D's row inside), or after the last (E).
+// Cut into batches of any size, the rows give what one batch gives.
+TEST(CsvGrouperTest, AnUnreadableRowCountsToItsSpellWhereverTheBatchesEnd) {
+  TableSet tables(TALVIK_DEMO_TABLES);
+  ASSERT_TRUE(tables.prepare());
+  ModeCatalog catalog;
+  ASSERT_TRUE(catalog.parse(tables.schema()));
+  CsvInputLayout input;
+  std::string error;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(input.build("SpellId,Group,Age", {.catalog = &catalog, .mode = "EM"}, error, notes))
+      << error;
+  const CsvOutputLayout output(input, catalog, nullptr);
+  const std::string rows =
+      "A,EM,40\nA,EM,41\nB,EM\n\"x\nB,EM,42\nC,EM,43\nD,EM\nC,EM,44\nE,EM,45\nE,EM\n"
+      "F,EM,46\n";
+  auto groupInBatchesOf = [&](size_t target, std::string& warnings) {
+    MemorySource source(rows);
+    LineReader lines(source, kMaxLineBytes, 2);
+    BatchSplitter splitter(lines, &input, target);
+    std::string written;
+    Batch batch;
+    while (splitter.next(batch)) {
+      // A grouper of its own for each batch, as a worker of its own may take it.
+      CsvGrouper grouper(tables.processor(), input, output, catalog, "EM", kMaxLineBytes);
+      BatchResult result;
+      grouper.group(batch, result);
+      written += result.output;
+      warnings += result.warnings;
+    }
+    return written;
+  };
+  std::string wholeWarnings;
+  const std::string whole = groupInBatchesOf(rows.size() + 1, wholeWarnings);
+  for (const char* lost : {"spell B is not grouped: its line 4 could not be read",
+                           "spell E is not grouped: its line 11 could not be read"}) {
+    EXPECT_NE(wholeWarnings.find(lost), std::string::npos) << wholeWarnings;
+  }
+  EXPECT_EQ(wholeWarnings.find("spell C is not grouped"), std::string::npos) << wholeWarnings;
+  for (size_t target = 1; target <= rows.size(); ++target) {
+    std::string warnings;
+    EXPECT_EQ(groupInBatchesOf(target, warnings), whole) << "target " << target;
+    EXPECT_EQ(warnings, wholeWarnings) << "target " << target;
+  }
 }
 
 }  // namespace

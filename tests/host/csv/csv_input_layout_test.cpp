@@ -140,6 +140,56 @@ TEST(CsvInputLayoutTest, RowsMustHaveTheHeadersCells) {
   EXPECT_FALSE(IsBlankLine(" ,"));
 }
 
+// The spell key read alone is the key cell splitRow gives, and a row is
+// readable for the one as for the other, quoted or not, trimmed or not.
+TEST(CsvInputLayoutTest, TheSpellKeyReadAloneIsSplitRowsKey) {
+  struct Layout {
+    const char* header;
+    char separator;
+    bool trim;
+  };
+  const Layout layouts[] = {{"SpellId,Age,Diagnosis", ',', true},
+                            {"Age,Diagnosis,SpellId", ',', true},
+                            {"Age|SpellId|Diagnosis", '|', false}};
+  const std::vector<std::string> lines = {
+      "S1,40,A01",
+      " S1 ,40, A01 ",
+      "S1,40,A01\r",
+      "S1,40",
+      "S1,40,A01,",
+      ",,",
+      "",
+      "\t,\t,\t",
+      "S1,\"4,0\",A01",
+      "\"S,1\",40,A01",
+      "S1,\"40,A01",
+      "S\"1,40,A01",
+      " S1 |40|A01",
+      "S1|40|A01|",
+      "S1|40",
+      "a,b|c|d,e",
+      "x|\" y \"|z\r",
+  };
+  for (const Layout& l : layouts) {
+    CsvInputOptions options;
+    options.separator = l.separator;
+    options.trim = l.trim;
+    const Built b = Build(l.header, options);
+    ASSERT_TRUE(b.ok) << b.error;
+    ASSERT_GE(b.layout.spellKeyColumn(), 0);
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(std::string(l.header) + ": " + line);
+      std::vector<std::string> cells, room;
+      std::string problem, key;
+      const bool readable = b.layout.splitRow(line, cells, problem);
+      EXPECT_EQ(b.layout.readSpellKey(line, key, room, problem), readable);
+      if (readable) {
+        EXPECT_EQ(key, cells[b.layout.spellKeyColumn()]);
+      }
+    }
+  }
+}
+
 TEST(CsvInputLayoutTest, ColumnsNamedAfterWhatTheGrouperWritesAreSetAside) {
   struct Case {
     std::string what;

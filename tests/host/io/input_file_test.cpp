@@ -1,11 +1,15 @@
 // InputFile: plain and gzip input alike, every member of a gzip file, and an
 // input that ends wrongly (a member cut short, bytes after the last member
-// that are not gzip) failing with its reason instead of passing for the end.
+// that are not gzip) failing with its reason instead of passing for the end;
+// the same whether a regular file is read ahead or a pipe as it comes.
 #include "host/io/input_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/group_test_support.h"
@@ -67,19 +71,29 @@ TEST(InputFileTest, ReadsPlainAndEveryGzipMemberAndRefusesWhatEndsWrongly) {
       {"damaged data", member.substr(0, 10) + std::string(20, '\xff') + member.substr(30), "",
        "cannot read"},
   };
+  const std::string pipe = (dir / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = (dir / "in").string();
-    test::WriteFile(path, c.file);
-    const ReadOutcome outcome = ReadWhole(path);
-    if (c.error.empty()) {
-      EXPECT_EQ(outcome.error, "");
-      EXPECT_EQ(outcome.bytes, c.expected);
-      EXPECT_EQ(outcome.position, c.file.size());
-    } else {
-      EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
-      EXPECT_EQ(outcome.error.rfind("cannot read " + path + ": ", 0), 0u) << outcome.error;
-      EXPECT_EQ(outcome.bytes.substr(0, c.expected.size()), c.expected);
+    for (const bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (piped ? ", through a pipe" : ", from a file"));
+      const std::string path = piped ? pipe : (dir / "in").string();
+      std::thread writer;
+      if (piped) {
+        writer = std::thread([&] { std::ofstream(pipe, std::ios::binary) << c.file; });
+      } else {
+        test::WriteFile(path, c.file);
+      }
+      const ReadOutcome outcome = ReadWhole(path);
+      if (writer.joinable()) writer.join();
+      if (c.error.empty()) {
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.bytes, c.expected);
+        EXPECT_EQ(outcome.position, c.file.size());
+      } else {
+        EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.error.rfind("cannot read " + path + ": ", 0), 0u) << outcome.error;
+        EXPECT_EQ(outcome.bytes.substr(0, c.expected.size()), c.expected);
+      }
     }
   }
 }
