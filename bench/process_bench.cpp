@@ -17,7 +17,7 @@
 // codes; apc-20-episodes and apc-87-episodes, such spells of exactly that many
 // episodes (as many episodes in all); and <mode>-examples, every example
 // request of that mode (examples/<mode>-*.jsonl). After the run each ratio is
-// printed with its target: APC at most 2, every other mode at most 1.6; the
+// printed with its target: APC at most 1.6, every other mode at most 1.2; the
 // explained call over the plain one, at most 3; and the cost per episode of
 // spells of 87 episodes over that of spells of 20, at most 1.1.
 //
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_Floor/" + name).c_str(), BM_Floor, &workload)
         ->UseManualTime();
     ratios.push_back({Timed("BM_Process/" + name), Timed("BM_Floor/" + name),
-                      name.starts_with("apc") ? 2.0 : 1.6});
+                      name.starts_with("apc") ? 1.6 : 1.2});
     ratios.push_back({Timed("BM_ProcessExplained/" + name), Timed("BM_Process/" + name), 3.0});
   }
   ratios.push_back({Timed("BM_Process/apc-87-episodes"), Timed("BM_Process/apc-20-episodes"), 1.1,

@@ -2,27 +2,34 @@
 
 #include <rapidjson/reader.h>
 
-#include <string>
-
-#include "model/record_allocator.h"
-#include "plugin/reader_stack_memory.h"
 #include "plugin/request_filler.h"
 
 namespace talvik {
 
+namespace {
+
+// Requests nest five deep; the reader that recurses needs stack for each level,
+// so a request nesting more than this inside a container it ignores is read
+// again by the reader that does not.
+constexpr long kRecursiveNesting = 32;
+
+}  // namespace
+
 bool ReadRequest(const char* text, GroupingRequest& request, SpellRecord& spell) {
-  // Read in place from a copy beside the records: the reader then unescapes
-  // each string where it stands instead of copying it byte by byte to a stack
-  // of its own, and hands over names that need no copy.
-  std::basic_string<char, std::char_traits<char>, RecordAllocator<char>> copy(text);
-  RequestFiller handler(request, spell);
-  ReaderStackMemory stackMemory;
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackMemory> reader(
-      &stackMemory);
-  rapidjson::InsituStringStream stream(copy.data());
-  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
-  if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
-  return handler.understood();
+  // The reader that recurses takes about 4 % fewer instructions of a call than
+  // the one that does not (process_bench's CountProcess on apc-generated,
+  // 1,531 M -> 1,464 M).
+  {
+    RequestFiller handler(request, spell, kRecursiveNesting);
+    if (ReadInPlace<rapidjson::kParseDefaultFlags>(text, handler)) return handler.understood();
+    if (!handler.tooDeep()) return false;
+  }
+  // What was read before the read stopped is read again from the start.
+  request = GroupingRequest();
+  spell.items.clear();
+  spell.arrays.clear();
+  spell.episodes.clear();
+  return ReadNestedRequest(text, request, spell);
 }
 
 }  // namespace talvik

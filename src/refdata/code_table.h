@@ -3,8 +3,9 @@
 // and the trigger values of the trigger tables.
 // Entries lie in one array in the order they were first inserted, each code
 // packed into one machine word (PackedCode); lookups probe a flat
-// open-addressing array of entry numbers. A code of up to seven bytes is
-// compared as one word, never as text, and costs no allocation.
+// open-addressing array of the codes' keys, with the entry numbers beside it. A
+// code of up to seven bytes is compared as one word, never as text, and costs
+// no allocation.
 #ifndef TALVIK_REFDATA_CODE_TABLE_H_
 #define TALVIK_REFDATA_CODE_TABLE_H_
 
@@ -54,10 +55,11 @@ class PackedCode {
   operator std::string() const { return std::string(view()); }
 
   // The word a lookup probes by: the code itself, or the hash of a longer one
-  // (whose top byte is 0, so it never equals a code held whole).
+  // (whose top byte is 0, so it never equals a code held whole). Never 0, which
+  // marks a table's empty slot.
   static uint64_t keyOf(std::string_view text) {
     if (heldWhole(text)) return inlineWord(text);
-    return HashText(text) & kAddressBits;
+    return (HashText(text) & kAddressBits) | 1;
   }
   // True for a code of up to seven bytes, which the word holds itself.
   static bool heldWhole(std::string_view text) { return text.size() < 8; }
@@ -158,8 +160,8 @@ class CodeTable {
       return;
     }
     entries_.push_back(std::move(entry));
-    if (entries_.size() * 4 > slots_.size() * 3) {
-      rehash(slots_.empty() ? 8 : slots_.size() * 2);
+    if (entries_.size() * 2 > keys_.size()) {
+      rehash(keys_.empty() ? 8 : keys_.size() * 2);
     } else {
       place(key, entries_.size() - 1);
     }
@@ -179,7 +181,7 @@ class CodeTable {
 
  private:
   static constexpr size_t kNone = SIZE_MAX;
-  static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr uint64_t kEmpty = 0;  // no key is 0
 
   // A key is a code's own bytes: spread, so that codes differing in any byte
   // start apart.
@@ -187,16 +189,19 @@ class CodeTable {
     return static_cast<size_t>(SpreadWord(key) >> 32) & mask;
   }
 
-  // The entry whose code `matches` (given the entry's code), probing from the
-  // slot of `key`, or kNone.
+  // The entry whose key is `key` and whose code `matches` (given the entry's
+  // code), probing from the slot of `key`, or kNone. The probe reads the keys
+  // alone, which lie side by side, and reads an entry only when its key is the
+  // one sought: most codes looked up are in no list, and such a probe then
+  // touches neither the entries nor their codes.
   template <typename Matches>
   size_t probe(uint64_t key, Matches matches) const {
-    if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
+    if (keys_.empty()) return kNone;
+    const size_t mask = keys_.size() - 1;
     for (size_t slot = start(key, mask);; slot = (slot + 1) & mask) {
-      const uint32_t entry = slots_[slot];
-      if (entry == kEmpty) return kNone;
-      if (matches(CodeOf()(entries_[entry]))) return entry;
+      const uint64_t held = keys_[slot];
+      if (held == kEmpty) return kNone;
+      if (held == key && matches(CodeOf()(entries_[slots_[slot]]))) return slots_[slot];
     }
   }
 
@@ -204,10 +209,10 @@ class CodeTable {
     return probe(key, [&](const PackedCode& held) { return held.is(code, key); });
   }
 
-  // As lookup for a code held whole. Most codes are, and their probe compares
-  // words only, without the text comparison that a longer code needs.
+  // As lookup for a code held whole. Most codes are, and their key is the code
+  // itself, so equal keys decide without reading the entry.
   size_t lookupWhole(uint64_t key) const {
-    return probe(key, [key](const PackedCode& held) { return held.isWhole(key); });
+    return probe(key, [](const PackedCode&) { return true; });
   }
 
   // Out of line, so that a lookup of a code held whole, the common case, does
@@ -217,21 +222,27 @@ class CodeTable {
   }
 
   void place(uint64_t key, size_t entry) {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = keys_.size() - 1;
     size_t slot = start(key, mask);
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+    while (keys_[slot] != kEmpty) slot = (slot + 1) & mask;
+    keys_[slot] = key;
     slots_[slot] = static_cast<uint32_t>(entry);
   }
 
   void rehash(size_t slots) {
-    slots_.assign(slots, kEmpty);
+    keys_.assign(slots, kEmpty);
+    slots_.assign(slots, 0);
     for (size_t entry = 0; entry < entries_.size(); ++entry) {
       place(CodeOf()(entries_[entry]).key(), entry);
     }
   }
 
   std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;  // a power of two in size, at most three quarters full
+  // A power of two in size, at most half full: a code in no list, the most
+  // looked up, probes on to an empty slot, about 2.5 slots at half full
+  // against 8.5 at three quarters.
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> slots_;  // the entry number of each key
 };
 
 struct CodeOfSetEntry {

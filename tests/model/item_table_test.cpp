@@ -175,6 +175,24 @@ size_t WorkOfReading(const std::vector<std::string>& names) {
   return CountedProbes::count;
 }
 
+// Names that share a hash are told apart by their text, wherever they differ
+// and however long they are.
+TEST(ItemTableTest, NamesOfOneHashAreToldApartByEveryByte) {
+  constexpr uint32_t kHash = 7;
+  for (size_t size = 1; size <= 20; ++size) {
+    const std::string name(size, 'n');
+    ItemTable<std::string> items;
+    items.insert_or_assign(HashedItemName(name, kHash), std::string("held"));
+    const std::string same = name;  // other bytes of the same text
+    EXPECT_EQ(items.find(HashedItemName(same, kHash))->second, "held") << size;
+    for (size_t at = 0; at < size; ++at) {
+      std::string other = name;
+      other[at] = 'm';
+      EXPECT_EQ(items.find(HashedItemName(other, kHash)), items.end()) << size << " at " << at;
+    }
+  }
+}
+
 // A request's member names can be chosen to start in one run of slots, and
 // then each insertion would walk all the names before it: read and found so,
 // 20,000 of them cost 732 M probes, 40,000 four times that, where 20,000

@@ -86,6 +86,12 @@ TEST(RequestReaderTest, ReadsTheSpellAndTheSettings) {
       {"names are told apart by their unescaped text",
        R"({"Group":"APC","Spell":{"A\u0042":"1","AB":"2","L\u0069st":["a\\b"],"List":["c"]}})",
        "items{AB=2;} arrays{List=[a\\b,c,];} episodes[]"},
+      {"what was read before a container nested too deep to recurse into is read once",
+       R"({"Group":"APC","ExtraSpellItems":["HRG"],"Spell":{"Id":"S","L":["a"],)"
+       R"("Episodes":[{"Id":"1"}],"Deep":)" +
+           std::string(40, '[') + std::string(40, ']') + R"(,"After":"z"}})",
+       "items{After=z;Id=S;} arrays{Deep=[];L=[a,];} episodes[(items{Id=1;} arrays{})]", "APC",
+       "HRG,"},
       {"escaped text and a NUL are kept", R"({"Group":"A\u0000B","Spell":{"I\td":"a\"\u0000b"}})",
        "items{I\td=a\"\0b;} arrays{} episodes[]"s, "A\0B"s},
   };

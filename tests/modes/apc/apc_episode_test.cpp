@@ -182,6 +182,21 @@ TEST_F(APCEpisodeTest, ValidationNormalisesWhatItCan) {
   EXPECT_EQ(episode.itemOrEmpty("EpiDurV"), "F");
 }
 
+// Only small letters become capitals, whatever the code's length and wherever
+// they stand; the bytes around the capitals and digits and those from 0x80 on
+// stay as they are.
+TEST_F(APCEpisodeTest, CodesAreUpperCasedLetterByLetter) {
+  const StringList sent = {"K358",        "k35x",     "K358abc",       "K35@",  "AB[9",
+                           "A/:Z",        "A`{Z",     "k35.8",         "z1",    "12345678z",
+                           "Z\xC3\xA9Z9", "abcdefgh", "ABCDEFGHIJKLM", "a1b2c3"};
+  const StringList expected = {"K358",        "K35X",     "K358ABC",       "K35@",  "AB[9",
+                               "A/:Z",        "A`{Z",     "K35.8",         "Z1",    "12345678Z",
+                               "Z\xC3\xA9Z9", "ABCDEFGH", "ABCDEFGHIJKLM", "A1B2C3"};
+  auto spell = grouper().Group({ApcEpisode("01", sent, {"h011"})});
+  EXPECT_EQ(spell->episodes[0].arrays.at("Diagnosis"), expected);
+  EXPECT_EQ(spell->episodes[0].arrays.at("Procedure"), (StringList{"H011"}));
+}
+
 TEST_F(APCEpisodeTest, AnEpisodeThatFailsValidationIsStillGroupedStepByStep) {
   auto spell = grouper().Group({Without(ApcEpisode("01", {"K358"}, {"H011", "X723"}), "SEX")});
   const EpisodeRecord& episode = spell->episodes[0];
