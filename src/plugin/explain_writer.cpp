@@ -1,6 +1,7 @@
 #include "plugin/explain_writer.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace talvik {
@@ -128,23 +129,67 @@ std::string_view QuotedRole(CodeRole role) {
   return kQuoted[static_cast<size_t>(role)];
 }
 
-void WriteCode(JsonWriter& writer, const TracedCode& code) {
-  writer.startObject();
-  Member<"List">(writer, code.list);
-  if (code.episode > 0) {
-    Key<"Episode">(writer);
-    writer.integer(code.episode);
+// Writes the codes of one explanation. The rules of a row read many codes
+// alike, so consecutive codes often share their note (role, step, row and
+// why): its text is escaped once and copied for those that follow.
+class CodesWriter {
+ public:
+  explicit CodesWriter(JsonWriter& writer) : writer_(writer) {}
+
+  void write(const TracedCode& code) {
+    writer_.startObject();
+    Member<"List">(writer_, code.list);
+    if (code.episode > 0) {
+      Key<"Episode">(writer_);
+      writer_.integer(code.episode);
+    }
+    Key<"Position">(writer_);
+    writer_.integer(code.position);
+    Member<"Code">(writer_, code.code);
+    if (!sameNote(code)) render(code);
+    if (noteSize_ > 0) {
+      writer_.json(std::string_view(note_, noteSize_));
+    } else {
+      WriteNote(writer_, code);
+    }
+    writer_.endObject();
   }
-  Key<"Position">(writer);
-  writer.integer(code.position);
-  Member<"Code">(writer, code.code);
-  Key<"Role">(writer);
-  writer.json(QuotedRole(code.role));
-  OptionalMember<"Step">(writer, code.step);
-  OptionalMember<"Row">(writer, code.row);
-  OptionalMember<"By">(writer, code.by);
-  writer.endObject();
-}
+
+ private:
+  // The longest note copied; a longer one is written on its own each time.
+  static constexpr unsigned kNoteRoom = 512;
+
+  static void WriteNote(JsonWriter& writer, const TracedCode& code) {
+    Key<"Role">(writer);
+    writer.json(QuotedRole(code.role));
+    OptionalMember<"Step">(writer, code.step);
+    OptionalMember<"Row">(writer, code.row);
+    OptionalMember<"By">(writer, code.by);
+  }
+
+  bool sameNote(const TracedCode& code) const {
+    return last_ != nullptr && code.role == last_->role && code.step == last_->step &&
+           code.row == last_->row && code.by == last_->by;
+  }
+
+  // The note's members as an object of their own, kept without its braces.
+  void render(const TracedCode& code) {
+    last_ = &code;
+    char text[kNoteRoom + 2];
+    BoundedOutputStream stream(text, sizeof text);
+    JsonWriter note(stream);
+    note.startObject();
+    WriteNote(note, code);
+    note.endObject();
+    noteSize_ = stream.count() <= sizeof text ? stream.count() - 2 : 0;
+    std::memcpy(note_, text + 1, noteSize_);
+  }
+
+  JsonWriter& writer_;
+  const TracedCode* last_ = nullptr;  // whose note note_ holds
+  char note_[kNoteRoom];
+  unsigned noteSize_ = 0;  // 0: the note did not fit
+};
 
 void WriteCandidate(JsonWriter& writer, const TracedCandidate& candidate) {
   writer.startObject();
@@ -196,7 +241,13 @@ void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
   for (const TracedStep& step : trace.steps) WriteStep(writer, step);
   writer.endArray();
   OptionalArray<"Chapters">(writer, trace.candidates, WriteCandidate);
-  OptionalArray<"Codes">(writer, trace.codes, WriteCode);
+  if (!trace.codes.empty()) {
+    Key<"Codes">(writer);
+    writer.startArray();
+    CodesWriter codes(writer);
+    for (const TracedCode& code : trace.codes) codes.write(code);
+    writer.endArray();
+  }
   OptionalArray<"Values">(writer, trace.values, WriteValue);
   OptionalArray<"Verdicts">(writer, trace.verdicts, WriteVerdict);
   writer.endObject();
