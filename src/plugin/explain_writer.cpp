@@ -130,8 +130,9 @@ std::string_view QuotedRole(CodeRole role) {
 }
 
 // Writes the codes of one explanation. The rules of a row read many codes
-// alike, so consecutive codes often share their note (role, step, row and
-// why): its text is escaped once and copied for those that follow.
+// alike, so codes near each other often share their note (role, step, row and
+// why): the last few notes are escaped once and copied for the codes that
+// share them.
 class CodesWriter {
  public:
   explicit CodesWriter(JsonWriter& writer) : writer_(writer) {}
@@ -146,9 +147,9 @@ class CodesWriter {
     Key<"Position">(writer_);
     writer_.integer(code.position);
     Member<"Code">(writer_, code.code);
-    if (!sameNote(code)) render(code);
-    if (noteSize_ > 0) {
-      writer_.json(std::string_view(note_, noteSize_));
+    const Note& note = noteOf(code);
+    if (note.size > 0) {
+      writer_.json(std::string_view(note.text, note.size));
     } else {
       WriteNote(writer_, code);
     }
@@ -158,6 +159,13 @@ class CodesWriter {
  private:
   // The longest note copied; a longer one is written on its own each time.
   static constexpr unsigned kNoteRoom = 512;
+  static constexpr size_t kNotesKept = 4;
+
+  struct Note {
+    const TracedCode* of = nullptr;  // the code whose note it is; null: none yet
+    char text[kNoteRoom];
+    unsigned size = 0;  // 0: the note did not fit
+  };
 
   static void WriteNote(JsonWriter& writer, const TracedCode& code) {
     Key<"Role">(writer);
@@ -167,28 +175,38 @@ class CodesWriter {
     OptionalMember<"By">(writer, code.by);
   }
 
-  bool sameNote(const TracedCode& code) const {
-    return last_ != nullptr && code.role == last_->role && code.step == last_->step &&
-           code.row == last_->row && code.by == last_->by;
+  static bool SameNote(const TracedCode& code, const TracedCode& other) {
+    return code.role == other.role && code.step == other.step && code.row == other.row &&
+           code.by == other.by;
+  }
+
+  // The kept note the code shares, or its own in place of the oldest kept.
+  const Note& noteOf(const TracedCode& code) {
+    for (const Note& note : notes_) {
+      if (note.of != nullptr && SameNote(code, *note.of)) return note;
+    }
+    Note& note = notes_[next_];
+    next_ = (next_ + 1) % kNotesKept;
+    render(code, note);
+    return note;
   }
 
   // The note's members as an object of their own, kept without its braces.
-  void render(const TracedCode& code) {
-    last_ = &code;
+  static void render(const TracedCode& code, Note& note) {
+    note.of = &code;
     char text[kNoteRoom + 2];
     BoundedOutputStream stream(text, sizeof text);
-    JsonWriter note(stream);
-    note.startObject();
-    WriteNote(note, code);
-    note.endObject();
-    noteSize_ = stream.count() <= sizeof text ? stream.count() - 2 : 0;
-    std::memcpy(note_, text + 1, noteSize_);
+    JsonWriter object(stream);
+    object.startObject();
+    WriteNote(object, code);
+    object.endObject();
+    note.size = stream.count() <= sizeof text ? stream.count() - 2 : 0;
+    std::memcpy(note.text, text + 1, note.size);
   }
 
   JsonWriter& writer_;
-  const TracedCode* last_ = nullptr;  // whose note note_ holds
-  char note_[kNoteRoom];
-  unsigned noteSize_ = 0;  // 0: the note did not fit
+  Note notes_[kNotesKept];
+  size_t next_ = 0;  // the kept note to give way next
 };
 
 void WriteCandidate(JsonWriter& writer, const TracedCandidate& candidate) {
