@@ -193,6 +193,8 @@ struct RecordTrace {
   std::string hrg;
   // Names for the table rows and rule sets the steps report; not owned.
   const TableNames* names = nullptr;
+  // None of those names needs escaping in JSON: the explanation copies them.
+  bool plainNames = false;
   FiredRules fired;
   // The record's diagnoses and procedures as the request gave them.
   std::vector<std::string> receivedDiagnoses;

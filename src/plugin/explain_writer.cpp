@@ -1,7 +1,10 @@
 #include "plugin/explain_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace talvik {
@@ -40,6 +43,23 @@ void OptionalMember(JsonWriter& writer, std::string_view text) {
   if (!text.empty()) Member<key>(writer, text);
 }
 
+// A name of a part of the tables (a row, a rule set, a rule in words): copied
+// whole when the tables' names need no escaping (`plain`).
+template <KeyText key>
+void NameMember(JsonWriter& writer, std::string_view name, bool plain) {
+  Key<key>(writer);
+  if (plain) {
+    writer.plainString(name);
+  } else {
+    WriteString(writer, name);
+  }
+}
+
+template <KeyText key>
+void OptionalNameMember(JsonWriter& writer, std::string_view name, bool plain) {
+  if (!name.empty()) NameMember<key>(writer, name, plain);
+}
+
 // What a rule that sums added up: each listed element it read.
 void WriteRead(JsonWriter& writer, const TracedRead& read) {
   writer.startObject();
@@ -53,13 +73,35 @@ void WriteRead(JsonWriter& writer, const TracedRead& read) {
   writer.endObject();
 }
 
-void WriteRule(JsonWriter& writer, const TracedRule& rule) {
+// The words of a rule that sums, with what it came to: "... (here 3)". Made in
+// `room` when it fits.
+std::string_view WithSum(std::string_view rule, int64_t sum, std::span<char> room,
+                         std::string& longer) {
+  constexpr std::string_view kHere = " (here ";
+  char digits[24];
+  const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, sum).ptr);
+  const size_t size = rule.size() + kHere.size() + number.size() + 1;
+  char* text = room.data();
+  if (size > room.size()) {
+    longer.resize(size);
+    text = longer.data();
+  }
+  char* end = std::copy(rule.begin(), rule.end(), text);
+  end = std::copy(kHere.begin(), kHere.end(), end);
+  end = std::copy(number.begin(), number.end(), end);
+  *end = ')';
+  return {text, size};
+}
+
+void WriteRule(JsonWriter& writer, const TracedRule& rule, bool plain) {
   writer.startObject();
-  Member<"RuleSet">(writer, rule.ruleSet);
+  NameMember<"RuleSet">(writer, rule.ruleSet, plain);
   if (rule.sum) {
-    Member<"Rule">(writer, std::string(rule.rule) + " (here " + std::to_string(*rule.sum) + ")");
+    char room[256];
+    std::string longer;
+    NameMember<"Rule">(writer, WithSum(rule.rule, *rule.sum, room, longer), plain);
   } else {
-    Member<"Rule">(writer, rule.rule);
+    NameMember<"Rule">(writer, rule.rule, plain);
   }
   Key<"Held">(writer);
   writer.boolean(rule.held);
@@ -81,9 +123,9 @@ void WriteRule(JsonWriter& writer, const TracedRule& rule) {
   writer.endObject();
 }
 
-void WriteTried(JsonWriter& writer, const TriedRow& tried) {
+void WriteTried(JsonWriter& writer, const TriedRow& tried, bool plain) {
   writer.startObject();
-  Member<"Row">(writer, tried.row);
+  NameMember<"Row">(writer, tried.row, plain);
   Member<"HRG">(writer, tried.hrg);
   if (tried.gate) {
     Key<"Gate">(writer);
@@ -91,27 +133,27 @@ void WriteTried(JsonWriter& writer, const TriedRow& tried) {
   }
   if (!tried.rule.ruleSet.empty()) {
     Key<"Failed">(writer);
-    WriteRule(writer, tried.rule);
+    WriteRule(writer, tried.rule, plain);
   }
   writer.endObject();
 }
 
-void WriteStep(JsonWriter& writer, const TracedStep& step) {
+void WriteStep(JsonWriter& writer, const TracedStep& step, bool plain) {
   writer.startObject();
   Member<"Step">(writer, step.step);
   OptionalMember<"Table">(writer, step.table);
-  OptionalMember<"Row">(writer, step.row);
+  OptionalNameMember<"Row">(writer, step.row, plain);
   Member<"Outcome">(writer, step.outcome);
   if (!step.rules.empty()) {
     Key<"Rules">(writer);
     writer.startArray();
-    for (const TracedRule& rule : step.rules) WriteRule(writer, rule);
+    for (const TracedRule& rule : step.rules) WriteRule(writer, rule, plain);
     writer.endArray();
   }
   if (!step.tried.empty()) {
     Key<"Tried">(writer);
     writer.startArray();
-    for (const TriedRow& tried : step.tried) WriteTried(writer, tried);
+    for (const TriedRow& tried : step.tried) WriteTried(writer, tried, plain);
     writer.endArray();
   }
   writer.endObject();
@@ -135,7 +177,8 @@ std::string_view QuotedRole(CodeRole role) {
 // share them.
 class CodesWriter {
  public:
-  explicit CodesWriter(JsonWriter& writer) : writer_(writer) {}
+  // `plain`: the tables' names need no escaping.
+  CodesWriter(JsonWriter& writer, bool plain) : writer_(writer), plain_(plain) {}
 
   void write(const TracedCode& code) {
     writer_.startObject();
@@ -151,7 +194,7 @@ class CodesWriter {
     if (note.size > 0) {
       writer_.json(std::string_view(note.text, note.size));
     } else {
-      WriteNote(writer_, code);
+      WriteNote(writer_, code, plain_);
     }
     writer_.endObject();
   }
@@ -167,11 +210,11 @@ class CodesWriter {
     unsigned size = 0;  // 0: the note did not fit
   };
 
-  static void WriteNote(JsonWriter& writer, const TracedCode& code) {
+  static void WriteNote(JsonWriter& writer, const TracedCode& code, bool plain) {
     Key<"Role">(writer);
     writer.json(QuotedRole(code.role));
     OptionalMember<"Step">(writer, code.step);
-    OptionalMember<"Row">(writer, code.row);
+    OptionalNameMember<"Row">(writer, code.row, plain);
     OptionalMember<"By">(writer, code.by);
   }
 
@@ -187,24 +230,25 @@ class CodesWriter {
     }
     Note& note = notes_[next_];
     next_ = (next_ + 1) % kNotesKept;
-    render(code, note);
+    render(code, note, plain_);
     return note;
   }
 
   // The note's members as an object of their own, kept without its braces.
-  static void render(const TracedCode& code, Note& note) {
+  static void render(const TracedCode& code, Note& note, bool plain) {
     note.of = &code;
     char text[kNoteRoom + 2];
     BoundedOutputStream stream(text, sizeof text);
     JsonWriter object(stream);
     object.startObject();
-    WriteNote(object, code);
+    WriteNote(object, code, plain);
     object.endObject();
     note.size = stream.count() <= sizeof text ? stream.count() - 2 : 0;
     std::memcpy(note.text, text + 1, note.size);
   }
 
   JsonWriter& writer_;
+  const bool plain_;
   Note notes_[kNotesKept];
   size_t next_ = 0;  // the kept note to give way next
 };
@@ -256,13 +300,13 @@ void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
   }
   Key<"Steps">(writer);
   writer.startArray();
-  for (const TracedStep& step : trace.steps) WriteStep(writer, step);
+  for (const TracedStep& step : trace.steps) WriteStep(writer, step, trace.plainNames);
   writer.endArray();
   OptionalArray<"Chapters">(writer, trace.candidates, WriteCandidate);
   if (!trace.codes.empty()) {
     Key<"Codes">(writer);
     writer.startArray();
-    CodesWriter codes(writer);
+    CodesWriter codes(writer, trace.plainNames);
     for (const TracedCode& code : trace.codes) codes.write(code);
     writer.endArray();
   }
