@@ -340,7 +340,8 @@ int main(int argc, char** argv) {
         ->UseManualTime();
     ratios.push_back({Timed("BM_Process/" + name), Timed("BM_Floor/" + name),
                       name.starts_with("apc") ? 2.0 : 1.6});
-    ratios.push_back({Timed("BM_ProcessExplained/" + name), Timed("BM_Process/" + name), 3.0});
+    ratios.push_back({Timed("BM_ProcessExplained/" + name), Timed("BM_Process/" + name), 3.0, 1.0,
+                      "plain call"});
   }
   ratios.push_back({Timed("BM_Process/apc-87-episodes"), Timed("BM_Process/apc-20-episodes"), 1.1,
                     20.0 / 87, "20 episodes, per episode"});
