@@ -177,8 +177,10 @@ std::string_view QuotedRole(CodeRole role) {
 // share them.
 class CodesWriter {
  public:
-  // `plain`: the tables' names need no escaping.
-  CodesWriter(JsonWriter& writer, bool plain) : writer_(writer), plain_(plain) {}
+  // `plain`: the tables' names need no escaping. Of `codes` codes in all:
+  // a few seldom share a note, and are written as they come.
+  CodesWriter(JsonWriter& writer, bool plain, size_t codes)
+      : writer_(writer), plain_(plain), keepsNotes_(codes > kNotesKept) {}
 
   void write(const TracedCode& code) {
     writer_.startObject();
@@ -190,9 +192,9 @@ class CodesWriter {
     Key<"Position">(writer_);
     writer_.integer(code.position);
     Member<"Code">(writer_, code.code);
-    const Note& note = noteOf(code);
-    if (note.size > 0) {
-      writer_.json(std::string_view(note.text, note.size));
+    const Note* note = keepsNotes_ ? &noteOf(code) : nullptr;
+    if (note != nullptr && note->size > 0) {
+      writer_.json(std::string_view(note->text, note->size));
     } else {
       WriteNote(writer_, code, plain_);
     }
@@ -249,6 +251,7 @@ class CodesWriter {
 
   JsonWriter& writer_;
   const bool plain_;
+  const bool keepsNotes_;
   Note notes_[kNotesKept];
   size_t next_ = 0;  // the kept note to give way next
 };
@@ -306,7 +309,7 @@ void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
   if (!trace.codes.empty()) {
     Key<"Codes">(writer);
     writer.startArray();
-    CodesWriter codes(writer, trace.plainNames);
+    CodesWriter codes(writer, trace.plainNames, trace.codes.size());
     for (const TracedCode& code : trace.codes) codes.write(code);
     writer.endArray();
   }
