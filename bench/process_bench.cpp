@@ -314,6 +314,10 @@ int main(int argc, char** argv) {
     for (auto& [name, workload] : workloads) {
       if (name != argv[2]) continue;
       if (!Respond(workload)) return 1;
+      // The first explained call builds the names of the tables' parts, once
+      // for the process: not part of the count.
+      std::vector<char> buffer(kBufferSize);
+      CS_ProcessExplained(0, workload.requests.front().c_str(), buffer.data(), kBufferSize);
       CountTurns(workload);
       return 0;
     }
