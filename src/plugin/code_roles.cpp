@@ -180,11 +180,14 @@ std::vector<Best> Gather(const RecordTrace& trace, const Slots& slots, std::vect
   return best;
 }
 
-// The note in words.
-std::string By(const Note& note, const std::string& received, const RecordTrace& trace) {
-  if (note.ranked) return std::string(trace.steps[static_cast<size_t>(note.stepIndex)].rankedFor);
-  std::string by;
-  by.reserve(48);
+// The note in words, made in `by`.
+void SayBy(std::string& by, const Note& note, const std::string& received,
+           const RecordTrace& trace) {
+  by.clear();
+  if (note.ranked) {
+    by.append(trace.steps[static_cast<size_t>(note.stepIndex)].rankedFor);
+    return;
+  }
   if (note.claim != nullptr) {
     const std::string& seen = note.claim->code;
     // The step saw the code as a combination of it.
@@ -193,7 +196,7 @@ std::string By(const Note& note, const std::string& received, const RecordTrace&
     }
     by.append(note.claim->by);
     if (note.lost) by.append(kNotWon);
-    return by;
+    return;
   }
   const std::string_view set = note.rule->ruleSet;
   if (note.tried != nullptr) {
@@ -207,7 +210,6 @@ std::string By(const Note& note, const std::string& received, const RecordTrace&
   } else {
     by.append("read by ").append(set);
   }
-  return by;
 }
 
 }  // namespace
@@ -219,6 +221,7 @@ void ResolveCodeRoles(RecordTrace& trace, const std::vector<const RecordTrace*>&
 
   std::vector<TracedCode> codes;
   codes.reserve(slots.size() + trace.codes.size());
+  std::string by;  // each code's note in words, kept by the trace once made
   auto addList = [&](ItemName list, int32_t episode, const std::vector<std::string>& received) {
     const CodeSource::List which = RequestList(list.text());
     for (size_t i = 0; i < received.size(); ++i) {
@@ -248,14 +251,15 @@ void ResolveCodeRoles(RecordTrace& trace, const std::vector<const RecordTrace*>&
         code.step = note.claim->step;
         code.row = note.claim->row;
       }
-      code.by = By(note, received[i], trace);
+      SayBy(by, note, received[i], trace);
       if (note.role == CodeRole::kCombined && held.decided != nullptr &&
           held.decided->stepIndex >= 0) {
         const Note& fate = *held.decided;
-        code.by.append(", which ")
+        by.append(", which ")
             .append(trace.steps[static_cast<size_t>(fate.stepIndex)].step)
             .append(fate.role == CodeRole::kGroupedOn ? " grouped on" : " counted");
       }
+      code.by = trace.keep(by);
     }
   };
   addList(items::kDiagnosis, 0, trace.receivedDiagnoses);
