@@ -10,8 +10,10 @@ std::string_view KeptTexts::keep(std::string_view text) {
     if (kept == text) return kept;
   }
   if (text.size() > size_ - used_) {
-    // A text longer than a block has one of its own.
-    size_ = std::max(text.size(), kBlockSize);
+    // Most records keep a few texts: the blocks grow from a small one. A text
+    // longer than a block has one of its own.
+    const size_t block = std::min(kFirstBlockSize << blocks_.size(), kBlockSize);
+    size_ = std::max(text.size(), block);
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
     used_ = 0;
   }

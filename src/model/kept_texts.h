@@ -20,6 +20,7 @@ class KeptTexts {
   std::string_view keep(std::string_view text);
 
  private:
+  static constexpr size_t kFirstBlockSize = 256;
   static constexpr size_t kBlockSize = 4096;
   static constexpr size_t kRecent = 8;
 
