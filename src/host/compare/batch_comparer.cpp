@@ -120,8 +120,9 @@ BatchResult BatchComparer::compare(const Batch& batch) {
       continue;
     }
     // Each response is parsed once, to be compared and then written.
-    const ParsedResponse responseA(form_.response(recordA, scratchA));
-    const ParsedResponse responseB(form_.response(recordB, scratchB));
+    rapidjson::MemoryPoolAllocator<> pool(parsePool_.data(), parsePool_.size());
+    const ParsedResponse responseA(form_.response(recordA, scratchA), &pool);
+    const ParsedResponse responseB(form_.response(recordB, scratchB), &pool);
     ResponseDifference difference = CompareResponses(responseA, responseB);
     if (!difference.differs() && !all_) {
       spells.end(false);

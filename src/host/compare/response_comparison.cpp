@@ -101,7 +101,8 @@ void CollectTransitions(const Value& first, const Value& second,
 
 }  // namespace
 
-ParsedResponse::ParsedResponse(std::string_view response) : text(response) {
+ParsedResponse::ParsedResponse(std::string_view response, rapidjson::MemoryPoolAllocator<>* pool)
+    : text(response), document(pool) {
   document.Parse(response.data(), response.size());
 }
 

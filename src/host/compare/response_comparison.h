@@ -42,7 +42,10 @@ ResponseDifference CompareResponses(std::string_view first, std::string_view sec
 // A response's text and the document parsed from it, so that a record is
 // parsed once to be compared and then written.
 struct ParsedResponse {
-  explicit ParsedResponse(std::string_view response);
+  // The document's values are taken from `pool` when given (it must outlive
+  // the object), else from a pool of the document's own.
+  explicit ParsedResponse(std::string_view response,
+                          rapidjson::MemoryPoolAllocator<>* pool = nullptr);
 
   std::string_view text;
   rapidjson::Document document;  // with a parse error for a text that is no JSON
