@@ -8,7 +8,7 @@
 // then times `talvik group -q -j J` and `talvik compare -q -j J` with the two
 // demonstration table sets (demo and demo-next, which move some of these
 // spells) on it, each the fastest of R runs (default 2), side by side, and
-// reports the ratio (target: compare at most 2.2 x group). Peak memory, the
+// reports the ratio (target: compare at most 2.1 x group). Peak memory, the
 // largest resident set of the command or its workers, is measured for N/10
 // and N spells and should not grow with the input.
 #include <algorithm>
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
                 Thousands(options.spells / run.seconds).c_str(), run.cpuSeconds,
                 run.maxRssKb / 1024.0, run.status > 1 ? "  (failed)" : "");
   }
-  std::printf("compare / group: %.2f x (target: at most 2.20 x); differing records: %.0f MB\n",
+  std::printf("compare / group: %.2f x (target: at most 2.10 x); differing records: %.0f MB\n",
               compare.seconds / group.seconds, differing / 1e6);
 
   std::printf("\npeak memory of talvik compare, %d jobs:\n", options.jobs);

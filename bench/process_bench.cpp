@@ -314,6 +314,10 @@ int main(int argc, char** argv) {
     for (auto& [name, workload] : workloads) {
       if (name != argv[2]) continue;
       if (!Respond(workload)) return 1;
+      // The first explained call builds the names of the tables' parts, once
+      // for the process: not part of the count.
+      std::vector<char> buffer(kBufferSize);
+      CS_ProcessExplained(0, workload.requests.front().c_str(), buffer.data(), kBufferSize);
       CountTurns(workload);
       return 0;
     }
@@ -340,7 +344,8 @@ int main(int argc, char** argv) {
         ->UseManualTime();
     ratios.push_back({Timed("BM_Process/" + name), Timed("BM_Floor/" + name),
                       name.starts_with("apc") ? 1.6 : 1.2});
-    ratios.push_back({Timed("BM_ProcessExplained/" + name), Timed("BM_Process/" + name), 3.0});
+    ratios.push_back({Timed("BM_ProcessExplained/" + name), Timed("BM_Process/" + name), 3.0, 1.0,
+                      "plain call"});
   }
   ratios.push_back({Timed("BM_Process/apc-87-episodes"), Timed("BM_Process/apc-20-episodes"), 1.1,
                     20.0 / 87, "20 episodes, per episode"});

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/kept_texts.h"
+
 namespace talvik {
 
 class TableNames;
@@ -104,7 +106,7 @@ struct TracedCode {
   CodeRole role = CodeRole::kGroupedOn;
   std::string_view step;  // the step that gave the role; empty for a code no step read
   std::string_view row;   // the row of that step that fired, when one did
-  std::string by;         // what in the step was responsible, in words
+  std::string_view by;    // what in the step was responsible, in words (RecordTrace::keep)
   // A step's note on a diagnosis or procedure names the step by its place in
   // the trace's steps instead (-1: by `step` and `row`); the completion fills
   // them in.
@@ -193,6 +195,8 @@ struct RecordTrace {
   std::string hrg;
   // Names for the table rows and rule sets the steps report; not owned.
   const TableNames* names = nullptr;
+  // None of those names needs escaping in JSON: the explanation copies them.
+  bool plainNames = false;
   FiredRules fired;
   // The record's diagnoses and procedures as the request gave them.
   std::vector<std::string> receivedDiagnoses;
@@ -201,6 +205,8 @@ struct RecordTrace {
   // codes a role as well.
   bool mergesEpisodes = false;
   std::vector<ListSources> sources;
+  // The words of the codes' notes.
+  KeptTexts texts;
 
   // `step` names what outlives the trace (a constant, a step's own name).
   void addStep(std::string_view step, std::string table, std::string outcome) {
@@ -212,9 +218,10 @@ struct RecordTrace {
   // A code of the record's list `list`, at its position there (1-based);
   // `list` and `step` name what outlives the trace (constants, the tables).
   void addCode(std::string_view list, int32_t position, std::string code, CodeRole role,
-               std::string_view step, std::string by = {}) {
-    codes.push_back({list, 0, position, std::move(code), role, step, {}, std::move(by)});
+               std::string_view step, std::string_view by = {}) {
+    codes.push_back({list, 0, position, std::move(code), role, step, {}, keep(by)});
   }
+  std::string_view keep(std::string_view text) { return texts.keep(text); }
   void addValue(std::string item, std::string value, std::string from) {
     values.push_back({std::move(item), std::move(value), std::move(from)});
   }
@@ -248,10 +255,16 @@ struct GroupingTrace {
 // "(empty)", so that the positions rules read are the positions shown.
 template <typename List>
 std::string ElementsInPlace(const List& elements) {
+  constexpr std::string_view kEmpty = "(empty)";
+  size_t size = 0;
+  for (const auto& element : elements) {
+    size += (element.empty() ? kEmpty.size() : element.size()) + 2;
+  }
   std::string text;
+  text.reserve(size);  // made in one piece
   for (size_t i = 0; i < elements.size(); ++i) {
     if (i > 0) text += ", ";
-    text += elements[i].empty() ? std::string_view("(empty)") : std::string_view(elements[i]);
+    text += elements[i].empty() ? kEmpty : std::string_view(elements[i]);
   }
   return text;
 }

@@ -39,9 +39,14 @@ int Strength(CodeRole role) {
 
 bool Decides(CodeRole role) { return role == CodeRole::kGroupedOn || role == CodeRole::kCounted; }
 
-bool IsRequestList(std::string_view list) {
-  return list == items::kDiagnosis.text() || list == items::kProcedure.text();
+// Which list of the request a note's list is; kNone for any other list.
+CodeSource::List RequestList(std::string_view list) {
+  if (list == items::kDiagnosis.text()) return CodeSource::List::kDiagnosis;
+  if (list == items::kProcedure.text()) return CodeSource::List::kProcedure;
+  return CodeSource::List::kNone;
 }
+
+bool IsRequestList(std::string_view list) { return RequestList(list) != CodeSource::List::kNone; }
 
 constexpr std::string_view kNotWon = ", for a chapter not chosen";
 
@@ -70,13 +75,13 @@ class Slots {
   }
 
   // The slot of a code; null for a place the record has no code at.
-  size_t find(std::string_view list, int32_t episode, int32_t position) const {
-    if (episode < 0 || static_cast<size_t>(episode) >= starts_.size() || position < 1) {
+  size_t find(CodeSource::List list, int32_t episode, int32_t position) const {
+    if (episode < 0 || static_cast<size_t>(episode) >= starts_.size() || position < 1 ||
+        list == CodeSource::List::kNone) {
       return kNone;
     }
     const Start& start = starts_[static_cast<size_t>(episode)];
-    const bool diagnosis = list == items::kDiagnosis.text();
-    if (!diagnosis && list != items::kProcedure.text()) return kNone;
+    const bool diagnosis = list == CodeSource::List::kDiagnosis;
     const size_t index = static_cast<size_t>(position) - 1;
     if (index >= (diagnosis ? start.diagnoses : start.procedures)) return kNone;
     return (diagnosis ? start.first : start.first + start.diagnoses) + index;
@@ -126,7 +131,8 @@ std::vector<Best> Gather(const RecordTrace& trace, const Slots& slots, std::vect
   decided.clear();
   decided.reserve(trace.codes.size());
   for (const TracedCode& code : trace.codes) {
-    if (!IsRequestList(code.list)) continue;
+    const CodeSource::List list = RequestList(code.list);
+    if (list == CodeSource::List::kNone) continue;
     Note note;
     note.claim = &code;
     note.stepIndex = code.stepIndex;
@@ -135,7 +141,7 @@ std::vector<Best> Gather(const RecordTrace& trace, const Slots& slots, std::vect
       note.role = CodeRole::kRead;
       note.lost = true;
     }
-    const size_t slot = slots.find(code.list, code.episode, code.position);
+    const size_t slot = slots.find(list, code.episode, code.position);
     Offer(best, slot, note);
     // Kept apart so that a combined code can say what became of it.
     if (slot != Slots::kNone && Decides(note.role)) decided.push_back(note);
@@ -153,9 +159,7 @@ std::vector<Best> Gather(const RecordTrace& trace, const Slots& slots, std::vect
         note.lost = step.lost;
         note.role =
             read.counted && !step.lost && tried == nullptr ? CodeRole::kCounted : CodeRole::kRead;
-        Offer(best,
-              slots.find(CodeListName(read.source.list), read.source.episode, read.source.position),
-              note);
+        Offer(best, slots.find(read.source.list, read.source.episode, read.source.position), note);
       }
     };
     for (const TracedRule& rule : step.rules) offerReads(rule, nullptr);
@@ -165,22 +169,25 @@ std::vector<Best> Gather(const RecordTrace& trace, const Slots& slots, std::vect
       note.stepIndex = static_cast<int32_t>(s);
       note.ranked = true;
       note.role = CodeRole::kRead;
-      Offer(best, slots.find(CodeListName(source.list), source.episode, source.position), note);
+      Offer(best, slots.find(source.list, source.episode, source.position), note);
     }
   }
   for (const Note& note : decided) {
     const TracedCode& code = *note.claim;
-    Best& held = best[slots.find(code.list, code.episode, code.position)];
+    Best& held = best[slots.find(RequestList(code.list), code.episode, code.position)];
     if (held.decided == nullptr) held.decided = &note;
   }
   return best;
 }
 
-// The note in words.
-std::string By(const Note& note, const std::string& received, const RecordTrace& trace) {
-  if (note.ranked) return std::string(trace.steps[static_cast<size_t>(note.stepIndex)].rankedFor);
-  std::string by;
-  by.reserve(48);
+// The note in words, made in `by`.
+void SayBy(std::string& by, const Note& note, const std::string& received,
+           const RecordTrace& trace) {
+  by.clear();
+  if (note.ranked) {
+    by.append(trace.steps[static_cast<size_t>(note.stepIndex)].rankedFor);
+    return;
+  }
   if (note.claim != nullptr) {
     const std::string& seen = note.claim->code;
     // The step saw the code as a combination of it.
@@ -189,7 +196,7 @@ std::string By(const Note& note, const std::string& received, const RecordTrace&
     }
     by.append(note.claim->by);
     if (note.lost) by.append(kNotWon);
-    return by;
+    return;
   }
   const std::string_view set = note.rule->ruleSet;
   if (note.tried != nullptr) {
@@ -203,7 +210,6 @@ std::string By(const Note& note, const std::string& received, const RecordTrace&
   } else {
     by.append("read by ").append(set);
   }
-  return by;
 }
 
 }  // namespace
@@ -215,10 +221,12 @@ void ResolveCodeRoles(RecordTrace& trace, const std::vector<const RecordTrace*>&
 
   std::vector<TracedCode> codes;
   codes.reserve(slots.size() + trace.codes.size());
+  std::string by;  // each code's note in words, kept by the trace once made
   auto addList = [&](ItemName list, int32_t episode, const std::vector<std::string>& received) {
+    const CodeSource::List which = RequestList(list.text());
     for (size_t i = 0; i < received.size(); ++i) {
       const auto position = static_cast<int32_t>(i + 1);
-      const Best& held = best[slots.find(list.text(), episode, position)];
+      const Best& held = best[slots.find(which, episode, position)];
       // Of its episodes' codes, a spell names those its grouping decided on
       // or changed; their episodes name every role.
       const bool decided = held.any && held.note.role != CodeRole::kRead;
@@ -243,14 +251,15 @@ void ResolveCodeRoles(RecordTrace& trace, const std::vector<const RecordTrace*>&
         code.step = note.claim->step;
         code.row = note.claim->row;
       }
-      code.by = By(note, received[i], trace);
+      SayBy(by, note, received[i], trace);
       if (note.role == CodeRole::kCombined && held.decided != nullptr &&
           held.decided->stepIndex >= 0) {
         const Note& fate = *held.decided;
-        code.by.append(", which ")
+        by.append(", which ")
             .append(trace.steps[static_cast<size_t>(fate.stepIndex)].step)
             .append(fate.role == CodeRole::kGroupedOn ? " grouped on" : " counted");
       }
+      code.by = trace.keep(by);
     }
   };
   addList(items::kDiagnosis, 0, trace.receivedDiagnoses);

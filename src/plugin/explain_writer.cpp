@@ -1,6 +1,10 @@
 #include "plugin/explain_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <span>
 #include <string>
 
 namespace talvik {
@@ -39,6 +43,23 @@ void OptionalMember(JsonWriter& writer, std::string_view text) {
   if (!text.empty()) Member<key>(writer, text);
 }
 
+// A name of a part of the tables (a row, a rule set, a rule in words): copied
+// whole when the tables' names need no escaping (`plain`).
+template <KeyText key>
+void NameMember(JsonWriter& writer, std::string_view name, bool plain) {
+  Key<key>(writer);
+  if (plain) {
+    writer.plainString(name);
+  } else {
+    WriteString(writer, name);
+  }
+}
+
+template <KeyText key>
+void OptionalNameMember(JsonWriter& writer, std::string_view name, bool plain) {
+  if (!name.empty()) NameMember<key>(writer, name, plain);
+}
+
 // What a rule that sums added up: each listed element it read.
 void WriteRead(JsonWriter& writer, const TracedRead& read) {
   writer.startObject();
@@ -52,13 +73,35 @@ void WriteRead(JsonWriter& writer, const TracedRead& read) {
   writer.endObject();
 }
 
-void WriteRule(JsonWriter& writer, const TracedRule& rule) {
+// The words of a rule that sums, with what it came to: "... (here 3)". Made in
+// `room` when it fits.
+std::string_view WithSum(std::string_view rule, int64_t sum, std::span<char> room,
+                         std::string& longer) {
+  constexpr std::string_view kHere = " (here ";
+  char digits[24];
+  const std::string_view number(digits, std::to_chars(digits, digits + sizeof digits, sum).ptr);
+  const size_t size = rule.size() + kHere.size() + number.size() + 1;
+  char* text = room.data();
+  if (size > room.size()) {
+    longer.resize(size);
+    text = longer.data();
+  }
+  char* end = std::copy(rule.begin(), rule.end(), text);
+  end = std::copy(kHere.begin(), kHere.end(), end);
+  end = std::copy(number.begin(), number.end(), end);
+  *end = ')';
+  return {text, size};
+}
+
+void WriteRule(JsonWriter& writer, const TracedRule& rule, bool plain) {
   writer.startObject();
-  Member<"RuleSet">(writer, rule.ruleSet);
+  NameMember<"RuleSet">(writer, rule.ruleSet, plain);
   if (rule.sum) {
-    Member<"Rule">(writer, std::string(rule.rule) + " (here " + std::to_string(*rule.sum) + ")");
+    char room[256];
+    std::string longer;
+    NameMember<"Rule">(writer, WithSum(rule.rule, *rule.sum, room, longer), plain);
   } else {
-    Member<"Rule">(writer, rule.rule);
+    NameMember<"Rule">(writer, rule.rule, plain);
   }
   Key<"Held">(writer);
   writer.boolean(rule.held);
@@ -80,9 +123,9 @@ void WriteRule(JsonWriter& writer, const TracedRule& rule) {
   writer.endObject();
 }
 
-void WriteTried(JsonWriter& writer, const TriedRow& tried) {
+void WriteTried(JsonWriter& writer, const TriedRow& tried, bool plain) {
   writer.startObject();
-  Member<"Row">(writer, tried.row);
+  NameMember<"Row">(writer, tried.row, plain);
   Member<"HRG">(writer, tried.hrg);
   if (tried.gate) {
     Key<"Gate">(writer);
@@ -90,27 +133,27 @@ void WriteTried(JsonWriter& writer, const TriedRow& tried) {
   }
   if (!tried.rule.ruleSet.empty()) {
     Key<"Failed">(writer);
-    WriteRule(writer, tried.rule);
+    WriteRule(writer, tried.rule, plain);
   }
   writer.endObject();
 }
 
-void WriteStep(JsonWriter& writer, const TracedStep& step) {
+void WriteStep(JsonWriter& writer, const TracedStep& step, bool plain) {
   writer.startObject();
   Member<"Step">(writer, step.step);
   OptionalMember<"Table">(writer, step.table);
-  OptionalMember<"Row">(writer, step.row);
+  OptionalNameMember<"Row">(writer, step.row, plain);
   Member<"Outcome">(writer, step.outcome);
   if (!step.rules.empty()) {
     Key<"Rules">(writer);
     writer.startArray();
-    for (const TracedRule& rule : step.rules) WriteRule(writer, rule);
+    for (const TracedRule& rule : step.rules) WriteRule(writer, rule, plain);
     writer.endArray();
   }
   if (!step.tried.empty()) {
     Key<"Tried">(writer);
     writer.startArray();
-    for (const TriedRow& tried : step.tried) WriteTried(writer, tried);
+    for (const TriedRow& tried : step.tried) WriteTried(writer, tried, plain);
     writer.endArray();
   }
   writer.endObject();
@@ -128,23 +171,90 @@ std::string_view QuotedRole(CodeRole role) {
   return kQuoted[static_cast<size_t>(role)];
 }
 
-void WriteCode(JsonWriter& writer, const TracedCode& code) {
-  writer.startObject();
-  Member<"List">(writer, code.list);
-  if (code.episode > 0) {
-    Key<"Episode">(writer);
-    writer.integer(code.episode);
+// Writes the codes of one explanation. The rules of a row read many codes
+// alike, so codes near each other often share their note (role, step, row and
+// why): the last few notes are escaped once and copied for the codes that
+// share them.
+class CodesWriter {
+ public:
+  // `plain`: the tables' names need no escaping. Of `codes` codes in all:
+  // a few seldom share a note, and are written as they come.
+  CodesWriter(JsonWriter& writer, bool plain, size_t codes)
+      : writer_(writer), plain_(plain), keepsNotes_(codes > kNotesKept) {}
+
+  void write(const TracedCode& code) {
+    writer_.startObject();
+    Member<"List">(writer_, code.list);
+    if (code.episode > 0) {
+      Key<"Episode">(writer_);
+      writer_.integer(code.episode);
+    }
+    Key<"Position">(writer_);
+    writer_.integer(code.position);
+    Member<"Code">(writer_, code.code);
+    const Note* note = keepsNotes_ ? &noteOf(code) : nullptr;
+    if (note != nullptr && note->size > 0) {
+      writer_.json(std::string_view(note->text, note->size));
+    } else {
+      WriteNote(writer_, code, plain_);
+    }
+    writer_.endObject();
   }
-  Key<"Position">(writer);
-  writer.integer(code.position);
-  Member<"Code">(writer, code.code);
-  Key<"Role">(writer);
-  writer.json(QuotedRole(code.role));
-  OptionalMember<"Step">(writer, code.step);
-  OptionalMember<"Row">(writer, code.row);
-  OptionalMember<"By">(writer, code.by);
-  writer.endObject();
-}
+
+ private:
+  // The longest note copied; a longer one is written on its own each time.
+  static constexpr unsigned kNoteRoom = 512;
+  static constexpr size_t kNotesKept = 4;
+
+  struct Note {
+    const TracedCode* of = nullptr;  // the code whose note it is; null: none yet
+    char text[kNoteRoom];
+    unsigned size = 0;  // 0: the note did not fit
+  };
+
+  static void WriteNote(JsonWriter& writer, const TracedCode& code, bool plain) {
+    Key<"Role">(writer);
+    writer.json(QuotedRole(code.role));
+    OptionalMember<"Step">(writer, code.step);
+    OptionalNameMember<"Row">(writer, code.row, plain);
+    OptionalMember<"By">(writer, code.by);
+  }
+
+  static bool SameNote(const TracedCode& code, const TracedCode& other) {
+    return code.role == other.role && code.step == other.step && code.row == other.row &&
+           code.by == other.by;
+  }
+
+  // The kept note the code shares, or its own in place of the oldest kept.
+  const Note& noteOf(const TracedCode& code) {
+    for (const Note& note : notes_) {
+      if (note.of != nullptr && SameNote(code, *note.of)) return note;
+    }
+    Note& note = notes_[next_];
+    next_ = (next_ + 1) % kNotesKept;
+    render(code, note, plain_);
+    return note;
+  }
+
+  // The note's members as an object of their own, kept without its braces.
+  static void render(const TracedCode& code, Note& note, bool plain) {
+    note.of = &code;
+    char text[kNoteRoom + 2];
+    BoundedOutputStream stream(text, sizeof text);
+    JsonWriter object(stream);
+    object.startObject();
+    WriteNote(object, code, plain);
+    object.endObject();
+    note.size = stream.count() <= sizeof text ? stream.count() - 2 : 0;
+    std::memcpy(note.text, text + 1, note.size);
+  }
+
+  JsonWriter& writer_;
+  const bool plain_;
+  const bool keepsNotes_;
+  Note notes_[kNotesKept];
+  size_t next_ = 0;  // the kept note to give way next
+};
 
 void WriteCandidate(JsonWriter& writer, const TracedCandidate& candidate) {
   writer.startObject();
@@ -193,10 +303,16 @@ void WriteExplain(JsonWriter& writer, const RecordTrace& trace) {
   }
   Key<"Steps">(writer);
   writer.startArray();
-  for (const TracedStep& step : trace.steps) WriteStep(writer, step);
+  for (const TracedStep& step : trace.steps) WriteStep(writer, step, trace.plainNames);
   writer.endArray();
   OptionalArray<"Chapters">(writer, trace.candidates, WriteCandidate);
-  OptionalArray<"Codes">(writer, trace.codes, WriteCode);
+  if (!trace.codes.empty()) {
+    Key<"Codes">(writer);
+    writer.startArray();
+    CodesWriter codes(writer, trace.plainNames, trace.codes.size());
+    for (const TracedCode& code : trace.codes) codes.write(code);
+    writer.endArray();
+  }
   OptionalArray<"Values">(writer, trace.values, WriteValue);
   OptionalArray<"Verdicts">(writer, trace.verdicts, WriteVerdict);
   writer.endObject();

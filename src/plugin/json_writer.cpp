@@ -45,6 +45,11 @@ constexpr bool NeedsEscape(uint64_t word) {
 
 }  // namespace
 
+bool NeedsEscaping(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return kEscape.letter[static_cast<unsigned char>(c)] != 0; });
+}
+
 void JsonWriter::integer(int64_t value) {
   separate();
   char digits[24];

@@ -60,6 +60,14 @@ class JsonWriter {
     separate();
     quoted(text);
   }
+  // A string known to need no escaping (NeedsEscaping said so beforehand):
+  // copied whole, without looking at each byte.
+  void plainString(std::string_view text) {
+    separate();
+    stream_.put('"');
+    stream_.write(text);
+    stream_.put('"');
+  }
   void boolean(bool value) {
     separate();
     stream_.write(value ? std::string_view("true") : std::string_view("false"));
@@ -91,6 +99,9 @@ class JsonWriter {
   int depth_ = 0;
   bool afterKey_ = false;
 };
+
+// Whether the writer escapes any byte of `text`.
+bool NeedsEscaping(std::string_view text);
 
 inline void WriteKey(JsonWriter& writer, std::string_view key) { writer.key(key); }
 

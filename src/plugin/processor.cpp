@@ -12,6 +12,7 @@
 #include "modes/other/nac_processor.h"
 #include "modes/other/renal_processor.h"
 #include "plugin/bounded_output_stream.h"
+#include "plugin/json_writer.h"
 #include "plugin/request_handler.h"
 #include "plugin/schema_writer.h"
 #include "refdata/reference_data.h"
@@ -78,11 +79,13 @@ unsigned Processor::ProcessExplained(int32_t, const char* request, char* output,
   if (!names_ && current_) {
     try {
       names_ = std::make_unique<TableNames>(current_->referenceData);
+      plainNames_ = names_->everyName([](std::string_view name) { return !NeedsEscaping(name); });
     } catch (...) {
       names_.reset();  // explained without names
     }
   }
-  return AnswerExplained(modes_, recordArena_, names_.get(), request, output, outputSize);
+  return AnswerExplained(modes_, recordArena_, {names_.get(), plainNames_}, request, output,
+                         outputSize);
 }
 
 unsigned Processor::GetSchema(char* output, unsigned outputSize) {

@@ -63,6 +63,8 @@ class Processor final : public IProcessor {
   // Names of the current tables' parts, built by the first explained call after
   // a preparation.
   std::unique_ptr<TableNames> names_;
+  // None of names_ needs escaping in JSON, so the explanations copy them whole.
+  bool plainNames_ = false;
 };
 
 }  // namespace talvik

@@ -36,9 +36,10 @@ std::vector<std::string> Received(const EpisodeRecord& record, ItemName list) {
                           : std::vector<std::string>();
 }
 
-void Attach(EpisodeRecord& record, RecordTrace& trace, const TableNames* names) {
+void Attach(EpisodeRecord& record, RecordTrace& trace, ExplainNames names) {
   record.trace = &trace;
-  trace.names = names;
+  trace.names = names.names;
+  trace.plainNames = names.plain;
   trace.receivedDiagnoses = Received(record, items::kDiagnosis);
   trace.receivedProcedures = Received(record, items::kProcedure);
   // Room for what a record's steps mostly note, so that the lists are not
@@ -49,7 +50,7 @@ void Attach(EpisodeRecord& record, RecordTrace& trace, const TableNames* names) 
 }
 
 // Gives the spell and each episode its part of the trace.
-void AttachTrace(SpellRecord& spell, GroupingTrace& trace, const TableNames* names) {
+void AttachTrace(SpellRecord& spell, GroupingTrace& trace, ExplainNames names) {
   trace.episodes.resize(spell.episodes.size());
   Attach(spell, trace.spell, names);
   for (size_t i = 0; i < spell.episodes.size(); ++i) {
@@ -59,7 +60,7 @@ void AttachTrace(SpellRecord& spell, GroupingTrace& trace, const TableNames* nam
 
 // `trace` is null for the plain answer.
 unsigned Answer(const ModeRegistry& modes, const char* request, char* output, unsigned outputSize,
-                GroupingTrace* trace, const TableNames* names) {
+                GroupingTrace* trace, ExplainNames names) {
   BoundedOutputStream stream(output, outputSize);
   ResponseWriter writer(stream);
   SpellRecord spell;
@@ -101,13 +102,13 @@ unsigned AnswerRequest(const ModeRegistry& modes, RecordArena& arena, const char
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
   const RecordArena::Scope call(arena);
   try {
-    return Answer(modes, request, output, outputSize, nullptr, nullptr);
+    return Answer(modes, request, output, outputSize, nullptr, {});
   } catch (...) {
     return WriteEmptyDocument(output, outputSize);
   }
 }
 
-unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, const TableNames* names,
+unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, ExplainNames names,
                          const char* request, char* output, unsigned outputSize) {
   if (!output || outputSize < kMinimumResponseBuffer) return 0;
   const RecordArena::Scope call(arena);

@@ -22,10 +22,16 @@ inline constexpr unsigned kMinimumResponseBuffer = 256;
 unsigned AnswerRequest(const ModeRegistry& modes, RecordArena& arena, const char* request,
                        char* output, unsigned outputSize);
 
+// The names an explanation gives the parts of the prepared tables.
+struct ExplainNames {
+  const TableNames* names = nullptr;  // null: none
+  bool plain = false;                 // none of them needs escaping in JSON
+};
+
 // As AnswerRequest, with the steps tracing what they do and the spell and each
-// episode of the response ending with its "Explain" member. `names` (may be
-// null) names the rows and rule sets of the prepared tables.
-unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, const TableNames* names,
+// episode of the response ending with its "Explain" member, which names the
+// rows and rule sets of the prepared tables by `names`.
+unsigned AnswerExplained(const ModeRegistry& modes, RecordArena& arena, ExplainNames names,
                          const char* request, char* output, unsigned outputSize);
 
 }  // namespace talvik

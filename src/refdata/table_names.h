@@ -6,6 +6,7 @@
 #define TALVIK_REFDATA_TABLE_NAMES_H_
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "refdata/reference_data.h"
@@ -28,6 +29,15 @@ class TableNames {
   std::string describe(const RuleDef& rule) const;
   // The words of a rule of these tables, worked out once; "?" for any other.
   const std::string& rule(const RuleDef* rule) const;
+
+  // Whether `test` holds for every name these calls give but "?".
+  template <typename Test>
+  bool everyName(Test test) const {
+    for (const auto& entry : names_) {
+      if (!test(std::string_view(entry.second))) return false;
+    }
+    return true;
+  }
 
  private:
   std::unordered_map<const void*, std::string> names_;

@@ -146,7 +146,7 @@ void TraceDeletedWithTrigger(const EpisodeRecord& record, const CodeDeleteLogic&
   }
 }
 
-void TraceCounted(const EpisodeRecord& record, CodeRole role, const std::string& why) {
+void TraceCounted(const EpisodeRecord& record, CodeRole role, std::string_view why) {
   RecordTrace& trace = *record.trace;
   const TracedStep& step = trace.steps.back();
   for (const TracedRule& rule : step.rules) {
@@ -158,17 +158,17 @@ void TraceCounted(const EpisodeRecord& record, CodeRole role, const std::string&
       noted.position = read.source.position;
       noted.code = read.code;
       noted.role = role;
-      noted.by = why;
+      noted.by = trace.keep(why);
       noted.stepIndex = static_cast<int32_t>(trace.steps.size() - 1);
     }
   }
 }
 
 void TraceRankedProcedures(const EpisodeRecord& record, size_t chosen, CodeRole role,
-                           std::string why, std::string_view rankedFor) {
+                           std::string_view why, std::string_view rankedFor) {
   const StringList* procedures = record.findArray(items::kProcedure);
   if (procedures == nullptr) return;
-  TraceCode(record, items::kProcedure, chosen, role, std::move(why));
+  TraceCode(record, items::kProcedure, chosen, role, why);
   TracedStep& step = record.trace->steps.back();
   const SourcesOfList sources(record.trace->sources, items::kProcedure.text());
   step.rankedFor = rankedFor;
@@ -183,7 +183,7 @@ void TraceRankedProcedures(const EpisodeRecord& record, size_t chosen, CodeRole 
 }
 
 void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRole role,
-               std::string by) {
+               std::string_view by) {
   RecordTrace& trace = *record.trace;
   const CodeSource source = trace.sourceOf(list.text(), index);
   const bool requestList = list == items::kDiagnosis || list == items::kProcedure;
@@ -196,7 +196,7 @@ void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRol
   noted.position = source.known() ? source.position : static_cast<int32_t>(index + 1);
   if (codes != nullptr && index < codes->size()) noted.code = (*codes)[index];
   noted.role = role;
-  noted.by = std::move(by);
+  noted.by = trace.keep(by);
   noted.stepIndex = static_cast<int32_t>(trace.steps.size() - 1);
 }
 

@@ -56,13 +56,13 @@ void TraceDeletedWithTrigger(const EpisodeRecord& record, const CodeDeleteLogic&
 
 // Notes every code of the request that a rule of the step traced last counted
 // with `role` and `why`, naming that step and its row.
-void TraceCounted(const EpisodeRecord& record, CodeRole role, const std::string& why);
+void TraceCounted(const EpisodeRecord& record, CodeRole role, std::string_view why);
 
 // Notes the procedures a step ranked to choose one: the one at `chosen` with
 // `role` and `why`, every other non-empty one as read, `rankedFor` (a
 // constant) saying what for. Named with the step traced last, as TraceCode does.
 void TraceRankedProcedures(const EpisodeRecord& record, size_t chosen, CodeRole role,
-                           std::string why, std::string_view rankedFor);
+                           std::string_view why, std::string_view rankedFor);
 
 // A step whose search of `groups` fired no row, with the rows it tried
 // (described as TraceMatch describes them).
@@ -75,7 +75,7 @@ void TraceNoMatch(const EpisodeRecord& record, std::string_view step, std::strin
 // (nothing when none does).
 // Noted on `record`'s trace, which must be attached and hold a step.
 void TraceCode(const EpisodeRecord& record, ItemName list, size_t index, CodeRole role,
-               std::string by);
+               std::string_view by);
 
 }  // namespace talvik
 

@@ -115,5 +115,26 @@ TEST(JsonWriterTest, PlainKeysAreWrittenAsScannedKeys) {
   }
 }
 
+// A string NeedsEscaping clears is written without a scan, as a scanned
+// string is; it flags exactly the texts the writer escapes.
+TEST(JsonWriterTest, PlainStringsAreTextsThatNeedNoEscaping) {
+  const std::vector<std::string> texts = {"plain", "Core1 OPCS W371 #1", "\xc3\xa9\x7f", "",
+                                          "q\"",   "back\\slash",        "tab\t",        "a\0b"s};
+  for (const std::string& text : texts) {
+    const std::string scanned = Written({text});
+    EXPECT_EQ(NeedsEscaping(text), scanned.find("\\") != std::string::npos) << text;
+    if (NeedsEscaping(text)) continue;
+    char buffer[128];
+    BoundedOutputStream stream(buffer, sizeof buffer);
+    JsonWriter writer(stream);
+    writer.startArray();
+    writer.plainString(text);
+    writer.plainString(text);
+    writer.endArray();
+    stream.Terminate();
+    EXPECT_EQ(std::string(buffer), "[\"" + text + "\",\"" + text + "\"]");
+  }
+}
+
 }  // namespace
 }  // namespace talvik

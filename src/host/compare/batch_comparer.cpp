@@ -119,8 +119,10 @@ BatchResult BatchComparer::compare(const Batch& batch) {
       spells.end(false);
       continue;
     }
-    const std::string_view responseA = form_.response(recordA, scratchA);
-    const std::string_view responseB = form_.response(recordB, scratchB);
+    // Each response is parsed once, to be compared and then written.
+    rapidjson::MemoryPoolAllocator<> pool(parsePool_.data(), parsePool_.size());
+    const ParsedResponse responseA(form_.response(recordA, scratchA), &pool);
+    const ParsedResponse responseB(form_.response(recordB, scratchB), &pool);
     ResponseDifference difference = CompareResponses(responseA, responseB);
     if (!difference.differs() && !all_) {
       spells.end(false);

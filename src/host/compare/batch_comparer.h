@@ -7,6 +7,7 @@
 #ifndef TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
 #define TALVIK_HOST_COMPARE_BATCH_COMPARER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class BatchComparer {
   const RecordForm& form_;
   const bool all_;
   std::vector<RecordPlace> places_;
+  // The memory the documents of a record's two responses start from, so that
+  // parsing them seldom asks the heap.
+  static constexpr size_t kParsePoolBytes = 64 * 1024;
+  std::vector<char> parsePool_ = std::vector<char>(kParsePoolBytes);
   RecordPricing* firstPricing_ = nullptr;
   RecordPricing* secondPricing_ = nullptr;
 };

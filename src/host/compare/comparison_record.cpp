@@ -52,10 +52,15 @@ std::string ResponseSpellId(std::string_view response) {
 std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
                                    const ResponseDifference& difference, const ResultKeys& keys,
                                    std::string_view first, std::string_view second) {
-  rapidjson::Document a;
-  rapidjson::Document b;
-  a.Parse(first.data(), first.size());
-  b.Parse(second.data(), second.size());
+  return AppendComparisonRecord(out, line, mode, difference, keys, ParsedResponse(first),
+                                ParsedResponse(second));
+}
+
+std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                                   const ResponseDifference& difference, const ResultKeys& keys,
+                                   const ParsedResponse& first, const ParsedResponse& second) {
+  const rapidjson::Document& a = first.document;
+  const rapidjson::Document& b = second.document;
   rapidjson::StringBuffer buffer;
   Writer writer(buffer);
   writer.StartObject();
@@ -70,8 +75,8 @@ std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_
   writer.StartArray();
   for (const std::string& field : difference.fields) String(writer, field);
   writer.EndArray();
-  Result(writer, keys.first, a, first);
-  Result(writer, keys.second, b, second);
+  Result(writer, keys.first, a, first.text);
+  Result(writer, keys.second, b, second.text);
   writer.EndObject();
   out.append(buffer.GetString(), buffer.GetSize());
   out += '\n';

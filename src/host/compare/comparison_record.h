@@ -33,6 +33,10 @@ std::string ResponseSpellId(std::string_view response);
 std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
                                    const ResponseDifference& difference, const ResultKeys& keys,
                                    std::string_view first, std::string_view second);
+// As above, for results parsed already.
+std::string AppendComparisonRecord(std::string& out, uint64_t line, std::string_view mode,
+                                   const ResponseDifference& difference, const ResultKeys& keys,
+                                   const ParsedResponse& first, const ParsedResponse& second);
 
 }  // namespace talvik::host
 

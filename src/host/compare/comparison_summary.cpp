@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <iomanip>
 
 #include "host/csv/csv_codec.h"
@@ -24,6 +25,24 @@ bool NextField(std::string_view& text, std::string_view& field, char end) {
 bool ToNumber(std::string_view text, uint64_t& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+// A tally's record: its kind, what it counts (a method, or a transition's two
+// codes) and its two counts.
+void AppendTally(std::string& text, std::string_view kind,
+                 std::initializer_list<std::string_view> counted, uint64_t first, uint64_t second) {
+  text += kind;
+  for (const std::string_view field : counted) (text += '\t') += field;
+  (text += '\t') += std::to_string(first);
+  (text += '\t') += std::to_string(second);
+  text += '\n';
+}
+
+// The two counts that end a tally's record.
+bool NextCounts(std::string_view& text, uint64_t& first, uint64_t& second) {
+  std::string_view a, b;
+  return NextField(text, a, '\t') && NextField(text, b, '\n') && ToNumber(a, first) &&
+         ToNumber(b, second);
 }
 
 // A code or Id as the encoded form can carry it: the expected responses of a
@@ -62,26 +81,27 @@ void ComparisonSummary::count(std::string_view mode, const ResponseDifference& d
   }
 }
 
-uint64_t ComparisonSummary::changed() const {
+uint64_t ComparisonSummary::sum(Tally tally) const {
   uint64_t sum = 0;
-  for (const auto& entry : changed_) sum += entry.second.records;
+  for (const auto& entry : changed_) sum += entry.second.*tally;
   return sum;
 }
+
+uint64_t ComparisonSummary::ofMode(std::string_view mode, Tally tally) const {
+  auto it = changed_.find(mode);
+  return it == changed_.end() ? 0 : it->second.*tally;
+}
+
+uint64_t ComparisonSummary::changed() const { return sum(&ChangeCounts::records); }
 
 uint64_t ComparisonSummary::changed(std::string_view mode) const {
-  auto it = changed_.find(mode);
-  return it == changed_.end() ? 0 : it->second.records;
+  return ofMode(mode, &ChangeCounts::records);
 }
 
-uint64_t ComparisonSummary::changedSpells() const {
-  uint64_t sum = 0;
-  for (const auto& entry : changed_) sum += entry.second.spells;
-  return sum;
-}
+uint64_t ComparisonSummary::changedSpells() const { return sum(&ChangeCounts::spells); }
 
 uint64_t ComparisonSummary::changedSpells(std::string_view mode) const {
-  auto it = changed_.find(mode);
-  return it == changed_.end() ? 0 : it->second.spells;
+  return ofMode(mode, &ChangeCounts::spells);
 }
 
 std::vector<TransitionCount> ComparisonSummary::transitions() const {
@@ -99,13 +119,10 @@ std::vector<TransitionCount> ComparisonSummary::transitions() const {
 
 std::string ComparisonSummary::encode() const {
   std::string text;
-  for (const auto& [mode, n] : changed_) {
-    text +=
-        "C\t" + mode + "\t" + std::to_string(n.records) + "\t" + std::to_string(n.spells) + "\n";
-  }
+  for (const auto& [mode, n] : changed_) AppendTally(text, "C", {mode}, n.records, n.spells);
   for (const auto& [key, entry] : transitions_) {
-    text += "T\t" + key.first + "\t" + key.second + "\t" + std::to_string(entry.count) + "\t" +
-            std::to_string(entry.spellCount - entry.spells.size()) + "\n";
+    AppendTally(text, "T", {key.first, key.second}, entry.count,
+                entry.spellCount - entry.spells.size());
     for (const std::string& id : entry.spells) text += "S\t" + id + "\n";
   }
   text += money_.encode();
@@ -115,7 +132,7 @@ std::string ComparisonSummary::encode() const {
 bool ComparisonSummary::decode(std::string_view text) {
   Transition* last = nullptr;  // the one the spells that follow belong to
   while (!text.empty()) {
-    std::string_view kind, first, second, number, more;
+    std::string_view kind, first, second;
     uint64_t n = 0;
     uint64_t m = 0;
     if (!NextField(text, kind, '\t')) return false;
@@ -123,10 +140,7 @@ bool ComparisonSummary::decode(std::string_view text) {
       if (!last || !NextField(text, first, '\n')) return false;
       keepSpell(*last, std::string(first));
     } else if (kind == "C") {
-      if (!NextField(text, first, '\t') || !NextField(text, number, '\t') ||
-          !NextField(text, more, '\n') || !ToNumber(number, n) || !ToNumber(more, m)) {
-        return false;
-      }
+      if (!NextField(text, first, '\t') || !NextCounts(text, n, m)) return false;
       ChangeCounts& counts = changed_[std::string(first)];
       counts.records += n;
       counts.spells += m;
@@ -135,8 +149,7 @@ bool ComparisonSummary::decode(std::string_view text) {
       if (!NextField(text, line, '\n') || !money_.decodeLine(line)) return false;
     } else if (kind == "T") {
       if (!NextField(text, first, '\t') || !NextField(text, second, '\t') ||
-          !NextField(text, number, '\t') || !NextField(text, more, '\n') || !ToNumber(number, n) ||
-          !ToNumber(more, m)) {
+          !NextCounts(text, n, m)) {
         return false;
       }
       last = &transitions_[{std::string(first), std::string(second)}];

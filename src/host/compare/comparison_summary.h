@@ -83,6 +83,10 @@ class ComparisonSummary {
     std::vector<std::string> spells;  // the first keptSpells_
   };
   void keepSpell(Transition& transition, std::string id) const;
+  // One of the two tallies of changes (records, spells): in all, and of a method.
+  using Tally = uint64_t ChangeCounts::*;
+  uint64_t sum(Tally tally) const;
+  uint64_t ofMode(std::string_view mode, Tally tally) const;
 
   GroupStats stats_;
   std::map<std::string, ChangeCounts, std::less<>> changed_;

@@ -78,7 +78,10 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
                                : expectedForm_.response(expectedRecord, expectedScratch_);
     const std::string_view result = resultForm_.response(record, resultScratch_);
     if (hasResponse && provesForeign(place.line, expected, result)) return;
-    ResponseDifference difference = CompareResponses(expected, result);
+    // Each response is parsed once, to be compared and then written.
+    const ParsedResponse expectedResponse(expected);
+    const ParsedResponse resultResponse(result);
+    ResponseDifference difference = CompareResponses(expectedResponse, resultResponse);
     if (!difference.differs() && !all_) {
       spells_.end(false);
       continue;
@@ -86,8 +89,8 @@ void ExpectedComparer::compare(const Batch& batch, std::string_view results,
     if (spells_.continues()) difference.transitions.clear();
     const bool newSpell = spells_.end(difference.differs());
     const std::string mode = resultForm_.mode(place, record);
-    const std::string id =
-        AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys, expected, result);
+    const std::string id = AppendComparisonRecord(out, place.line, mode, difference, kExpectedKeys,
+                                                  expectedResponse, resultResponse);
     // The records the file lacks are told once, not counted as changes.
     if (hasResponse) summary.count(mode, difference, id, newSpell);
   }

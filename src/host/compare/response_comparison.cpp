@@ -101,13 +101,21 @@ void CollectTransitions(const Value& first, const Value& second,
 
 }  // namespace
 
+ParsedResponse::ParsedResponse(std::string_view response, rapidjson::MemoryPoolAllocator<>* pool)
+    : text(response), document(pool) {
+  document.Parse(response.data(), response.size());
+}
+
 ResponseDifference CompareResponses(std::string_view first, std::string_view second) {
+  if (first == second) return {};
+  return CompareResponses(ParsedResponse(first), ParsedResponse(second));
+}
+
+ResponseDifference CompareResponses(const ParsedResponse& first, const ParsedResponse& second) {
   ResponseDifference difference;
-  if (first == second) return difference;
-  rapidjson::Document a;
-  rapidjson::Document b;
-  a.Parse(first.data(), first.size());
-  b.Parse(second.data(), second.size());
+  if (first.text == second.text) return difference;
+  const rapidjson::Document& a = first.document;
+  const rapidjson::Document& b = second.document;
   if (a.HasParseError() || b.HasParseError() || !a.IsObject() || !b.IsObject()) {
     difference.fields.push_back("");
     return difference;

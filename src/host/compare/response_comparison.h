@@ -5,6 +5,8 @@
 #ifndef TALVIK_HOST_COMPARE_RESPONSE_COMPARISON_H_
 #define TALVIK_HOST_COMPARE_RESPONSE_COMPARISON_H_
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,21 @@ struct ResponseDifference {
 // Compares the two response texts. Texts that are byte for byte the same
 // differ in nothing and are not parsed, which is the common case.
 ResponseDifference CompareResponses(std::string_view first, std::string_view second);
+
+// A response's text and the document parsed from it, so that a record is
+// parsed once to be compared and then written.
+struct ParsedResponse {
+  // The document's values are taken from `pool` when given (it must outlive
+  // the object), else from a pool of the document's own.
+  explicit ParsedResponse(std::string_view response,
+                          rapidjson::MemoryPoolAllocator<>* pool = nullptr);
+
+  std::string_view text;
+  rapidjson::Document document;  // with a parse error for a text that is no JSON
+};
+
+// As above, for responses parsed already.
+ResponseDifference CompareResponses(const ParsedResponse& first, const ParsedResponse& second);
 
 }  // namespace talvik::host
 

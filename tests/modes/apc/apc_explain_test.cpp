@@ -69,5 +69,28 @@ TEST(APCExplainTest, ARuleSumIsTheOneItsRowFiredOn) {
   EXPECT_EQ(rule["Sum"].GetInt(), 1);
 }
 
+// The explanation copies the tables' names whole only when none of them needs
+// escaping: a name with a backslash (a rule set, and a list within a rule's
+// words) comes back as it is in the tables.
+TEST(APCExplainTest, NamesOfTheTablesThatNeedEscapingAreEscaped) {
+  PlainTables tables = ApcTables();
+  tables.lists += "T\\OLD_VALUE,U211,1\nT\\OLD_VALUE,U211+Y981,-3\n";
+  tables.ruleDefs += "T\\OLD_SUM,SumListValues,ProcedureOld,1,99,1,T\\OLD_VALUE\n";
+  tables.triggers = WithoutLines(tables.triggers, "URad,") +
+                    "URad,Combination,U211+Y981,T\\OLD_SUM,RD01A,,TRUE,\n";
+  const rapidjson::Document response =
+      Explained(tables, Request(R"(["K358"])", R"(["U211","Y981"])"));
+  ASSERT_TRUE(response.IsObject());
+  const rapidjson::Value* step =
+      StepOf(response["Episodes"][0]["Explain"], "URad OPCS U211+Y981 #1");
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(step->HasMember("Rules"));
+  const rapidjson::Value& rule = (*step)["Rules"][0];
+  EXPECT_STREQ(rule["RuleSet"].GetString(), "T\\OLD_SUM");
+  const std::string words = rule["Rule"].GetString();
+  EXPECT_NE(words.find("T\\OLD_VALUE"), std::string::npos) << words;
+  EXPECT_TRUE(words.ends_with(" (here 1)")) << words;
+}
+
 }  // namespace
 }  // namespace talvik::test
