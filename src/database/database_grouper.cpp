@@ -7,6 +7,16 @@
 
 namespace talvik::database {
 
+namespace {
+
+// Why a call is refused when its set could not be chosen.
+DatabaseGrouper::Status RefusalOf(NamedFolders::Choice choice) {
+  return choice == NamedFolders::Choice::kBadSetting ? DatabaseGrouper::Status::kBadSetting
+                                                     : DatabaseGrouper::Status::kUnknownSet;
+}
+
+}  // namespace
+
 DatabaseGrouper::Outcome DatabaseGrouper::group(std::string_view setting, std::string_view setName,
                                                 const char* request, size_t length,
                                                 bool explained) {
@@ -58,9 +68,7 @@ TableSetGrouper* DatabaseGrouper::choose(std::string_view setting, std::string_v
   const NamedTableSet* chosen = sets_.choose(setting, setName, choice, problem, reread);
   if (reread) kept_.keepOnly(sets_.directories());
   if (!chosen) {
-    failure = fail(
-        choice == NamedFolders::Choice::kBadSetting ? Status::kBadSetting : Status::kUnknownSet,
-        std::move(problem));
+    failure = fail(RefusalOf(choice), std::move(problem));
     return nullptr;
   }
   host::CheckedPreparation preparation;
@@ -81,9 +89,7 @@ TariffSetPricing* DatabaseGrouper::chooseTariffs(const PriceCall& call, Outcome&
       tariffSets_.choose(call.tariffsSetting, call.tariffsName, choice, problem, reread);
   if (reread) keptTariffs_.keepOnly(tariffSets_.directories());
   if (!chosen) {
-    failure = fail(
-        choice == NamedFolders::Choice::kBadSetting ? Status::kBadSetting : Status::kUnknownSet,
-        std::move(problem));
+    failure = fail(RefusalOf(choice), std::move(problem));
     return nullptr;
   }
   std::string faults;

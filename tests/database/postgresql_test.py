@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from postgresql_server import PostgresServer, stop_on_termination  # noqa: E402
+from command_output import command_prices, command_responses  # noqa: E402
 from records import (apc_copy_lines, apc_spells, apc_table_sql, copy_text,  # noqa: E402
                      episode_rows, example_requests, request_line)
 
@@ -24,29 +25,6 @@ OPTIONS = None
 
 EM_REQUEST = ('{"Group":"EM","Spell":{"Id":"H1","Episodes":[{"Id":"1","Age":"40",'
               '"Invest":["13","03"],"Treat":["11","01"]}]}}')
-
-
-def command_responses(lines, *options):
-    """`talvik group` of JSON lines, each response parsed."""
-    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", *options],
-                            input="".join(line + "\n" for line in lines), capture_output=True,
-                            text=True)
-    if result.returncode not in (0, 1):
-        raise RuntimeError(f"talvik group failed: {result.stderr}")
-    return [json.loads(line) for line in result.stdout.splitlines()]
-
-
-def command_prices(lines, *options):
-    """The text of the "Price" member, the last, of each line `talvik group
-    --tariffs` writes for the demonstration tariffs."""
-    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", "--tariffs",
-                             os.path.join(OPTIONS.build, "tariffs", "demo"), *options],
-                            input="".join(line + "\n" for line in lines), capture_output=True,
-                            text=True)
-    if result.returncode not in (0, 1):
-        raise RuntimeError(f"talvik group --tariffs failed: {result.stderr}")
-    member = ',"Price":'
-    return [line[line.rindex(member) + len(member):-1] for line in result.stdout.splitlines()]
 
 
 def sql_text(text):
@@ -74,7 +52,7 @@ class PostgresExtensionTest(unittest.TestCase):
 
     def test_every_example_groups_and_explains_as_the_command_does(self):
         lines = [text for _, text in self.requests]
-        expected = command_responses(lines)
+        expected = command_responses(OPTIONS.build, lines)
         # The default set is the demonstration set installed with the
         # extension; parallel workers group some of the rows.
         query = "SELECT n, talvik.group(request) FROM requests"
@@ -85,7 +63,7 @@ class PostgresExtensionTest(unittest.TestCase):
         self.assertEqual(len(grouped), len(lines))
         for n, (file, text) in enumerate(self.requests):
             self.assertEqual(grouped[str(n)], expected[n], f"{file}: {text}")
-        expected = command_responses(lines, "--explain")
+        expected = command_responses(OPTIONS.build, lines, "--explain")
         explained = self.grouped("SELECT n, talvik.explain(request) FROM requests")
         for n, (file, text) in enumerate(self.requests):
             self.assertEqual(explained[str(n)], expected[n], f"{file}: {text}")
@@ -93,7 +71,7 @@ class PostgresExtensionTest(unittest.TestCase):
     def test_every_example_prices_as_the_command_prices_it(self):
         lines = [text for _, text in self.requests]
         for options, explained in (((), "false"), (("--explain",), "true")):
-            expected = command_prices(lines, *options)
+            expected = command_prices(OPTIONS.build, lines, *options)
             # Among them prices, and reasons there is none (error groups,
             # methods the tariffs do not price).
             self.assertGreater(sum('"Total"' in price for price in expected), len(lines) // 4)
@@ -126,8 +104,9 @@ class PostgresExtensionTest(unittest.TestCase):
         demo = self.server.rows("LOAD 'talvik'; SHOW talvik.tables")[0][0]
         self.assertTrue(demo.startswith("demo=" + self.server.root), demo)
         lines = [text for _, text in self.requests]
-        now, later = command_responses(lines), command_responses(
-            lines, "--tables", os.path.join(OPTIONS.build, "tables", "demo-next"))
+        now = command_responses(OPTIONS.build, lines)
+        later = command_responses(OPTIONS.build, lines, "--tables",
+                                  os.path.join(OPTIONS.build, "tables", "demo-next"))
         self.assertNotEqual(now, later)
         grouped = self.server.rows(
             f"SET talvik.tables = {sql_text(demo + ', next=' + next_set)};"
@@ -146,7 +125,7 @@ class PostgresExtensionTest(unittest.TestCase):
             rows = episode_rows(request, n % 3)
             if rows is None:
                 continue
-            expected[str(n)] = command_responses([text])[0]
+            expected[str(n)] = command_responses(OPTIONS.build, [text])[0]
             values += [f"{n}\t{i}\t{copy_text(request['Group'])}\t{copy_text(json.dumps(row))}\n"
                        for i, row in enumerate(rows)]
         self.assertGreater(len(expected), len(self.requests) * 3 // 4)
@@ -159,8 +138,9 @@ class PostgresExtensionTest(unittest.TestCase):
 
     def test_a_large_table_groups_in_parallel_as_the_command_groups_it(self):
         spells = apc_spells(100000)
+        lines = [request_line("APC", spell) for spell in spells]
         expected = {response["Id"]: response for response in
-                    command_responses([request_line("APC", spell) for spell in spells], "-j", "4")}
+                    command_responses(OPTIONS.build, lines, "-j", "4")}
         self.server.psql(apc_table_sql(8) + "COPY apc_episodes FROM STDIN;",
                          stdin="".join(apc_copy_lines(spells)) + "\\.\n")
         query = ('SELECT "SpellId", talvik.group_spell(\'APC\', to_jsonb(e) ORDER BY episode_no)'
@@ -186,9 +166,9 @@ class PostgresExtensionTest(unittest.TestCase):
         self.assertEqual(grouped["1"], error_record("the request is not a JSON object"))
         self.assertEqual(grouped["2"], error_record(
             'the request names no grouping method (no "Group")', "N1"))
-        self.assertEqual(grouped["3"], command_responses([unknown])[0])
+        self.assertEqual(grouped["3"], command_responses(OPTIONS.build, [unknown])[0])
         self.assertFalse(grouped["3"]["Success"])
-        self.assertEqual(grouped["4"], command_responses([EM_REQUEST])[0])
+        self.assertEqual(grouped["4"], command_responses(OPTIONS.build, [EM_REQUEST])[0])
         self.assertEqual(grouped["5"], error_record("episode row 1 is not a JSON object"))
 
     def test_a_set_that_does_not_prepare_is_an_sql_error_naming_its_folder_and_files(self):

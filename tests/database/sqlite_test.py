@@ -16,34 +16,13 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from command_output import command_prices, command_responses  # noqa: E402
 from records import APC_COLUMNS, apc_spells, example_requests, request_line  # noqa: E402
 
 OPTIONS = None
 
 EM_REQUEST = ('{"Group":"EM","Spell":{"Id":"H1","Episodes":[{"Id":"1","Age":"40",'
               '"Invest":["13","03"],"Treat":["11","01"]}]}}')
-
-
-def command_responses(lines, *options):
-    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", *options],
-                            input="".join(line + "\n" for line in lines), capture_output=True,
-                            text=True)
-    if result.returncode not in (0, 1):
-        raise RuntimeError(f"talvik group failed: {result.stderr}")
-    return [json.loads(line) for line in result.stdout.splitlines()]
-
-
-def command_prices(lines, *options):
-    """The text of the "Price" member, the last, of each line `talvik group
-    --tariffs` writes for the demonstration tariffs."""
-    result = subprocess.run([os.path.join(OPTIONS.build, "talvik"), "group", "-q", "--tariffs",
-                             os.path.join(OPTIONS.build, "tariffs", "demo"), *options],
-                            input="".join(line + "\n" for line in lines), capture_output=True,
-                            text=True)
-    if result.returncode not in (0, 1):
-        raise RuntimeError(f"talvik group --tariffs failed: {result.stderr}")
-    member = ',"Price":'
-    return [line[line.rindex(member) + len(member):-1] for line in result.stdout.splitlines()]
 
 
 def sql_text(text):
@@ -74,7 +53,7 @@ class SqliteExtensionTest(unittest.TestCase):
     def test_every_example_groups_and_explains_as_the_command_does(self):
         lines = [text for _, text in self.requests]
         for function, options in (("talvik_group", ()), ("talvik_explain", ("--explain",))):
-            expected = command_responses(lines, *options)
+            expected = command_responses(OPTIONS.build, lines, *options)
             grouped = rows(self.table + f"SELECT n, {function}(request) FROM requests ORDER BY n;")
             self.assertEqual(len(grouped), len(lines))
             for n, response in grouped:
@@ -83,13 +62,13 @@ class SqliteExtensionTest(unittest.TestCase):
     def test_every_example_prices_as_the_command_prices_it(self):
         lines = [text for _, text in self.requests]
         for options, explained in (((), 0), (("--explain",), 1)):
-            expected = command_prices(lines, *options)
+            expected = command_prices(OPTIONS.build, lines, *options)
             priced = rows(self.table + "SELECT n, talvik_price(request, NULL, NULL, NULL,"
                           f" {explained}) FROM requests ORDER BY n;")
             self.assertEqual([price for _, price in priced], expected, options)
         dated = rows(f"SELECT talvik_price({sql_text(EM_REQUEST)}, 'demo', 'demo', day)"
                      " FROM (SELECT 1 n, '2021-04-01' day UNION SELECT 2, '2020-01-01') ORDER BY n;")
-        self.assertEqual(dated[0][0], command_prices([EM_REQUEST])[0])
+        self.assertEqual(dated[0][0], command_prices(OPTIONS.build, [EM_REQUEST])[0])
         self.assertEqual([reason["Reason"] for reason in json.loads(dated[1][0])["Reasons"]],
                          ["no-row-on-date", "no-row-on-date"])
 
@@ -97,7 +76,8 @@ class SqliteExtensionTest(unittest.TestCase):
         demo, next_set = (os.path.join(OPTIONS.build, "tables", name) for name in
                           ("demo", "demo-next"))
         lines = [text for _, text in self.requests]
-        now, later = command_responses(lines), command_responses(lines, "--tables", next_set)
+        now = command_responses(OPTIONS.build, lines)
+        later = command_responses(OPTIONS.build, lines, "--tables", next_set)
         self.assertNotEqual(now, later)
         grouped = rows(self.table + "SELECT talvik_tables();"
                        f"SELECT talvik_tables({sql_text('now=' + demo + ', ' + next_set)});"
@@ -134,7 +114,8 @@ class SqliteExtensionTest(unittest.TestCase):
             f" FROM (SELECT spell_id, json_object('Id', episode_id, {items}) AS episode"
             "       FROM episodes ORDER BY spell_id, episode_no)"
             " GROUP BY spell_id;")
-        expected = command_responses([request_line("APC", spell) for spell in spells])
+        expected = command_responses(OPTIONS.build,
+                                     [request_line("APC", spell) for spell in spells])
         self.assertEqual({spell: json.loads(response) for spell, response in grouped},
                          {response["Id"]: response for response in expected})
 
@@ -184,9 +165,10 @@ class SqliteExtensionTest(unittest.TestCase):
                            f"SELECT talvik_tariffs(); SELECT talvik_price({sql_text(EM_REQUEST)});",
                            library)
             self.assertEqual(grouped[0], [f"demo={prefix}/share/talvik/tables/demo/"])
-            self.assertEqual(json.loads(grouped[1][0]), command_responses([EM_REQUEST])[0])
+            self.assertEqual(json.loads(grouped[1][0]),
+                             command_responses(OPTIONS.build, [EM_REQUEST])[0])
             self.assertEqual(grouped[2], [f"demo={prefix}/share/talvik/tariffs/demo/"])
-            self.assertEqual(grouped[3], command_prices([EM_REQUEST]))
+            self.assertEqual(grouped[3], command_prices(OPTIONS.build, [EM_REQUEST]))
 
 
 def main():

@@ -54,6 +54,16 @@ bool AnyNull(int argc, sqlite3_value** argv) {
   return false;
 }
 
+// The response as the function's value; a refusal as an SQL error.
+void Reply(sqlite3_context* context, const DatabaseGrouper::Outcome& outcome) {
+  if (outcome.status == DatabaseGrouper::Status::kGrouped) {
+    sqlite3_result_text(context, outcome.text.data(), static_cast<int>(outcome.text.size()),
+                        SQLITE_TRANSIENT);
+  } else {
+    sqlite3_result_error(context, outcome.text.data(), static_cast<int>(outcome.text.size()));
+  }
+}
+
 void Answer(sqlite3_context* context, int argc, sqlite3_value** argv, bool explained) {
   if (AnyNull(argc, argv)) {
     sqlite3_result_null(context);
@@ -67,14 +77,8 @@ void Answer(sqlite3_context* context, int argc, sqlite3_value** argv, bool expla
     return;
   }
   try {
-    const DatabaseGrouper::Outcome outcome = connection.grouper.group(
-        connection.setting, setName, request.data(), request.size(), explained);
-    if (outcome.status == DatabaseGrouper::Status::kGrouped) {
-      sqlite3_result_text(context, outcome.text.data(), static_cast<int>(outcome.text.size()),
-                          SQLITE_TRANSIENT);
-    } else {
-      sqlite3_result_error(context, outcome.text.data(), static_cast<int>(outcome.text.size()));
-    }
+    Reply(context, connection.grouper.group(connection.setting, setName, request.data(),
+                                            request.size(), explained));
   } catch (...) {
     sqlite3_result_error_nomem(context);
   }
@@ -110,14 +114,7 @@ void Price(sqlite3_context* context, int argc, sqlite3_value** argv) {
     call.tariffsName = text(2);
     call.activityDate = text(3);
     call.explained = argc > 4 && sqlite3_value_int(argv[4]) != 0;
-    const DatabaseGrouper::Outcome outcome =
-        connection.grouper.price(call, request.data(), request.size());
-    if (outcome.status == DatabaseGrouper::Status::kGrouped) {
-      sqlite3_result_text(context, outcome.text.data(), static_cast<int>(outcome.text.size()),
-                          SQLITE_TRANSIENT);
-    } else {
-      sqlite3_result_error(context, outcome.text.data(), static_cast<int>(outcome.text.size()));
-    }
+    Reply(context, connection.grouper.price(call, request.data(), request.size()));
   } catch (...) {
     sqlite3_result_error_nomem(context);
   }

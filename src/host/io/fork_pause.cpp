@@ -50,4 +50,33 @@ void StopPausingAroundForks(ForkPausable& thread) {
   threads.erase(std::remove(threads.begin(), threads.end(), &thread), threads.end());
 }
 
+void ForkParking::pause() {
+  std::unique_lock lock(mutex_);
+  pausing_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return parked_; });
+}
+
+void ForkParking::resume() {
+  {
+    std::lock_guard lock(mutex_);
+    pausing_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool ForkParking::parkWhilePausing(std::unique_lock<std::mutex>& lock, const bool& stopping) {
+  if (!pausing_) return false;
+  parked_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return stopping || !pausing_; });
+  parked_ = false;
+  return true;
+}
+
+void ForkParking::ended() {
+  parked_ = true;
+  changed_.notify_all();
+}
+
 }  // namespace talvik::host

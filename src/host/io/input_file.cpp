@@ -65,40 +65,22 @@ InputFile::~InputFile() {
 bool InputFile::waitForRoom(std::unique_lock<std::mutex>& lock) {
   for (;;) {
     if (stopping_) return false;
-    if (pausing_) {
-      parked_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return stopping_ || !pausing_; });
-      parked_ = false;
-      continue;
-    }
+    if (parking_.parkWhilePausing(lock, stopping_)) continue;
     if (ready_.size() < kBlocksAhead) return true;
     changed_.wait(lock);
   }
 }
 
-void InputFile::pauseForFork() {
-  std::unique_lock lock(mutex_);
-  pausing_ = true;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return parked_; });
-}
+void InputFile::pauseForFork() { parking_.pause(); }
 
-void InputFile::resumeAfterFork() {
-  {
-    std::lock_guard lock(mutex_);
-    pausing_ = false;
-  }
-  changed_.notify_all();
-}
+void InputFile::resumeAfterFork() { parking_.resume(); }
 
 void InputFile::readAhead() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       if (!waitForRoom(lock)) {
-        parked_ = true;
-        changed_.notify_all();
+        parking_.ended();
         return;
       }
     }
@@ -111,8 +93,7 @@ void InputFile::readAhead() {
     {
       std::lock_guard lock(mutex_);
       ready_.push_back(std::move(block));
-      // Ended: a fork no longer waits for it.
-      if (last) parked_ = true;
+      if (last) parking_.ended();
     }
     changed_.notify_all();
     if (last) return;

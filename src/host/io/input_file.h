@@ -72,8 +72,7 @@ class InputFile final : public ByteSource, private ForkPausable {
   std::condition_variable changed_;
   std::deque<Block> ready_;
   bool stopping_ = false;
-  bool pausing_ = false;  // a fork is under way
-  bool parked_ = false;   // the thread waits at its safe point, or has ended
+  ForkParking parking_{mutex_, changed_};
   std::thread thread_;
 };
 

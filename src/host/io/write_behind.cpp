@@ -48,20 +48,9 @@ bool WriteBehind::finish() {
   return error_.empty();
 }
 
-void WriteBehind::pauseForFork() {
-  std::unique_lock lock(mutex_);
-  pausing_ = true;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return parked_; });
-}
+void WriteBehind::pauseForFork() { parking_.pause(); }
 
-void WriteBehind::resumeAfterFork() {
-  {
-    std::lock_guard lock(mutex_);
-    pausing_ = false;
-  }
-  changed_.notify_all();
-}
+void WriteBehind::resumeAfterFork() { parking_.resume(); }
 
 std::string WriteBehind::error() const {
   std::lock_guard lock(mutex_);
@@ -75,17 +64,10 @@ void WriteBehind::run() {
       std::unique_lock lock(mutex_);
       for (;;) {
         if (stopping_) {
-          parked_ = true;
-          changed_.notify_all();
+          parking_.ended();
           return;
         }
-        if (pausing_) {
-          parked_ = true;
-          changed_.notify_all();
-          changed_.wait(lock, [&] { return stopping_ || !pausing_; });
-          parked_ = false;
-          continue;
-        }
+        if (parking_.parkWhilePausing(lock, stopping_)) continue;
         if (!waiting_.empty()) break;
         changed_.wait(lock);
       }

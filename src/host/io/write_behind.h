@@ -45,8 +45,7 @@ class WriteBehind final : private ForkPausable {
   std::deque<std::string> waiting_;
   bool writing_ = false;  // the thread holds bytes taken from waiting_
   bool stopping_ = false;
-  bool pausing_ = false;  // a fork is under way
-  bool parked_ = false;   // the thread waits at its safe point, or has ended
+  ForkParking parking_{mutex_, changed_};
   std::string error_;
   std::thread thread_;
 };

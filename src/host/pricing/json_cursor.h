@@ -24,7 +24,7 @@ class JsonCursor {
   // The next character after blanks, '\0' at the end.
   [[gnu::always_inline]] char next() {
     // Compact texts, the usual ones, have no blanks.
-    if (at_<end_&& static_cast<unsigned char>(*at_)> ' ') return *at_;
+    if (at_ < end_ && (static_cast<unsigned char>(*at_) > ' ')) return *at_;
     while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
     return at_ < end_ ? *at_ : '\0';
   }

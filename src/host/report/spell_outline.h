@@ -1,10 +1,11 @@
 // What a report counts of most spells, read from their texts in one pass
 // each without building them: of the response, the spell's Id, its HRG (and
-// stay, which its price is set against) and each episode's, and the errors of the spell and of each
-// episode; of the request, whether it gives anything a finding could be about (an item its method
-// does not read, a code with a dot or small letters, a date not written as CCYYMMDD). Only a spell
-// with such an item (or an episode Id the grouper refused) is read whole (ReportedSpell), which
-// keeps a report close to the cost of grouping.
+// stay, which its price is set against) and each episode's, and the errors
+// of the spell and of each episode; of the request, whether it gives
+// anything a finding could be about (an item its method does not read, a
+// code with a dot or small letters, a date not written as CCYYMMDD). Only a
+// spell with such an item (or an episode Id the grouper refused) is read
+// whole (ReportedSpell), which keeps a report close to the cost of grouping.
 #ifndef TALVIK_HOST_REPORT_SPELL_OUTLINE_H_
 #define TALVIK_HOST_REPORT_SPELL_OUTLINE_H_
 

@@ -85,14 +85,14 @@ class TablesCopy {
     for (const TableLayout& layout : kTableLayouts) {
       std::filesystem::copy_file(prefix + std::string(layout.fileName),
                                  folder_ + "/" + std::string(layout.fileName), failed);
-      if (failed) folder_.clear();
-      if (failed) return;
+      if (failed) {
+        // The folder and what was copied into it go too.
+        remove();
+        return;
+      }
     }
   }
-  ~TablesCopy() {
-    std::error_code failed;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, failed);
-  }
+  ~TablesCopy() { remove(); }
   TablesCopy(const TablesCopy&) = delete;
   TablesCopy& operator=(const TablesCopy&) = delete;
 
@@ -100,6 +100,12 @@ class TablesCopy {
   std::string prefix() const { return folder_ + "/"; }
 
  private:
+  void remove() {
+    std::error_code failed;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, failed);
+    folder_.clear();
+  }
+
   std::string folder_;
 };
 

@@ -6,13 +6,17 @@
 #include "host/report/unranked_values.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/report/fired_rows.h"
 #include "host/tables/response_buffer.h"
 #include "host/tables/table_set.h"
+#include "refdata/table_layout.h"
 #include "refdata/table_names.h"
 
 namespace talvik::host {
@@ -86,6 +90,36 @@ TEST_F(UnrankedValuesTest, AValueTheRankingListLeavesOutIsClaimedWithTheList) {
   EXPECT_EQ(firedOf(TraumaWith("A401"), "Core4 OPCS"),
             std::vector<std::string>{"Core4 OPCS A401 #1"});
   EXPECT_TRUE(firedOf(TraumaWith("A402"), "Core4 OPCS").empty());
+}
+
+// Where the ranked copy of the tables cannot be made (here a table file is
+// missing, so the last copy fails), nothing is claimed and the temporary
+// folder goes with the files copied into it.
+TEST_F(UnrankedValuesTest, ACopyThatCannotBeMadeLeavesNoFolderBehind) {
+  namespace fs = std::filesystem;
+  const fs::path scratch =
+      fs::temp_directory_path() / ("talvik-unranked-" + std::to_string(getpid()));
+  const fs::path temporary = scratch / "tmp";
+  const fs::path incomplete = scratch / "incomplete";
+  fs::create_directories(temporary);
+  fs::create_directories(incomplete);
+  for (const TableLayout& layout : kTableLayouts) {
+    if (&layout == &kTableLayouts.back()) continue;
+    fs::copy_file(set_.directory() + std::string(layout.fileName), incomplete / layout.fileName);
+  }
+  const char* before = getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  const UnreachableRows unranked =
+      FindUnrankedRows(data_, rows_, {kA402}, incomplete.string() + "/", set_.processor(), inputs_);
+  if (before) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(unranked.empty());
+  EXPECT_TRUE(fs::is_empty(temporary));
+  fs::remove_all(scratch);
 }
 
 }  // namespace
