@@ -153,8 +153,11 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   ++counts.spells;
   // Successful only when the spell and every episode say so. Quotes inside
   // values are escaped, so the text below is always a member of the response.
+  // (memmem skips ahead by most of the text's length where a find would stop
+  // at every quote.)
   if (response.substr(0, kSuccessPrefix.size()) == kSuccessPrefix &&
-      response.find(kEpisodeFailure) == std::string_view::npos) {
+      memmem(response.data(), response.size(), kEpisodeFailure.data(), kEpisodeFailure.size()) ==
+          nullptr) {
     ++counts.successful;
   } else {
     ++counts.withErrors;
