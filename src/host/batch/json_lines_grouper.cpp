@@ -4,7 +4,12 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "host/batch/batch_lines.h"
 #include "host/batch/request_sniffer.h"
@@ -19,6 +24,38 @@ constexpr std::string_view kSuccessPrefix = "{\"Success\":true";
 constexpr std::string_view kEpisodeFailure = "\"Success\":false";
 // Read before the first line as CSV input reads it before its header.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether a response holds kEpisodeFailure. Most responses are read to their
+// end, so sixteen places are tested at a time where the machine compares so
+// many bytes at once: those where its ":f" stands are few (no other member is
+// false), and only those are compared whole. The last block overlaps the one
+// before it, so that no place is left to a slower search.
+bool HoldsEpisodeFailure(std::string_view response) {
+  constexpr size_t kLength = kEpisodeFailure.size();
+  constexpr size_t kColon = kEpisodeFailure.find(':');
+  static_assert(kColon + 1 < kLength);
+#ifdef __SSE2__
+  if (response.size() >= kLength + 15) {
+    const char* const lastStart = response.data() + response.size() - kLength;
+    const __m128i colon = _mm_set1_epi8(kEpisodeFailure[kColon]);
+    const __m128i after = _mm_set1_epi8(kEpisodeFailure[kColon + 1]);
+    for (const char* at = response.data();; at += 16) {
+      if (at > lastStart - 15) at = lastStart - 15;
+      const __m128i colons = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kColon));
+      const __m128i afters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kColon + 1));
+      unsigned places = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(colons, colon), _mm_cmpeq_epi8(afters, after))));
+      for (; places != 0; places &= places - 1) {
+        if (std::memcmp(at + std::countr_zero(places), kEpisodeFailure.data(), kLength) == 0) {
+          return true;
+        }
+      }
+      if (at == lastStart - 15) return false;
+    }
+  }
+#endif
+  return memmem(response.data(), response.size(), kEpisodeFailure.data(), kLength) != nullptr;
+}
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r") == std::string_view::npos;
@@ -154,7 +191,7 @@ void JsonLinesGrouper::groupLine(const char* text, size_t length, uint64_t line,
   // Successful only when the spell and every episode say so. Quotes inside
   // values are escaped, so the text below is always a member of the response.
   if (response.substr(0, kSuccessPrefix.size()) == kSuccessPrefix &&
-      response.find(kEpisodeFailure) == std::string_view::npos) {
+      !HoldsEpisodeFailure(response)) {
     ++counts.successful;
   } else {
     ++counts.withErrors;

@@ -1,7 +1,12 @@
 #include "host/batch/valid_utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace talvik::host {
 
@@ -43,19 +48,34 @@ size_t CharacterLength(const unsigned char* at, size_t left, size_t& subpart) {
   return length;
 }
 
+// Where the first byte of `text` at or after `at` that is not ASCII stands,
+// or its size: responses are nearly all ASCII, so this is where the time
+// goes. Sixteen bytes at a time where the machine tests so many at once.
+size_t NextNonAscii(const unsigned char* text, size_t at, size_t size) {
+#ifdef __SSE2__
+  while (size - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(mask));
+    at += 16;
+  }
+#endif
+  while (size - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text + at, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    at += 8;
+  }
+  while (at < size && text[at] < 0x80) ++at;
+  return at;
+}
+
 // Where the first ill-formed sequence of `text` begins, or its size.
 size_t FirstInvalid(const unsigned char* text, size_t size) {
   size_t at = 0;
   while (at < size) {
-    // Runs of ASCII, the common case, eight bytes at a time.
-    if (size - at >= 8) {
-      uint64_t word;
-      std::memcpy(&word, text + at, sizeof word);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        at += 8;
-        continue;
-      }
-    }
+    at = NextNonAscii(text, at, size);
+    if (at == size) break;
     size_t subpart = 0;
     const size_t length = CharacterLength(text + at, size - at, subpart);
     if (length == 0) return at;

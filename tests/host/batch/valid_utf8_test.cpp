@@ -43,5 +43,36 @@ TEST(ValidUtf8Test, ReplacesEachMaximalIllFormedPartOnce) {
   }
 }
 
+// ASCII is passed over many bytes at a time: a sequence must be judged alike
+// wherever it falls against those blocks, and in the bytes after the last.
+TEST(ValidUtf8Test, JudgesASequenceAlikeAtEveryOffset) {
+  struct Case {
+    std::string sequence;
+    std::string expected;
+  };
+  const std::string r = kR;
+  const std::vector<Case> cases = {
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // valid: copied whole
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xFF", r},
+      {"\xE2\x82", r},  // cut short by the ASCII after it
+      {"\xED\xA0\x80", r + r + r},
+  };
+  for (const Case& c : cases) {
+    for (size_t before = 0; before <= 40; ++before) {
+      const std::string lead(before, 'a');
+      const std::string tail(40 - before, 'z');
+      std::string out;
+      AppendValidUtf8(out, lead + c.sequence + tail);
+      EXPECT_EQ(out, lead + c.expected + tail)
+          << ::testing::PrintToString(c.sequence) << " after " << before << " bytes";
+      out.clear();
+      AppendValidUtf8(out, lead + c.sequence);
+      EXPECT_EQ(out, lead + c.expected)
+          << ::testing::PrintToString(c.sequence) << " ending " << before << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvik::host
