@@ -2,9 +2,10 @@
 // bounded stream. Strings are escaped as JSON requires and nothing more:
 // quotation mark and backslash, \b \t \n \f \r, other control characters as
 // \u00XX with upper-case hex digits; every other byte is copied as it is (no
-// validation or re-encoding of UTF-8). Text between the bytes to escape is
-// copied as whole runs. The nesting is the writer's own, fixed by the code that
-// drives it, never by input.
+// validation or re-encoding of UTF-8). The next byte to escape is looked for
+// 16 bytes at a time (eight where the processor lacks SSE2) and the text
+// between is copied as whole runs. The nesting is the writer's own, fixed by
+// the code that drives it, never by input.
 #ifndef TALVIK_PLUGIN_JSON_WRITER_H_
 #define TALVIK_PLUGIN_JSON_WRITER_H_
 

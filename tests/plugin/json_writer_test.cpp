@@ -93,6 +93,56 @@ TEST(JsonWriterTest, WritesWhatRapidJsonWroteForAnyBytes) {
   }
 }
 
+// One string written alone, as the writer quotes it.
+std::string WrittenString(const std::string& text) {
+  std::vector<char> buffer(text.size() * 6 + 3);
+  BoundedOutputStream stream(buffer.data(), static_cast<unsigned>(buffer.size()));
+  JsonWriter writer(stream);
+  writer.string(text);
+  stream.Terminate();
+  return std::string(buffer.data());
+}
+
+// The writer looks for the next byte to escape a block of bytes at a time (16
+// or 8, the end of a text read as the block that ends it): every escape at every
+// position around those blocks, alone and in pairs, among bytes next to the
+// ones escaped that must be copied as they are.
+TEST(JsonWriterTest, EscapesAtEveryPositionAroundTheBlocks) {
+  const struct {
+    char byte;
+    std::string_view written;
+  } escapes[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\0', "\\u0000"}, {'\x1f', "\\u001F"}};
+  const char fillers[] = {'a', ' ', '!', '#', '[', ']', '\x7f', '\x80', '\xff'};
+  for (const char filler : fillers) {
+    for (size_t size = 0; size <= 49; ++size) {
+      const std::string plain(size, filler);
+      ASSERT_FALSE(NeedsEscaping(plain)) << size;
+      ASSERT_EQ(WrittenString(plain), "\"" + plain + "\"") << size;
+      for (size_t at = 0; at < size; ++at) {
+        for (const auto& escape : escapes) {
+          std::string text = plain;
+          text[at] = escape.byte;
+          const std::string expected = "\"" + plain.substr(0, at) + std::string(escape.written) +
+                                       plain.substr(at + 1) + "\"";
+          ASSERT_TRUE(NeedsEscaping(text)) << size << " " << at;
+          ASSERT_EQ(WrittenString(text), expected)
+              << size << " " << at << " " << static_cast<int>(filler);
+        }
+        for (size_t second = at + 1; second < size; ++second) {
+          std::string text = plain;
+          text[at] = '"';
+          text[second] = '\x01';
+          const std::string expected = "\"" + plain.substr(0, at) + "\\\"" +
+                                       plain.substr(at + 1, second - at - 1) + "\\u0001" +
+                                       plain.substr(second + 1) + "\"";
+          ASSERT_EQ(WrittenString(text), expected) << size << " " << at << " " << second;
+        }
+      }
+    }
+  }
+}
+
 // The writer's own keys and data item names are written without a scan; they
 // must come out as a scanned key does.
 TEST(JsonWriterTest, PlainKeysAreWrittenAsScannedKeys) {
