@@ -51,14 +51,16 @@ void CompareEpisodes(const Value& first, const Value& second, const std::string&
   }
 }
 
-void CompareValues(const Value& first, const Value& second, const std::string& path,
+// The path of a member is built only when it differs or is descended into:
+// most members of two responses that differ are the same.
+void CompareValues(const Value& first, const Value& second, const std::string& prefix,
                    std::string_view name, std::vector<std::string>& fields) {
   if (name == kEpisodes && first.IsArray() && second.IsArray()) {
-    CompareEpisodes(first, second, path, fields);
+    CompareEpisodes(first, second, Join(prefix, name), fields);
   } else if (first.IsObject() && second.IsObject()) {
-    CompareObjects(first, second, path, fields);
+    CompareObjects(first, second, Join(prefix, name), fields);
   } else if (first != second) {
-    fields.push_back(path);
+    fields.push_back(Join(prefix, name));
   }
 }
 
@@ -70,7 +72,7 @@ void CompareObjects(const Value& first, const Value& second, const std::string& 
     if (!other) {
       fields.push_back(Join(prefix, name));
     } else {
-      CompareValues(member.value, *other, Join(prefix, name), name, fields);
+      CompareValues(member.value, *other, prefix, name, fields);
     }
   }
   for (const auto& member : second.GetObject()) {
@@ -102,8 +104,8 @@ void CollectTransitions(const Value& first, const Value& second,
 }  // namespace
 
 ParsedResponse::ParsedResponse(std::string_view response, rapidjson::MemoryPoolAllocator<>* pool)
-    : text(response), document(pool) {
-  document.Parse(response.data(), response.size());
+    : text(response), decoded(response), document(pool) {
+  document.ParseInsitu(decoded.data());
 }
 
 ResponseDifference CompareResponses(std::string_view first, std::string_view second) {

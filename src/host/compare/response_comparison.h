@@ -46,8 +46,14 @@ struct ParsedResponse {
   // the object), else from a pool of the document's own.
   explicit ParsedResponse(std::string_view response,
                           rapidjson::MemoryPoolAllocator<>* pool = nullptr);
+  // The document's strings lie in `decoded`.
+  ParsedResponse(const ParsedResponse&) = delete;
+  ParsedResponse& operator=(const ParsedResponse&) = delete;
 
   std::string_view text;
+  // A copy of the text the document is parsed in, in place: its strings are
+  // decoded there rather than copied out one by one.
+  std::string decoded;
   rapidjson::Document document;  // with a parse error for a text that is no JSON
 };
 

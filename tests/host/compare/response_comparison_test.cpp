@@ -31,6 +31,16 @@ TEST(ResponseComparisonTest, NamesTheFieldsThatDiffer) {
        R"({"Id":"01","Success":true,"HRG":"FF42B"},{"Id":"02","Success":true,"HRG":"FF26B"}]})",
        {},
        {}},
+      {"same JSON, strings escaped",
+       R"({"Success":true,"Id":"S\u0031","HRG":"FF26B","GroupingMethodFlag":"P","Episodes":[)"
+       R"({"Id":"01","Success":true,"HRG":"FF42B"},{"Id":"\u00302","Success":true,"HRG":"FF26B"}]})",
+       {},
+       {}},
+      {"an escaped HRG that differs",
+       R"({"Success":true,"Id":"S1","HRG":"FF26\u0041","GroupingMethodFlag":"P","Episodes":[)"
+       R"({"Id":"01","Success":true,"HRG":"FF42B"},{"Id":"02","Success":true,"HRG":"FF26B"}]})",
+       {"HRG"},
+       {{"FF26B", "FF26A"}}},
       {"spell and episode HRG",
        R"({"Success":true,"Id":"S1","HRG":"FF26A","GroupingMethodFlag":"P","Episodes":[)"
        R"({"Id":"01","Success":true,"HRG":"FF42B"},{"Id":"02","Success":true,"HRG":"FF26A"}]})",
