@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/io/html_text.h"
+
 namespace talvik::host {
 
 namespace {
@@ -16,35 +18,7 @@ constexpr int kBarWidth = 420;
 constexpr int kRowHeight = 22;
 constexpr int kCountWidth = 90;
 
-// Text for an element or an attribute value.
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string Arrow(const HRGTransition& t) { return Escape(t.from) + " &#8594; " + Escape(t.to); }
+std::string Arrow(const HRGTransition& t) { return Html(t.from) + " &#8594; " + Html(t.to); }
 
 // The words for `code`: of its own side, else of the other.
 std::string_view WordsFor(std::string_view code, const CodeDescriptions* own,
@@ -56,15 +30,15 @@ std::string_view WordsFor(std::string_view code, const CodeDescriptions* own,
 
 // A code for a table cell, with its words beneath when it has any.
 std::string CodeCell(std::string_view code, std::string_view words) {
-  std::string cell = "<td>" + Escape(code);
-  if (!words.empty()) cell += " <span class=\"words\">" + Escape(words) + "</span>";
+  std::string cell = "<td>" + Html(code);
+  if (!words.empty()) cell += " <span class=\"words\">" + Html(words) + "</span>";
   return cell + "</td>";
 }
 
 std::string SpellsCell(const TransitionCount& t) {
   std::string cell = "<td class=\"spells\">";
   const size_t shown = std::min(t.spells.size(), kSpellsShown);
-  for (size_t i = 0; i < shown; ++i) cell += (i ? ", " : "") + Escape(t.spells[i]);
+  for (size_t i = 0; i < shown; ++i) cell += (i ? ", " : "") + Html(t.spells[i]);
   if (shown > 0 && t.spellCount > shown) {
     cell += " and " + WithThousands(t.spellCount - shown) + " more";
   }
@@ -81,7 +55,7 @@ void WriteChart(std::ostream& out, const std::vector<TransitionCount>& transitio
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << width << ' ' << height
       << "\" aria-label=\"The " << shown << " largest HRG transitions\">\n";
   auto titled = [](std::string_view code, std::string_view words) {
-    return Escape(code) + (words.empty() ? "" : " (" + Escape(words) + ")");
+    return Html(code) + (words.empty() ? "" : " (" + Html(words) + ")");
   };
   for (size_t i = 0; i < shown; ++i) {
     const TransitionCount& t = transitions[i];
@@ -114,7 +88,7 @@ void WriteNotCompared(std::ostream& out, const GroupStats& stats, const ReportCo
          "proves nothing, so it is not compared.</p>\n";
   if (context.warnings.empty()) return;
   out << "<p>The run's first warnings:</p>\n<ul>\n";
-  for (const std::string& warning : context.warnings) out << "<li>" << Escape(warning) << "</li>\n";
+  for (const std::string& warning : context.warnings) out << "<li>" << Html(warning) << "</li>\n";
   out << "</ul>\n";
   if (stats.warnings > context.warnings.size()) {
     out << "<p>and " << WithThousands(stats.warnings - context.warnings.size()) << " more.</p>\n";
@@ -124,17 +98,17 @@ void WriteNotCompared(std::ostream& out, const GroupStats& stats, const ReportCo
 // The money moved in all: what each side was paid, what moved, and its split.
 void WriteMoneyMoved(std::ostream& out, const MoneyMoved& money, const ReportContext& context,
                      const MoneyTerms& terms) {
-  const std::string first = Escape(context.sides.first);
-  const std::string second = Escape(context.sides.second);
+  const std::string first = Html(context.sides.first);
+  const std::string second = Html(context.sides.second);
   const int decimals = terms.decimals;
   const MoneyTotals total = money.total();
-  out << "<h2>Money moved</h2>\n<p>Each spell is priced in " << Escape(terms.currency) << ": under "
-      << first << " with " << Escape(terms.before) << ", under " << second << " with "
-      << Escape(terms.after) << ", and under " << second << " with " << Escape(terms.before)
+  out << "<h2>Money moved</h2>\n<p>Each spell is priced in " << Html(terms.currency) << ": under "
+      << first << " with " << Html(terms.before) << ", under " << second << " with "
+      << Html(terms.after) << ", and under " << second << " with " << Html(terms.before)
       << " again, so that what moved splits into what the new tables moved at the old prices "
          "and what the new prices moved.</p>\n<table>\n<tbody>\n";
   auto row = [&](std::string_view what, const std::string& amount) {
-    out << "<tr><td>" << what << "</td><td class=\"n\">" << Escape(amount) << "</td></tr>\n";
+    out << "<tr><td>" << what << "</td><td class=\"n\">" << Html(amount) << "</td></tr>\n";
   };
   row("Paid under " + first, AmountText(total.amounts[kBefore], decimals));
   row("Paid under " + second, AmountText(total.amounts[kAfter], decimals));
@@ -152,9 +126,9 @@ void WriteMoneyMoved(std::ostream& out, const MoneyMoved& money, const ReportCon
   const MoneyTotals& unchanged = money.unchanged();
   out << "<p>The " << WithThousands(unchanged.spells)
       << (unchanged.spells == 1 ? " spell" : " spells") << " whose HRG did not change moved "
-      << Escape(MovedText(unchanged.moved(), decimals)) << " ("
-      << Escape(MovedText(unchanged.movedByTables(), decimals)) << " by the tables, "
-      << Escape(MovedText(unchanged.movedByPrices(), decimals))
+      << Html(MovedText(unchanged.moved(), decimals)) << " ("
+      << Html(MovedText(unchanged.movedByTables(), decimals)) << " by the tables, "
+      << Html(MovedText(unchanged.movedByPrices(), decimals))
       << " by the prices); the transitions below moved the rest.</p>\n";
 }
 
@@ -162,7 +136,7 @@ void WriteMoneyMoved(std::ostream& out, const MoneyMoved& money, const ReportCon
 std::string MoneyCells(const MoneyTotals& totals, int decimals) {
   std::string cells;
   for (const int64_t minor : {totals.moved(), totals.movedByTables(), totals.movedByPrices()}) {
-    cells += "<td class=\"n\">" + Escape(MovedText(minor, decimals)) + "</td>";
+    cells += "<td class=\"n\">" + Html(MovedText(minor, decimals)) + "</td>";
   }
   return cells;
 }
@@ -172,8 +146,8 @@ std::string MoneyCells(const MoneyTotals& totals, int decimals) {
 void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
                            const ReportContext& context, const MoneyTerms* money) {
   const GroupStats& stats = summary.stats();
-  const std::string first = Escape(context.sides.first);
-  const std::string second = Escape(context.sides.second);
+  const std::string first = Html(context.sides.first);
+  const std::string second = Html(context.sides.second);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<title>talvik compare: " << first << " and " << second << "</title>\n"
       << "<style>\n"
@@ -188,7 +162,7 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
          "svg .label{font-family:ui-monospace,monospace}\n"
          "</style>\n</head>\n<body>\n"
       << "<h1>HRG changes from " << first << " to " << second << "</h1>\n";
-  if (!context.date.empty()) out << "<p>Compared on " << Escape(context.date) << ".</p>\n";
+  if (!context.date.empty()) out << "<p>Compared on " << Html(context.date) << ".</p>\n";
   out << "<p>" << WithThousands(stats.records) << " records in "
       << WithThousands(stats.total().spells) << " spells; " << WithThousands(summary.changed())
       << " records in " << WithThousands(summary.changedSpells()) << " spells differ.</p>\n";
@@ -199,7 +173,7 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
          "<th class=\"n\">Changed records</th><th class=\"n\">Changed spells</th>"
          "</tr></thead>\n<tbody>\n";
   for (const auto& [name, c] : stats.modes) {
-    out << "<tr><td>" << Escape(name) << "</td><td class=\"n\">" << WithThousands(c.records)
+    out << "<tr><td>" << Html(name) << "</td><td class=\"n\">" << WithThousands(c.records)
         << "</td><td class=\"n\">" << WithThousands(c.spells) << "</td><td class=\"n\">"
         << WithThousands(summary.changed(name)) << "</td><td class=\"n\">"
         << WithThousands(summary.changedSpells(name)) << "</td></tr>\n";
@@ -223,7 +197,7 @@ void WriteComparisonReport(std::ostream& out, const ComparisonSummary& summary,
   // The money of each transition, by its codes.
   std::map<std::pair<std::string, std::string>, MoneyTotals> moneyOf;
   if (money) {
-    out << "<th class=\"n\">Moved (" << Escape(money->currency)
+    out << "<th class=\"n\">Moved (" << Html(money->currency)
         << ")</th><th class=\"n\">by the tables</th><th class=\"n\">by the prices</th>";
     for (const TransitionMoney& t : summary.money().transitions()) {
       moneyOf[{t.transition.from, t.transition.to}] = t.totals;

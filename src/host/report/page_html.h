@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/io/html_text.h"
+
 namespace talvik::host {
 
-std::string Html(std::string_view text);
 // 0.1234 as "12.3 %".
 std::string Percent(double share);
 
