@@ -2,48 +2,23 @@
 // Chromium. TALVIK_URL names a running server with the demonstration tables
 // as its default set (.ci/run starts one). Screenshots are kept in artifacts/.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { before, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { artifacts, headlessChromium } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
-const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
-// The browser on PATH; the tests never download one.
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
+const chromium = headlessChromium();
 
-let browser;
-
-before(async () => {
+before(() => {
   assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
-  fs.mkdirSync(artifacts, { recursive: true });
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 // A page at a laptop's size that fails the test on any script error or
 // console error (a violated Content-Security-Policy shows up there too).
 async function openPage(t, viewport = { width: 1366, height: 768 }) {
-  const context = await browser.newContext({ viewport });
+  const context = await chromium.browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

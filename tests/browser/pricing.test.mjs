@@ -4,49 +4,25 @@
 // with the demonstration table sets and the tariff sets "demo" and
 // "demo-next" (.ci/run starts one). Screenshots are kept in artifacts/.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { before, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { artifacts, headlessChromium } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
-const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
+const chromium = headlessChromium();
 
-let browser;
-
-before(async () => {
+before(() => {
   assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
-  fs.mkdirSync(artifacts, { recursive: true });
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 // `bypassCSP` lets a test add axe-core's script to the page, which the
 // page's own policy refuses.
 async function openPage(t, { bypassCSP = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 900 }, bypassCSP });
+  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 }, bypassCSP });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

@@ -12,28 +12,12 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { chromium } from 'playwright-core';
+import { artifacts, headlessChromium } from './headless.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 const talvik = process.env.TALVIK_CLI_PATH ?? path.join(root, 'build', 'talvik');
-const artifacts = path.join(here, 'artifacts');
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
 
 // Runs talvik report; its exit status 1 (findings to fix) is a report written.
 function report(args) {
@@ -44,17 +28,14 @@ function report(args) {
   }
 }
 
-let browser;
+const chromium = headlessChromium();
 let work;
 
-before(async () => {
-  fs.mkdirSync(artifacts, { recursive: true });
+before(() => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'talvik-report-page-'));
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
 });
 
-after(async () => {
-  await browser?.close();
+after(() => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -87,7 +68,7 @@ function groupOutputReport() {
 }
 
 async function openReport(t, file) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const context = await chromium.browser.newContext({ viewport: { width: 1366, height: 768 } });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

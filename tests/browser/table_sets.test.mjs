@@ -3,41 +3,17 @@
 // server with the demonstration sets as "demo" and "demo-next" (.ci/run
 // starts one). Screenshots are kept in artifacts/.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { before, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
+import { artifacts, headlessChromium } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
-const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
+const chromium = headlessChromium();
 
-let browser;
-
-before(async () => {
+before(() => {
   assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
-  fs.mkdirSync(artifacts, { recursive: true });
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 async function text(locator) {
@@ -45,7 +21,7 @@ async function text(locator) {
 }
 
 test('one laparoscopic appendicectomy under demo and demo-next side by side', async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
+  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 } });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

@@ -1,0 +1,40 @@
+// What the page tests share: Chromium from PATH (the tests never download a
+// browser), launched once for a test file and closed after its tests, and the
+// folder their screenshots are kept in.
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+export const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+// Registers the launch before the calling file's tests and the close after
+// them; the running browser is the returned holder's `browser`.
+export function headlessChromium() {
+  const held = { browser: undefined };
+  before(async () => {
+    fs.mkdirSync(artifacts, { recursive: true });
+    held.browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true });
+  });
+  after(async () => {
+    await held.browser?.close();
+  });
+  return held;
+}
