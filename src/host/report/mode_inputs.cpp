@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/tables/schema_modes.h"
 #include "model/text_hash.h"
 
 namespace talvik::host {
@@ -61,23 +62,10 @@ uint8_t ItemKinds::of(std::string_view name) const {
 
 bool ModeInputs::parse(std::string_view schema) {
   modes_.clear();
-  rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
-  if (document.HasParseError() || !document.IsObject()) return false;
-  const rapidjson::Value& root = document;
-  auto spellEpisode = root.FindMember("SpellEpisode");
-  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
-  auto list = spellEpisode->value.FindMember("Modes");
-  if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
-  for (const auto& mode : list->value.GetArray()) {
-    if (!mode.IsObject()) continue;
-    auto name = mode.FindMember("Name");
+  return ForEachSchemaMode(schema, [&](std::string_view name, const rapidjson::Value& mode) {
     auto fields = mode.FindMember("InputEpisodeFields");
-    if (name == mode.MemberEnd() || !name->value.IsString() || fields == mode.MemberEnd() ||
-        !fields->value.IsArray()) {
-      continue;
-    }
-    EpisodeInputs& inputs = modes_[name->value.GetString()];
+    if (fields == mode.MemberEnd() || !fields->value.IsArray()) return;
+    EpisodeInputs& inputs = modes_[std::string(name)];
     for (const auto& field : fields->value.GetArray()) {
       if (!field.IsObject()) continue;
       auto item = field.FindMember("Name");
@@ -100,8 +88,7 @@ bool ModeInputs::parse(std::string_view schema) {
                                  kReadItem | (inputs.codeLists.contains(text) ? kCodeListItem : 0) |
                                  (inputs.dates.contains(text) ? kDateItem : 0)));
     }
-  }
-  return true;
+  });
 }
 
 const EpisodeInputs* ModeInputs::find(std::string_view mode) const {

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "host/tables/schema_modes.h"
+
 namespace talvik::host {
 
 namespace {
@@ -23,21 +25,9 @@ void ReadFields(const rapidjson::Value& mode, const char* key, std::vector<std::
 
 bool ModeCatalog::parse(std::string_view schema) {
   modes_.clear();
-  rapidjson::Document document;
-  document.Parse<rapidjson::kParseIterativeFlag>(schema.data(), schema.size());
-  if (document.HasParseError() || !document.IsObject()) return false;
-  // Read through a const view: its iterators compare without ambiguity.
-  const rapidjson::Value& root = document;
-  auto spellEpisode = root.FindMember("SpellEpisode");
-  if (spellEpisode == root.MemberEnd() || !spellEpisode->value.IsObject()) return false;
-  auto list = spellEpisode->value.FindMember("Modes");
-  if (list == spellEpisode->value.MemberEnd() || !list->value.IsArray()) return false;
-  for (const auto& mode : list->value.GetArray()) {
-    if (!mode.IsObject()) continue;
-    auto name = mode.FindMember("Name");
-    if (name == mode.MemberEnd() || !name->value.IsString()) continue;
+  return ForEachSchemaMode(schema, [&](std::string_view name, const rapidjson::Value& mode) {
     ModeFields fields;
-    fields.name.assign(name->value.GetString(), name->value.GetStringLength());
+    fields.name = name;
     ReadFields(mode, "OutputSpellFields", fields.spellOutput);
     ReadFields(mode, "OutputEpisodeFields", fields.episodeOutput);
     ReadFields(mode, "InputEpisodeFields", fields.episodeInput);
@@ -46,8 +36,7 @@ bool ModeCatalog::parse(std::string_view schema) {
       fields.maxEpisodes = most->value.GetInt();
     }
     modes_.push_back(std::move(fields));
-  }
-  return true;
+  });
 }
 
 const ModeFields* ModeCatalog::find(std::string_view name) const {
