@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -209,6 +211,37 @@ inline Run RunCommand(const std::vector<std::string>& args,
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The arguments of `talvik group` that the command benches set beside theirs.
+inline std::vector<std::string> GroupArgs(int jobs, const fs::path& input, const fs::path& output) {
+  return {"group", "-q", "-j", std::to_string(jobs), input.string(), "-o", output.string()};
+}
+
+// The fastest of `repeat` runs: each figure set beside another is the fastest
+// of as many runs, so that the machine's noise counts alike on both sides.
+inline Run FastestRun(const std::vector<std::string>& args, int repeat) {
+  Run best;
+  for (int r = 0; r < repeat; ++r) {
+    Run once = RunCommand(args);
+    if (r == 0 || once.seconds < best.seconds) best = once;
+  }
+  return best;
+}
+
+// The bench's folder: `dir`, or when empty a new temporary one named after
+// `bench` (whose name is then put in `dir`); the machine's cores and load are
+// printed first, as every figure depends on them.
+inline fs::path BenchFolder(std::string& dir, const std::string& bench) {
+  if (dir.empty()) {
+    std::string pattern =
+        (fs::temp_directory_path() / ("talvik-" + bench + "-bench-XXXXXX")).string();
+    dir = mkdtemp(pattern.data());
+  }
+  fs::create_directories(dir);
+  std::printf("machine: %d cores available; load average before: %s\n", Cores(),
+              LoadAverage().c_str());
+  return dir;
 }
 
 inline std::string Thousands(double value) {

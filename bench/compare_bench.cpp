@@ -41,19 +41,6 @@ std::vector<std::string> CompareArgs(int jobs, const fs::path& input, const fs::
           output.string()};
 }
 
-std::vector<std::string> GroupArgs(int jobs, const fs::path& input, const fs::path& output) {
-  return {"group", "-q", "-j", std::to_string(jobs), input.string(), "-o", output.string()};
-}
-
-Run Fastest(const std::vector<std::string>& args, int repeat) {
-  Run best;
-  for (int r = 0; r < repeat; ++r) {
-    Run once = RunCommand(args);
-    if (r == 0 || once.seconds < best.seconds) best = once;
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,14 +66,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool temporary = options.dir.empty();
-  if (temporary) {
-    std::string pattern = (fs::temp_directory_path() / "talvik-compare-bench-XXXXXX").string();
-    options.dir = mkdtemp(pattern.data());
-  }
-  const fs::path dir = options.dir;
-  fs::create_directories(dir);
-  std::printf("machine: %d cores available; load average before: %s\n", Cores(),
-              LoadAverage().c_str());
+  const fs::path dir = BenchFolder(options.dir, "compare");
   const Templates templates = LoadTemplates(options.examples);
   if (templates.json.empty()) {
     std::fprintf(stderr, "no APC example requests under %s\n", options.examples.c_str());
@@ -100,8 +80,8 @@ int main(int argc, char** argv) {
               Thousands(options.spells).c_str(), templates.json.size(), fs::file_size(large) / 1e6);
 
   const fs::path out = dir / "out.jsonl";
-  const Run group = Fastest(GroupArgs(options.jobs, large, out), options.repeat);
-  const Run compare = Fastest(CompareArgs(options.jobs, large, out), options.repeat);
+  const Run group = FastestRun(GroupArgs(options.jobs, large, out), options.repeat);
+  const Run compare = FastestRun(CompareArgs(options.jobs, large, out), options.repeat);
   const double differing = static_cast<double>(fs::file_size(out));
   fs::remove(out);
   std::printf("\n%-14s %5s %9s %14s %9s %11s\n", "command", "jobs", "seconds", "spells/s", "CPU s",

@@ -186,14 +186,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool temporary = options.dir.empty();
-  if (temporary) {
-    std::string pattern = (fs::temp_directory_path() / "talvik-group-bench-XXXXXX").string();
-    options.dir = mkdtemp(pattern.data());
-  }
-  const fs::path dir = options.dir;
-  fs::create_directories(dir);
-  std::printf("machine: %d cores available; load average before: %s\n", Cores(),
-              LoadAverage().c_str());
+  const fs::path dir = BenchFolder(options.dir, "group");
 
   const Templates templates = LoadTemplates(options.examples);
   if (templates.json.empty()) {

@@ -33,25 +33,12 @@ struct Options {
   int repeat = 2;
 };
 
-std::vector<std::string> GroupArgs(int jobs, const fs::path& input, const fs::path& output) {
-  return {"group", "-q", "-j", std::to_string(jobs), input.string(), "-o", output.string()};
-}
-
 std::vector<std::string> ReportArgs(int jobs, const fs::path& input, const fs::path& page,
                                     std::vector<std::string> more = {}) {
   std::vector<std::string> args = {"report",       "-q", "-j",         std::to_string(jobs),
                                    input.string(), "-o", page.string()};
   args.insert(args.end(), more.begin(), more.end());
   return args;
-}
-
-Run Fastest(const std::vector<std::string>& args, int repeat) {
-  Run best;
-  for (int r = 0; r < repeat; ++r) {
-    Run once = RunCommand(args);
-    if (r == 0 || once.seconds < best.seconds) best = once;
-  }
-  return best;
 }
 
 }  // namespace
@@ -79,14 +66,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool temporary = options.dir.empty();
-  if (temporary) {
-    std::string pattern = (fs::temp_directory_path() / "talvik-report-bench-XXXXXX").string();
-    options.dir = mkdtemp(pattern.data());
-  }
-  const fs::path dir = options.dir;
-  fs::create_directories(dir);
-  std::printf("machine: %d cores available; load average before: %s\n", Cores(),
-              LoadAverage().c_str());
+  const fs::path dir = BenchFolder(options.dir, "report");
   const Templates templates = LoadTemplates(options.examples);
   if (templates.json.empty()) {
     std::fprintf(stderr, "no APC example requests under %s\n", options.examples.c_str());
@@ -103,15 +83,15 @@ int main(int argc, char** argv) {
   const fs::path page = dir / "report.html";
   const std::string tables = (dir / "tables").string();
   const std::string tariffs = std::string(TALVIK_SOURCE_DIR) + "tariffs/demo";
-  const Run group = Fastest(GroupArgs(options.jobs, large, out), options.repeat);
+  const Run group = FastestRun(GroupArgs(options.jobs, large, out), options.repeat);
   fs::remove(out);
-  const Run report = Fastest(ReportArgs(options.jobs, large, page), options.repeat);
+  const Run report = FastestRun(ReportArgs(options.jobs, large, page), options.repeat);
   // Each the fastest of as many runs as the others: one run set beside the
   // fastest of three would count the machine's noise against it.
   const Run withCsv =
-      Fastest(ReportArgs(options.jobs, large, page, {"--csv", tables}), options.repeat);
+      FastestRun(ReportArgs(options.jobs, large, page, {"--csv", tables}), options.repeat);
   const Run priced =
-      Fastest(ReportArgs(options.jobs, large, page, {"--tariffs", tariffs}), options.repeat);
+      FastestRun(ReportArgs(options.jobs, large, page, {"--tariffs", tariffs}), options.repeat);
   std::printf("\n%-30s %5s %9s %14s %9s %11s\n", "command", "jobs", "seconds", "spells/s", "CPU s",
               "peak MB");
   for (const auto& [name, run] : {std::pair{"talvik group", group},
