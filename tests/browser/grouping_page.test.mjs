@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
-import { artifacts, headlessChromium } from './headless.mjs';
+import { artifacts, headlessChromium, openGroupingPage } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
 
@@ -15,23 +15,9 @@ before(() => {
   assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
 });
 
-// A page at a laptop's size that fails the test on any script error or
-// console error (a violated Content-Security-Policy shows up there too).
-async function openPage(t, viewport = { width: 1366, height: 768 }) {
-  const context = await chromium.browser.newContext({ viewport });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  t.after(async () => {
-    await context.close();
-    assert.deepEqual(problems, []);
-  });
-  await page.goto(serverUrl);
-  await page.locator('#mode:not([disabled])').waitFor();
-  return page;
+// A page at a laptop's size unless `viewport` says otherwise.
+function openPage(t, viewport = { width: 1366, height: 768 }) {
+  return openGroupingPage(t, chromium.browser, serverUrl, { viewport });
 }
 
 async function screenshot(page, name) {

@@ -1,6 +1,7 @@
 // What the page tests share: Chromium from PATH (the tests never download a
-// browser), launched once for a test file and closed after its tests, and the
-// folder their screenshots are kept in.
+// browser), launched once for a test file and closed after its tests, the
+// grouping page opened in it, and the folder their screenshots are kept in.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before } from 'node:test';
@@ -37,4 +38,30 @@ export function headlessChromium() {
     await held.browser?.close();
   });
   return held;
+}
+
+// The grouping page at `url` in a new context of `browser`, ready for input,
+// failing the test `t` on any script or console error (a violated
+// Content-Security-Policy shows up there too). `bypassCSP` lets a test add
+// axe-core's script to the page, which the page's own policy refuses.
+export async function openGroupingPage(
+  t,
+  browser,
+  url,
+  { viewport = { width: 1366, height: 768 }, bypassCSP = false } = {},
+) {
+  const context = await browser.newContext({ viewport, bypassCSP });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, []);
+  });
+  await page.goto(url);
+  await page.locator('#mode:not([disabled])').waitFor();
+  return page;
 }

@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
-import { artifacts, headlessChromium } from './headless.mjs';
+import { artifacts, headlessChromium, openGroupingPage } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -19,23 +19,11 @@ before(() => {
   assert.ok(serverUrl, 'TALVIK_URL must name the running talvik serve');
 });
 
-// `bypassCSP` lets a test add axe-core's script to the page, which the
-// page's own policy refuses.
-async function openPage(t, { bypassCSP = false } = {}) {
-  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 }, bypassCSP });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+function openPage(t, { bypassCSP = false } = {}) {
+  return openGroupingPage(t, chromium.browser, serverUrl, {
+    viewport: { width: 1600, height: 900 },
+    bypassCSP,
   });
-  t.after(async () => {
-    await context.close();
-    assert.deepEqual(problems, []);
-  });
-  await page.goto(serverUrl);
-  await page.locator('#mode:not([disabled])').waitFor();
-  return page;
 }
 
 async function text(locator) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
-import { artifacts, headlessChromium } from './headless.mjs';
+import { artifacts, headlessChromium, openGroupingPage } from './headless.mjs';
 
 const serverUrl = process.env.TALVIK_URL;
 
@@ -21,19 +21,9 @@ async function text(locator) {
 }
 
 test('one laparoscopic appendicectomy under demo and demo-next side by side', async (t) => {
-  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 } });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  const page = await openGroupingPage(t, chromium.browser, serverUrl, {
+    viewport: { width: 1600, height: 900 },
   });
-  t.after(async () => {
-    await context.close();
-    assert.deepEqual(problems, []);
-  });
-  await page.goto(serverUrl);
-  await page.locator('#mode:not([disabled])').waitFor();
   assert.equal(await page.locator('#tables-row').isVisible(), true);
   assert.deepEqual(await page.locator('#tables option').evaluateAll((options) => options.map((o) => o.value)),
                    ['demo', 'demo-next']);
